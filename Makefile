@@ -1,0 +1,35 @@
+# The two set-up commands: "make run" builds and runs the demo in this
+# terminal; "make test" builds and runs every test.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: all build run test asan tsan clean
+
+all: build
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	cd examples && ln -sf ../$(BUILD)/vano demo && ./demo
+
+test: build
+	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure
+
+# The same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and
+# under ThreadSanitizer.
+asan:
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVANO_SANITIZE=address,undefined
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && ctest -j $(JOBS) --output-on-failure
+
+tsan:
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DVANO_SANITIZE=thread
+	cmake --build build-tsan -j $(JOBS)
+	cd build-tsan && ctest -j $(JOBS) --output-on-failure
+
+clean:
+	rm -rf build build-asan build-tsan

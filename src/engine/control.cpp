@@ -1,0 +1,194 @@
+// Control-flow commands. Every jump ends in "/GOTO", which finds its label
+// through the label index of the running script.
+#include "engine/control.h"
+
+#include <string>
+
+#include "engine/abort.h"
+#include "engine/run.h"
+#include "engine/scripts.h"
+#include "engine/tokenizer.h"
+#include "platform/cp437.h"
+#include "platform/process.h"
+#include "platform/screen.h"
+#include "vars/conditions.h"
+#include "vars/numbers.h"
+#include "vars/store.h"
+#include "vars/substitute.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::size_t kLabelMax = 80;
+
+Text Word(int n) { return GetWord(g_run.current_line.view(), n); }
+Text SubWord(int n) { return vars::Substitute(Word(n).view()); }
+
+Text Cut(std::string_view s, std::size_t n) { return Text(s.substr(0, std::min(s.size(), n))); }
+
+Text WithColon(const Text& label) {
+  if (!label.empty() && label[0] == ':') return label;
+  return Cut(":" + label.str(), kLabelMax);
+}
+
+std::int32_t WholeNumberOrAbort(const Text& word) {
+  auto v = vars::ParsePlainInteger(word.view());
+  if (!v) Abort("49");
+  return *v;
+}
+
+Text ArgumentName(std::string_view prefix, int k) {
+  Text name(prefix);
+  name += vars::FormatNumberPicture("@@", k).view();
+  return name;
+}
+
+}  // namespace
+
+void StoreArguments(std::string_view prefix, int first_word, int last_word) {
+  for (int w = first_word; w <= last_word; ++w) {
+    int k = w - first_word + 1;
+    if (!vars::SetText(ArgumentName(prefix, k).view(), SubWord(w).view())) Abort("32");
+  }
+}
+
+void RemoveArguments(std::string_view prefix, int count) {
+  for (int k = 1; k <= count; ++k) vars::Remove(ArgumentName(prefix, k).view());
+  vars::Remove(std::string(prefix) + "CNT");
+}
+
+void CmdGoto() {
+  Text a = Cut(SubWord(2).view(), kLabelMax);
+  Text b = Cut(SubWord(3).view(), kLabelMax);
+  if (UpperCase(Word(4).view()) != "ASIS") {
+    platform::UpperCaseInPlace(a);
+    platform::UpperCaseInPlace(b);
+  }
+  a = WithColon(a);
+  if (g_run.word_count >= 3) b = WithColon(b);
+  else b.clear();
+  if (!LookupLabel(a.view(), b.view())) Abort("5");
+}
+
+void CmdIfUntil() {
+  const bool until = g_run.command_word == "/UNTIL";
+  auto& loops = g_engine.loops;
+  if (until && loops.empty()) return;
+  if (g_run.word_count < 2) Abort("13");
+  vars::CaseMode mode = g_run.word_count >= 4 && UpperCase(Word(4).view()) == "ASIS"
+                            ? vars::CaseMode::AsWritten
+                            : vars::CaseMode::IgnoreCase;
+  bool holds = vars::EvaluateCondition(Word(2).view(), mode) == 1;
+  if (until) {
+    if (holds) loops.pop_back();
+    else if (!SetPosition(loops.back().start)) Abort("18");
+    return;
+  }
+  if (holds) return;
+  Text target("ENDIF");
+  if (g_run.word_count >= 3 && !Word(3).empty()) target = UpperCase(SubWord(3).view());
+  g_run.current_line = Text("/GOTO ") + target.view();
+  g_run.word_count = 2;
+  CmdGoto();
+}
+
+void CmdRepeat() {
+  EngineState& e = g_engine;
+  if (e.loops.size() >= 10) Abort("35");
+  const std::uint32_t start = CurrentPosition();
+  e.loops.push_back({start, 0});
+  std::uint32_t pos = start;
+  int nest = 0;
+  bool found = false;
+  Text line;
+  while (NextLine(e.file, pos, e.scrambled, line)) {
+    Text w = UpperCase(GetWord(line.view(), 1).view());
+    std::string_view word = w.view();
+    if (!word.empty() && word[0] == '|') word.remove_prefix(1);
+    if (word == "/REPEAT") {
+      ++nest;
+    } else if (word == "/UNTIL") {
+      if (nest == 0) {
+        e.loops.back().end = pos;
+        found = true;
+        break;
+      }
+      --nest;
+    }
+  }
+  if (!SetPosition(start)) Abort("18");
+  if (!found) e.loops.pop_back();
+}
+
+void CmdGosub() {
+  EngineState& e = g_engine;
+  if (g_run.word_count < 2) Abort("13");
+  SubroutineStack& s = *e.subs;
+  if (s.depth >= 10) Abort("6");
+  ++s.depth;
+  SubroutineEntry& entry = s.entries[s.depth - 1];
+  entry.return_pos = CurrentPosition();
+  entry.name = Cut(SubWord(2).view(), 40);
+  entry.arg_count = g_run.word_count - 2;
+  if (entry.arg_count > 0) {
+    StoreArguments(entry.name.view(), 3, g_run.word_count);
+    if (!vars::SetNumber(entry.name.str() + "CNT", g_run.word_count - 1)) Abort("33");
+  }
+  Text label = WithColon(UpperCase(SubWord(2).view()));
+  if (!LookupLabel(label.view(), "")) Abort("5");
+}
+
+void CmdReturn() {
+  SubroutineStack& s = *g_engine.subs;
+  if (s.depth == 0) return;
+  const SubroutineEntry& entry = s.entries[s.depth - 1];
+  if (entry.arg_count > 0) RemoveArguments(entry.name.view(), entry.arg_count);
+  if (!SetPosition(entry.return_pos)) Abort("7");
+  --s.depth;
+}
+
+void CmdEndExec() { EndLevel(); }
+
+void CmdStop() {
+  if (g_run.word_count < 2) {
+    g_engine.stop_label.clear();
+    return;
+  }
+  Text label = UpperCase(SubWord(2).view());
+  g_engine.stop_label = label.empty() ? label : WithColon(label);
+}
+
+void CmdCancel() {
+  g_run.cancel_all = g_run.word_count >= 2 && UpperCase(SubWord(2).view()) == "ALL";
+}
+
+void CmdHalt() {
+  if (g_run.word_count >= 2)
+    g_run.exit_code = static_cast<std::uint16_t>(WholeNumberOrAbort(SubWord(2)));
+  g_run.cancel_all = true;
+  while (g_engine.level > 0) EndLevel();
+  platform::SnapshotEnd();
+  platform::SetCursorShape(platform::CursorShape::Normal);
+  EraseFullScreenWindow();
+  platform::Exit(g_run.exit_code);
+}
+
+void CmdReturnCode() {
+  g_run.exit_code =
+      g_run.word_count < 2 ? 0 : static_cast<std::uint16_t>(WholeNumberOrAbort(SubWord(2)));
+}
+
+bool WantsJump(int n) {
+  if (g_run.word_count < n) return true;
+  return UpperCase(SubWord(n).view()) != "N";
+}
+
+void JumpToOutcome(std::string_view label, bool jump) {
+  if (!jump) return;
+  g_run.current_line = Text("/GOTO ") + label;
+  g_run.word_count = 2;
+  CmdGoto();
+}
+
+}  // namespace engine

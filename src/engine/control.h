@@ -1,0 +1,31 @@
+// Control-flow commands and the outcome convention.
+#pragma once
+
+#include <string_view>
+
+namespace engine {
+
+void CmdGoto();
+void CmdGosub();
+void CmdReturn();
+void CmdIfUntil();  // "/IF" and "/UNTIL"
+void CmdRepeat();
+void CmdEndExec();
+void CmdStop();
+void CmdCancel();
+void CmdHalt();
+void CmdReturnCode();
+
+// False when word n of the current line, substituted and upper-cased, is
+// "N"; true otherwise, also when the line has fewer than n words.
+bool WantsJump(int n);
+// With jump set, rewrites the current line as "/GOTO label" and runs it.
+void JumpToOutcome(std::string_view label, bool jump);
+
+// Stores argument variables prefix01, prefix02, ... from words first..last
+// of the current line (each substituted), aborting "32" when one cannot be
+// stored; shared by script calls and "/GOSUB".
+void StoreArguments(std::string_view prefix, int first_word, int last_word);
+void RemoveArguments(std::string_view prefix, int count);
+
+}  // namespace engine

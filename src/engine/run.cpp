@@ -1,0 +1,165 @@
+// Start-up, the run loop, the end test and the normal end.
+#include "engine/run.h"
+
+#include <cstdio>
+#include <string>
+
+#include "engine/abort.h"
+#include "engine/dispatch.h"
+#include "engine/scripts.h"
+#include "engine/tokenizer.h"
+#include "io/channels.h"
+#include "io/environment.h"
+#include "io/input.h"
+#include "platform/backend.h"
+#include "platform/cp437.h"
+#include "platform/dosfs.h"
+#include "platform/process.h"
+#include "platform/screen.h"
+#include "screen/clock.h"
+#include "screen/display.h"
+#include "vars/numbers.h"
+#include "vars/store.h"
+#include "vars/substitute.h"
+
+namespace engine {
+
+RunState g_run;
+
+namespace {
+
+// One command-line word as the command tail shows it: words the shell
+// split at blanks come back quoted, so that they stay one word.
+std::string TailWord(const std::string& arg) {
+  std::string a = platform::Utf8ToCp437(arg);
+  bool blank = a.empty() || a.find_first_of(" \t") != std::string::npos;
+  if (!blank) return a;
+  if (a.find('"') == std::string::npos) return "\"" + a + "\"";
+  if (a.find('\'') == std::string::npos) return "'" + a + "'";
+  return a;
+}
+
+void StoreProgramArguments() {
+  const auto& args = platform::g_process.args;
+  if (args.empty()) return;
+  std::string tail;
+  for (const std::string& a : args) tail += " " + TailWord(a);
+  g_tokenizer.command_tail = Text(tail);
+  Text upper = UpperCase(tail);
+  upper += " ";
+  int count = WordCount(upper.view());
+  if (count < 1) return;
+  g_run.current_line = upper;
+  const std::string base = g_run.program_base.str();
+  for (int k = 1; k <= count; ++k) {
+    Text name = Text(base) + vars::FormatNumberPicture("@@", k).view();
+    if (!vars::SetText(name.view(), vars::Substitute(GetWord(upper.view(), k).view()).view()))
+      Abort("32");
+  }
+  if (!vars::SetNumber(base + "CNT", count - 1)) Abort("33");
+}
+
+}  // namespace
+
+void Start(int argc, char** argv) {
+  platform::InitProcess(argc, argv);
+  std::string error;
+  if (!platform::InitDrives(error) || !platform::StartBackend(error)) {
+    std::fprintf(stderr, "vano: %s\n", error.c_str());
+    std::exit(2);
+  }
+  io::InitEnvironment();
+  vars::Init();
+  ResetDelimiter();
+  platform::AtShutdown(screen::StopClock);
+  platform::AtShutdown(io::CloseAllChannels);
+
+  platform::SetAttr(7);
+  platform::ClearScreen();
+  g_run.home = platform::CurrentDirectory();
+  g_run.program_base = platform::g_process.program_base;
+  StoreProgramArguments();
+  screen::SetTextColours(7, 0);
+  screen::InitPresentation();
+  platform::SetCursorShape(platform::CursorShape::Hidden);
+  platform::SetWindow({1, 1, platform::kCols, platform::kRows});
+  platform::SetAttr(7);
+  platform::ClearWindow();
+  g_run.window_open = true;
+  g_run.current_line.clear();
+  g_engine.loops.clear();
+  g_engine.stop_label.clear();
+  g_run.user_stop = g_run.cancel_all = g_run.redispatch = false;
+  g_engine.scrambled = false;
+  g_run.exit_code = 0;
+  io::InitChannels();
+  io::InitInput();
+}
+
+bool EndTest() {
+  if (!g_run.end_flag) return true;
+  if (!g_run.user_stop) {
+    EndLevel();
+    return !g_run.end_flag;
+  }
+  while (g_engine.stop_label.empty() && g_engine.level > 0) EndLevel();
+  if (!g_engine.stop_label.empty()) {
+    Text label = g_engine.stop_label;
+    if (!LookupLabel(label.view(), label.view())) Abort("5");
+    g_run.end_flag = false;
+    g_run.user_stop = false;
+    return true;
+  }
+  return false;
+}
+
+void RunScript(std::string_view name) {
+  OpenScript(name);
+  for (;;) {
+    if (g_run.redispatch) {
+      g_run.redispatch = false;
+    } else {
+      ReadLine();
+    }
+    if (g_run.current_line.empty()) g_run.current_line = Text(" ");
+    switch (g_run.current_line[0]) {
+      case '/':
+        Dispatch();
+        break;
+      case ':':
+      case '*':
+        break;
+      default:
+        screen::ShowTextLine(g_run.current_line.view());
+    }
+    if (!EndTest()) break;
+  }
+}
+
+void EraseFullScreenWindow() {
+  if (!g_run.window_open) return;
+  g_run.window_open = false;
+  platform::SetWindow({1, 1, platform::kCols, platform::kRows});
+  platform::SetAttr(7);
+  platform::ClearWindow();
+}
+
+void Finish() {
+  platform::SnapshotEnd();
+  screen::StopClock();
+  EraseFullScreenWindow();
+  g_engine.file = ScriptFile{};
+  g_engine.file_open = false;
+  vars::ClearAll();
+  g_engine.subs.reset();
+  platform::SetWindow({1, 1, platform::kCols, platform::kRows});
+  platform::ClearScreen();
+  platform::WriteLineEnd();
+  screen::ShowTextLine((Text("\xAF" "c 14 1\xAEVANO\xAFgy\xAE:\xAF#\xAE ") + g_engine.top_name.view() +
+                        " Complete!")
+                           .view());
+  platform::SetCursorShape(platform::CursorShape::Normal);
+  platform::Exit(g_run.exit_code);
+}
+
+}  // namespace engine

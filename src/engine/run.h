@@ -1,0 +1,15 @@
+// Start-up, the run loop and the normal end.
+#pragma once
+
+#include <string_view>
+
+namespace engine {
+
+void Start(int argc, char** argv);
+void RunScript(std::string_view name);
+bool EndTest();  // true: the run goes on
+[[noreturn]] void Finish();
+// Erases the full-screen window (cleared to blanks) when it exists.
+void EraseFullScreenWindow();
+
+}  // namespace engine

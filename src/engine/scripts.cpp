@@ -1,0 +1,313 @@
+// Script files in memory. A script's bytes are read once when it is opened;
+// its label index is built in the same breath, lines are served from memory,
+// and a jump is an offset change. Positions are byte offsets of the file.
+#include "engine/scripts.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "engine/abort.h"
+#include "engine/control.h"
+#include "engine/tokenizer.h"
+#include "io/environment.h"
+#include "platform/cp437.h"
+#include "platform/dosfs.h"
+#include "platform/process.h"
+#include "platform/screen.h"
+#include "vars/numbers.h"
+#include "vars/store.h"
+#include "vars/substitute.h"
+
+namespace engine {
+
+EngineState g_engine;
+
+namespace {
+
+bool IsBlankOrControl(char c) { return static_cast<std::uint8_t>(c) <= 32; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsBlankOrControl(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlankOrControl(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+void ClearRow24() { platform::DirectWrite(24, 1, std::string(80, ' '), 7); }
+
+// The file name part of a DOS or host path.
+std::string_view BaseName(std::string_view p) {
+  std::size_t cut = p.find_last_of("\\/:");
+  return cut == std::string_view::npos ? p : p.substr(cut + 1);
+}
+
+}  // namespace
+
+Text WithDefaultExtension(std::string_view name) {
+  Text t(name);
+  std::size_t slash = name.find_last_of("\\/");
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) t += ".SCR";
+  return t;
+}
+
+std::optional<std::string> SearchFile(std::string_view name) {
+  auto try_name = [](std::string_view dos) -> std::optional<std::string> {
+    auto host = platform::HostPath(dos);
+    if (host && platform::IsRegularFile(*host)) return host;
+    return std::nullopt;
+  };
+  if (auto h = try_name(name)) return h;
+  // The program's directory is a host directory; its DOS form names it.
+  Text prog = platform::DosPath(platform::g_process.program_host_dir);
+  if (!prog.empty()) {
+    Text full = prog;
+    if (full.back() != '\\') full += "\\";
+    full += name;
+    if (auto h = try_name(full)) return h;
+  }
+  Text path = io::EnvLookup("PATH");
+  std::string_view p = path.view();
+  std::size_t i = 0;
+  while (i <= p.size()) {
+    std::size_t end = p.find(';', i);
+    if (end == std::string_view::npos) end = p.size();
+    std::string_view dir = p.substr(i, end - i);
+    i = end + 1;
+    if (dir.empty()) continue;
+    Text full(dir);
+    if (full.back() != '\\') full += "\\";
+    full += name;
+    if (auto h = try_name(full)) return h;
+  }
+  return std::nullopt;
+}
+
+bool LoadScriptFile(const std::string& host_path, ScriptFile& out) {
+  int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string bytes;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      close(fd);
+      FatalReadError(host_path);
+    }
+    if (n == 0) break;
+    bytes.append(buf, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  std::size_t eof = bytes.find('\x1a');
+  if (eof != std::string::npos) bytes.resize(eof);
+  out.bytes = std::move(bytes);
+  out.pos = 0;
+  // A scrambled script (first line "/VANO") is bytes, never UTF-8: its
+  // scrambled lines may happen to look like UTF-8.
+  std::string_view first(out.bytes);
+  first = first.substr(0, first.find_first_of("\r\n"));
+  bool scrambled = UpperCase(first) == "/VANO";
+  if (out.bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    out.utf8 = true;
+    out.start = out.pos = 3;
+  } else {
+    out.utf8 = !scrambled && platform::LooksLikeUtf8(out.bytes);
+  }
+  return true;
+}
+
+Text Unscramble(std::string_view raw) {
+  if (raw == "/VANO") return Text("*");
+  Text out;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\\') {
+      // A lone "\" at the end of the line is dropped.
+      if (++i < raw.size()) out.push_back(raw[i]);
+    } else {
+      out.push_back(static_cast<char>(static_cast<std::uint8_t>(raw[i]) ^ kScrambleKey));
+    }
+  }
+  return out;
+}
+
+bool NextLine(const ScriptFile& file, std::uint32_t& pos, bool scrambled, Text& line) {
+  const std::string& b = file.bytes;
+  if (pos >= b.size()) return false;
+  std::size_t end = b.find_first_of("\r\n", pos);
+  if (end == std::string::npos) end = b.size();
+  std::string_view raw(b.data() + pos, end - pos);
+  std::size_t next = end;
+  if (next < b.size()) {
+    if (b[next] == '\r' && next + 1 < b.size() && b[next + 1] == '\n') next += 2;
+    else next += 1;
+  }
+  pos = static_cast<std::uint32_t>(next);
+  // Long lines are cut at 255 characters; a scrambled line is cut after it
+  // is unscrambled, so that escapes never cost the line its last characters.
+  if (scrambled) {
+    line = Unscramble(raw);
+  } else if (file.utf8) {
+    line = Text(platform::Utf8ToCp437(raw));
+  } else {
+    line = Text(raw);
+  }
+  return true;
+}
+
+std::uint32_t CurrentPosition() { return g_engine.file.pos; }
+
+bool SetPosition(std::uint32_t pos) {
+  if (!g_engine.file_open || pos > g_engine.file.bytes.size()) return false;
+  g_engine.file.pos = pos;
+  return true;
+}
+
+const Text& CurrentScriptName() { return g_engine.script_name; }
+int ScriptLevel() { return g_engine.level; }
+
+void OpenScript(std::string_view name) {
+  EngineState& e = g_engine;
+  ClearRow24();
+  platform::DirectWrite(24, 2, "Please Wait", 112);
+  g_run.end_flag = false;
+  if (e.level > 0) {
+    CallerFrame& f = e.frames[e.level];
+    f.caller_name = e.script_name;
+    f.caller_host = e.script_host;
+    f.return_pos = e.file.pos;
+    f.stop_label = Text(e.stop_label.view().substr(0, std::min<std::size_t>(80, e.stop_label.size())));
+    f.subs = std::move(e.subs);
+    f.scrambled = e.scrambled;
+    f.group = e.group;
+    e.stop_label.clear();
+    e.file = ScriptFile{};
+    e.file_open = false;
+  }
+  e.scrambled = false;
+  auto found = SearchFile(name);
+  if (!found) Abort("31");
+  e.script_host = *found;
+  e.script_name = platform::DosPath(*found);
+  if (e.script_name.empty()) e.script_name = Text(name);
+  e.group = UpperCase(BaseName(e.script_name.view()));
+  vars::SetCurrentGroup(e.group.view());
+  if (!LoadScriptFile(e.script_host, e.file)) Abort("14");
+  e.file_open = true;
+  if (e.level == 0) e.top_name = e.script_name;
+  e.subs = std::make_unique<SubroutineStack>();
+  std::uint32_t pos = e.file.pos;
+  Text first;
+  if (NextLine(e.file, pos, false, first) && UpperCase(first) == "/VANO") e.scrambled = true;
+  GetLabel();
+  ClearRow24();
+}
+
+void ReadLine() {
+  EngineState& e = g_engine;
+  Text line;
+  if (!e.file_open || !NextLine(e.file, e.file.pos, e.scrambled, line)) {
+    g_run.end_flag = true;
+    g_run.current_line = Text("*");
+    return;
+  }
+  g_run.end_flag = false;
+  g_run.current_line = line;
+}
+
+void GetLabel() {
+  EngineState& e = g_engine;
+  std::vector<Label>& index = e.labels[e.level];
+  index.clear();
+  e.has_labels[e.level] = true;
+  std::uint32_t pos = e.file.start;
+  Text line;
+  while (NextLine(e.file, pos, e.scrambled, line)) {
+    if (!line.empty() && line[0] == ':') index.push_back({UpperCase(Trim(line.view())), pos});
+  }
+  e.file.pos = e.file.start;
+}
+
+bool LookupLabel(std::string_view a, std::string_view b) {
+  EngineState& e = g_engine;
+  if (!e.file_open || !e.has_labels[e.level]) return false;
+  const std::uint32_t here = e.file.pos;
+  const Label* first = nullptr;
+  const Label* target = nullptr;
+  for (const Label& l : e.labels[e.level]) {
+    if (l.text.view() != a && l.text.view() != b) continue;
+    if (!first) first = &l;
+    if (l.pos > here) {
+      target = &l;
+      break;
+    }
+  }
+  bool forward = target != nullptr;
+  if (!target) target = first;
+  if (!target || !SetPosition(target->pos)) return false;
+  if (forward) {
+    auto& loops = e.loops;
+    while (!loops.empty() && (loops.back().end < target->pos || loops.back().start > target->pos))
+      loops.pop_back();
+  }
+  return true;
+}
+
+void CallScript() {
+  EngineState& e = g_engine;
+  if (e.level >= kMaxLevel) Abort("34");
+  ++e.level;
+  Text name = UpperCase(vars::Substitute(g_run.command_word.view()).view());
+  std::string_view n = name.view();
+  if (!n.empty() && n[0] == '/') n.remove_prefix(1);
+  Text called = WithDefaultExtension(n);
+  if (!SearchFile(called.view())) {
+    --e.level;
+    Abort("31");
+  }
+  int args = g_run.word_count - 1;
+  Text prefix(n.substr(0, n.find('.')));
+  if (args > 0) {
+    StoreArguments(prefix.view(), 2, g_run.word_count);
+    if (!vars::SetNumber(prefix.str() + "CNT", args)) Abort("33");
+  }
+  e.frames[e.level].arg_prefix = prefix;
+  e.frames[e.level].arg_count = args > 0 ? args : 0;
+  OpenScript(called.view());
+}
+
+void EndLevel() {
+  EngineState& e = g_engine;
+  bool clear = g_run.user_stop;
+  if (!clear && WordCount(g_run.current_line.view()) >= 2)
+    clear = UpperCase(vars::Substitute(GetWord(g_run.current_line.view(), 2).view()).view()) == "CLEAR";
+  if (clear) vars::ClearGroup(e.group.view());
+  e.labels[e.level].clear();
+  e.has_labels[e.level] = false;
+  if (e.level > 0) {
+    if (!g_run.cancel_all) g_run.end_flag = false;
+    e.file = ScriptFile{};
+    e.file_open = false;
+    CallerFrame& f = e.frames[e.level];
+    if (f.arg_count > 0) RemoveArguments(f.arg_prefix.view(), f.arg_count);
+    e.script_name = f.caller_name;
+    e.script_host = f.caller_host;
+    e.group = f.group;
+    vars::SetCurrentGroup(e.group.view());
+    e.stop_label = f.stop_label;
+    e.scrambled = f.scrambled;
+    e.subs = std::move(f.subs);
+    --e.level;
+    if (!LoadScriptFile(e.script_host, e.file)) Abort("14");
+    e.file_open = true;
+    if (!SetPosition(f.return_pos)) Abort("30");
+  } else {
+    g_run.user_stop = false;
+  }
+  ClearRow24();
+}
+
+void CmdVano() { g_engine.scrambled = true; }
+
+}  // namespace engine

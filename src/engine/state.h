@@ -1,0 +1,99 @@
+// The run state and the engine state: what the script engine knows about
+// the run, the script levels, their labels, loops and subroutines.
+//
+// Positions are byte offsets into the script file of the line that will be
+// read next. Script level 0 is the top-level script; called scripts are
+// levels 1 to 10, each with a caller frame written when it was called.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/text.h"
+
+namespace engine {
+
+using platform::Text;
+using platform::UpperCase;
+
+struct RunState {
+  Text current_line;        // the line being processed; handlers read and rewrite it
+  int word_count = 0;       // words of the current command line
+  Text command_word;        // word 1 of the current command line, upper-cased
+  bool end_flag = false;    // the current script has ended
+  bool user_stop = false;   // Esc at a page prompt: unwind to a stop label
+  bool cancel_all = false;  // the end of a called script ends the whole run
+  bool redispatch = false;  // process the current line again instead of reading
+  std::uint16_t exit_code = 0;  // exit code of a normal end or "/HALT"
+  Text home;                // current directory at start-up, DOS form
+  Text program_base;        // the program file's name without directory and extension
+  bool window_open = false; // the full-screen window exists
+};
+
+extern RunState g_run;
+
+struct Label {
+  Text text;            // the label line, trimmed and upper-cased
+  std::uint32_t pos;    // position of the line after the label line
+};
+
+struct Loop {
+  std::uint32_t start;  // the line after the "/REPEAT"
+  std::uint32_t end;    // the line after its matching "/UNTIL"
+};
+
+struct SubroutineEntry {
+  std::uint32_t return_pos;  // the line after the "/GOSUB"
+  Text name;                 // word 2 of the "/GOSUB", substituted, at most 40
+  int arg_count;             // words after the label word
+};
+
+struct SubroutineStack {
+  std::array<SubroutineEntry, 10> entries;  // entries[d-1] belongs to depth d
+  int depth = 0;                            // 0 to 10
+};
+
+// The text of one opened script, read once when it is opened.
+struct ScriptFile {
+  std::string bytes;        // the file's bytes up to its end or a Ctrl-Z
+  bool utf8 = false;        // lines are UTF-8 and are turned into code page 437
+  std::uint32_t start = 0;  // position of line 1 (3 behind a UTF-8 byte-order mark)
+  std::uint32_t pos = 0;    // position of the next line to read
+};
+
+struct CallerFrame {
+  Text caller_name;          // the caller's full path name
+  std::string caller_host;   // the caller's host path, for reopening it
+  std::uint32_t return_pos;  // the line after the call in the caller
+  Text arg_prefix;           // prefix of the call's argument variables
+  int arg_count = 0;         // words on the call line after the command word
+  Text stop_label;           // the caller's stop label (at most 80)
+  std::unique_ptr<SubroutineStack> subs;  // the caller's subroutine stack
+  bool scrambled = false;    // the caller's scrambled flag
+  Text group;                // the caller's variable group
+};
+
+struct EngineState {
+  int level = 0;                          // 0 top level, 1-10 called scripts
+  Text script_name;                       // full path name of the running script
+  std::string script_host;                // its host path
+  ScriptFile file;                        // the running script's text
+  bool file_open = false;                 // a script file is open
+  bool scrambled = false;                 // lines are unscrambled as read
+  Text group;                             // the running script's variable group
+  std::array<std::vector<Label>, 11> labels;  // label index per level
+  std::array<bool, 11> has_labels{};      // the level's index exists
+  std::array<CallerFrame, 11> frames;     // frames[l] is written by the call to level l
+  std::vector<Loop> loops;                // the loop stack, shared by all levels
+  Text stop_label;                        // stop label of the running script
+  std::unique_ptr<SubroutineStack> subs;  // subroutine stack of the running script
+  Text top_name;                          // the top-level script's full path name
+};
+
+extern EngineState g_engine;
+
+}  // namespace engine

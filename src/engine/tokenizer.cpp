@@ -1,0 +1,125 @@
+// The line tokenizer. GetWord and WordCount run one left-to-right scan that
+// treats the text as if one delimiter followed its last character; the rules
+// are tested in a fixed order for each character (parentheses, inside
+// parentheses, blank or TAB, the delimiter, quotes, anything else).
+#include "engine/tokenizer.h"
+
+#include <climits>
+
+namespace engine {
+
+Tokenizer g_tokenizer;
+
+namespace {
+
+struct WordSpan {
+  int count;         // words completed
+  std::size_t start; // 0-based start of word n when count reached n
+  std::size_t end;   // 0-based end (exclusive)
+};
+
+WordSpan Scan(std::string_view text, int n) {
+  const char delim = g_tokenizer.delimiter;
+  const bool blank_delim = delim == ' ';
+  int count = 0;
+  int depth = 0;
+  bool in_paren = false;
+  bool in_quote = false;
+  char quote = 0;
+  bool between = blank_delim;
+  bool skipping = false;  // after a closing quote, up to the next delimiter
+  std::size_t start = 0, end = 0;
+  const std::size_t len = text.size();
+
+  for (std::size_t i = 0; i <= len; ++i) {
+    if (i == len && !blank_delim && !skipping) {
+      // The appended delimiter ends the last word. An open quote or
+      // parenthesis ends there too, and a TAB or parenthesis chosen as the
+      // delimiter, which never separates words, still ends the text's word.
+      ++count;
+      end = len;
+      break;
+    }
+    const char c = i < len ? text[i] : delim;
+    if (skipping) {
+      if (c == delim) {
+        skipping = false;
+        between = true;
+        start = i + 1;
+      }
+      continue;
+    }
+    if (c == '(' || c == ')') {
+      if (!in_quote) {
+        if (between) {
+          between = false;
+          start = i;
+        }
+        if (c == '(') {
+          ++depth;
+          in_paren = true;
+        } else {
+          if (depth > 0) --depth;
+          in_paren = depth > 0;
+        }
+      }
+    } else if (in_paren) {
+      // Everything inside parentheses belongs to the word.
+    } else if (c == ' ' || c == '\t') {
+      if (!in_quote) {
+        if (blank_delim) {
+          if (!between) {
+            end = i;
+            between = true;
+            ++count;
+          }
+        } else if (between) {
+          between = false;
+          start = i;
+        }
+      }
+    } else if (c == delim) {
+      if (!in_quote) {
+        ++count;
+        end = i;
+        between = true;
+        if (count < n) start = i + 1;  // two delimiters in a row enclose an empty word
+      }
+    } else if (c == '"' || c == '\'') {
+      if (!in_quote) {
+        in_quote = true;
+        quote = c;
+        between = false;
+        start = i + 1;
+      } else if (c == quote) {
+        in_quote = false;
+        end = i;
+        between = true;
+        ++count;
+        if (!blank_delim) skipping = true;
+      }
+    } else if (between) {
+      between = false;
+      start = i;
+    }
+    if (count >= n) break;
+  }
+  return {count, start, end};
+}
+
+}  // namespace
+
+Text GetWord(std::string_view text, int n) {
+  if (n < 1) return Text();
+  WordSpan w = Scan(text, n);
+  if (w.count < n || w.end < w.start) return Text();
+  return Text(text.substr(w.start, w.end - w.start));
+}
+
+int WordCount(std::string_view text) { return Scan(text, INT_MAX).count; }
+
+void SetDelimiter(char c) { g_tokenizer.delimiter = c; }
+void ResetDelimiter() { g_tokenizer.delimiter = ' '; }
+const Text& CommandTail() { return g_tokenizer.command_tail; }
+
+}  // namespace engine

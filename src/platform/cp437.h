@@ -1,0 +1,53 @@
+// Code page 437: the character tables of the interpreter.
+//
+// Scripts, variables and screen cells hold code page 437 bytes. These tables
+// are the only place where bytes are classified or converted: the
+// upper-casing rule of the language, the lower-casing of the file picker, and
+// the glyph of each byte as Unicode (for the terminal and the screen dump).
+// Nothing here depends on the C locale.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/text.h"
+
+namespace platform {
+
+// The language's upper-casing rule: a-z and the accented letters 129-167.
+extern const std::array<std::uint8_t, 256> kUpperCase;
+// The file picker's lower-casing: A-Z and a few accented capitals.
+extern const std::array<std::uint8_t, 256> kLowerCase;
+// The glyph of every byte as a Unicode code point (0 shows as a blank,
+// 1-31 and 127 as the IBM graphic forms, 255 as U+00A0).
+extern const std::array<char32_t, 256> kGlyph;
+
+inline char UpperChar(char c) {
+  return static_cast<char>(kUpperCase[static_cast<std::uint8_t>(c)]);
+}
+inline char LowerChar(char c) {
+  return static_cast<char>(kLowerCase[static_cast<std::uint8_t>(c)]);
+}
+Text UpperCase(std::string_view s);
+void UpperCaseInPlace(Text& t);
+
+// Appends the UTF-8 form of a code point.
+void AppendUtf8(std::string& out, char32_t cp);
+// The UTF-8 form of code page 437 bytes, each byte shown as its glyph.
+std::string Cp437ToUtf8(std::string_view s);
+// The code page 437 byte for a code point, or '?' when the code page lacks it.
+// Control characters 0-31 and 127 map to themselves, the IBM graphic forms to
+// their bytes.
+std::uint8_t CodePointToCp437(char32_t cp);
+// Decodes one UTF-8 sequence at s[i]; advances i. Returns false (and leaves i)
+// for a malformed sequence.
+bool DecodeUtf8(std::string_view s, std::size_t& i, char32_t& cp);
+// True when s is valid UTF-8 and holds at least one multi-byte sequence.
+bool LooksLikeUtf8(std::string_view s);
+// UTF-8 to code page 437 ('?' for what the code page lacks; a malformed byte
+// is taken as a code page 437 byte unchanged).
+std::string Utf8ToCp437(std::string_view s);
+
+}  // namespace platform

@@ -1,0 +1,251 @@
+// DOS names on the host file system.
+#include "platform/dosfs.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/cp437.h"
+
+namespace platform {
+
+DriveTable g_drives;
+
+namespace {
+
+int DriveLetterIndex(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a';
+  return -1;
+}
+
+bool HasDrive(std::string_view s) { return s.size() >= 2 && s[1] == ':' && DriveLetterIndex(s[0]) >= 0; }
+
+std::string JoinHost(const std::string& dir, const std::string& name) {
+  if (dir.empty() || dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+std::string ParentOf(const std::string& path, const std::string& root) {
+  if (path.size() <= root.size()) return root;
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash < root.size()) return root;
+  std::string p = path.substr(0, slash);
+  if (p.size() < root.size() || p.empty()) return root;
+  return p;
+}
+
+// The entry of dir that matches the component: exact first, then ignoring case.
+std::string ResolveComponent(const std::string& dir, std::string_view comp) {
+  std::string exact = HostName(comp);
+  struct stat st;
+  if (lstat(JoinHost(dir, exact).c_str(), &st) == 0) return exact;
+  Text want = UpperCase(comp);
+  std::string best;
+  if (DIR* d = opendir(dir.empty() ? "/" : dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string n = e->d_name;
+      if (n == "." || n == "..") continue;
+      if (UpperCase(Cp437Name(n)) == want && (best.empty() || n < best)) best = n;
+    }
+    closedir(d);
+  }
+  return best.empty() ? exact : best;
+}
+
+std::string NormalRoot(std::string r) {
+  char buf[4096];
+  if (realpath(r.c_str(), buf)) r = buf;
+  while (r.size() > 1 && r.back() == '/') r.pop_back();
+  return r;
+}
+
+bool Under(const std::string& path, const std::string& root) {
+  if (root == "/") return !path.empty() && path[0] == '/';
+  return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+                          path[root.size()] == '/');
+}
+
+}  // namespace
+
+std::string HostName(std::string_view cp437_name) {
+  std::string out;
+  for (char c : cp437_name) {
+    auto b = static_cast<std::uint8_t>(c);
+    if (b < 128) out.push_back(c);
+    else AppendUtf8(out, kGlyph[b]);
+  }
+  return out;
+}
+
+std::string Cp437Name(std::string_view host_name) { return Utf8ToCp437(host_name); }
+
+bool InitDrives(std::string& error) {
+  g_drives = DriveTable{};
+  const char* map = std::getenv("VANO_DRIVES");
+  if (map && *map) {
+    std::string_view s(map);
+    std::size_t i = 0;
+    while (i < s.size()) {
+      std::size_t end = s.find(';', i);
+      if (end == std::string_view::npos) end = s.size();
+      std::string_view item = s.substr(i, end - i);
+      i = end + 1;
+      if (item.empty()) continue;
+      if (item.size() < 3 || item[1] != '=' || DriveLetterIndex(item[0]) < 0 || item[2] != '/') {
+        error = "VANO_DRIVES: expected LETTER=/host/dir, got \"" + std::string(item) + "\"";
+        return false;
+      }
+      g_drives.root[DriveLetterIndex(item[0])] = NormalRoot(std::string(item.substr(2)));
+    }
+  } else {
+    g_drives.root[2] = "/";
+  }
+  for (int d = 0; d < 26; ++d) g_drives.cwd[d] = g_drives.root[d];
+
+  // The current drive is the one that holds the host's current directory
+  // (the deepest root wins); without one, the first drive at its root.
+  char buf[4096];
+  std::string here = getcwd(buf, sizeof buf) ? std::string(buf) : std::string("/");
+  int best = -1;
+  for (int d = 0; d < 26; ++d) {
+    if (g_drives.root[d].empty()) continue;
+    if (Under(here, g_drives.root[d]) &&
+        (best < 0 || g_drives.root[d].size() > g_drives.root[best].size()))
+      best = d;
+  }
+  if (best >= 0) {
+    g_drives.current = best;
+    g_drives.cwd[best] = here;
+  } else {
+    for (int d = 0; d < 26; ++d)
+      if (!g_drives.root[d].empty()) {
+        g_drives.current = d;
+        break;
+      }
+  }
+  return true;
+}
+
+bool DriveExists(int drive) { return drive >= 0 && drive < 26 && !g_drives.root[drive].empty(); }
+
+int CurrentDrive() { return g_drives.current; }
+
+bool ChangeDrive(int drive) {
+  if (!DriveExists(drive)) return false;
+  g_drives.current = drive;
+  if (chdir(g_drives.cwd[drive].c_str()) != 0) { /* the table stays the truth */ }
+  return true;
+}
+
+int DriveOf(std::string_view dos_name) {
+  return HasDrive(dos_name) ? DriveLetterIndex(dos_name[0]) : g_drives.current;
+}
+
+std::optional<std::string> HostPath(std::string_view name) {
+  int drive = DriveOf(name);
+  if (!DriveExists(drive)) return std::nullopt;
+  if (HasDrive(name)) name.remove_prefix(2);
+  const std::string& root = g_drives.root[drive];
+  std::string path = root;
+  if (name.empty() || (name[0] != '\\' && name[0] != '/')) path = g_drives.cwd[drive];
+  std::size_t i = 0;
+  while (i <= name.size()) {
+    std::size_t end = name.find_first_of("\\/", i);
+    if (end == std::string_view::npos) end = name.size();
+    std::string_view comp = name.substr(i, end - i);
+    i = end + 1;
+    if (comp.empty() || comp == ".") continue;
+    if (comp == "..") {
+      path = ParentOf(path, root);
+      continue;
+    }
+    path = JoinHost(path, ResolveComponent(path, comp));
+  }
+  return path;
+}
+
+Text DosPath(std::string_view host) {
+  std::string h(host);
+  int best = -1;
+  for (int d = 0; d < 26; ++d) {
+    if (g_drives.root[d].empty()) continue;
+    if (Under(h, g_drives.root[d]) &&
+        (best < 0 || g_drives.root[d].size() > g_drives.root[best].size()))
+      best = d;
+  }
+  if (best < 0) return Text();
+  const std::string& root = g_drives.root[best];
+  std::string rest = root == "/" ? h.substr(1) : h.substr(std::min(h.size(), root.size() + 1));
+  std::string out;
+  out.push_back(static_cast<char>('A' + best));
+  out += ":\\";
+  std::size_t i = 0;
+  bool first = true;
+  while (i < rest.size()) {
+    std::size_t end = rest.find('/', i);
+    if (end == std::string::npos) end = rest.size();
+    std::string comp = rest.substr(i, end - i);
+    i = end + 1;
+    if (comp.empty()) continue;
+    if (!first) out += "\\";
+    out += UpperCase(Cp437Name(comp)).view();
+    first = false;
+  }
+  return Text(out);
+}
+
+Text FullPathName(std::string_view dos_name) {
+  auto host = HostPath(dos_name);
+  if (!host) return Text();
+  return DosPath(*host);
+}
+
+Text CurrentDirectory() { return DosPath(g_drives.cwd[g_drives.current]); }
+
+bool ChangeDirectory(std::string_view dos_name) {
+  int drive = DriveOf(dos_name);
+  auto host = HostPath(dos_name);
+  if (!host || !IsDirectory(*host)) return false;
+  g_drives.cwd[drive] = *host;
+  if (drive == g_drives.current && chdir(host->c_str()) != 0) { /* the table stays the truth */ }
+  return true;
+}
+
+bool IsRegularFile(const std::string& p) {
+  struct stat st;
+  return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsDirectory(const std::string& p) {
+  struct stat st;
+  return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string DosSearchPath(std::string_view list) {
+  std::string out;
+  std::size_t i = 0;
+  while (i <= list.size()) {
+    std::size_t end = list.find(':', i);
+    if (end == std::string_view::npos) end = list.size();
+    std::string dir(list.substr(i, end - i));
+    i = end + 1;
+    if (dir.empty()) continue;
+    if (dir[0] != '/') {
+      char buf[4096];
+      if (!getcwd(buf, sizeof buf)) continue;
+      dir = JoinHost(buf, dir);
+    }
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    Text d = DosPath(dir);
+    if (d.empty()) continue;
+    if (!out.empty()) out += ";";
+    out += d.view();
+  }
+  return out;
+}
+
+}  // namespace platform

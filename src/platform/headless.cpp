@@ -1,0 +1,327 @@
+// The headless backend: the screen lives only in memory, keys come from the
+// VANO_KEYS script, time is virtual (VANO_CLOCK) and advances only while the
+// program waits, and snapshots of the screen go to the VANO_SCREEN_DUMP file.
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include <chrono>
+
+#include "platform/backend.h"
+#include "platform/cp437.h"
+#include "platform/screen.h"
+#include "platform/timing.h"
+
+namespace platform {
+
+namespace {
+
+struct KeyEvent {
+  int code;               // 0-255
+  std::int64_t delay;     // microseconds after the previous key was read
+  bool snap_before;       // write a "snap" snapshot before delivering it
+};
+
+struct Headless {
+  std::deque<KeyEvent> keys;    // keys still to come
+  std::int64_t now = 0;         // virtual local time, microseconds
+  std::int64_t last_read = 0;   // when the previous key was read (or the start)
+  std::string dump_path;        // VANO_SCREEN_DUMP, empty for none
+};
+
+Headless g_headless;
+
+struct NamedKey {
+  std::string_view name;  // upper case
+  int first;              // the code, or 0 for an extended key
+  int scan;               // the scan code of an extended key, -1 for none
+};
+
+constexpr NamedKey kNamedKeys[] = {
+    {"ENTER", 13, -1},   {"ESC", 27, -1},      {"TAB", 9, -1},       {"BS", 8, -1},
+    {"SPACE", 32, -1},   {"C-BS", 127, -1},    {"C-BREAK", 3, -1},   {"UP", 0, 72},
+    {"DOWN", 0, 80},     {"LEFT", 0, 75},      {"RIGHT", 0, 77},     {"HOME", 0, 71},
+    {"END", 0, 79},      {"PGUP", 0, 73},      {"PGDN", 0, 81},      {"INS", 0, 82},
+    {"DEL", 0, 83},      {"F1", 0, 59},        {"F2", 0, 60},        {"F3", 0, 61},
+    {"F4", 0, 62},       {"F5", 0, 63},        {"F6", 0, 64},        {"F7", 0, 65},
+    {"F8", 0, 66},       {"F9", 0, 67},        {"F10", 0, 68},       {"C-LEFT", 0, 115},
+    {"C-RIGHT", 0, 116}, {"C-HOME", 0, 119},   {"C-END", 0, 117},
+};
+
+std::string AsciiUpper(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return r;
+}
+
+bool ParseSeconds(std::string_view s, std::int64_t& micros) {
+  if (s.empty()) return false;
+  std::int64_t whole = 0, frac = 0, scale = 1000000;
+  std::size_t i = 0;
+  bool digits = false;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+    whole = whole * 10 + (s[i] - '0');
+    digits = true;
+    if (whole > 100000000) return false;
+  }
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+      digits = true;
+      if (scale > 1) {
+        scale /= 10;
+        frac += (s[i] - '0') * scale;
+      }
+    }
+  }
+  if (i != s.size() || !digits) return false;
+  micros = whole * 1000000 + frac;
+  return true;
+}
+
+bool ParseKeys(std::string_view s, std::string& error) {
+  std::int64_t delay = 0;
+  bool snap = false;
+  auto push = [&](int code) {
+    g_headless.keys.push_back({code, delay, snap});
+    delay = 0;
+    snap = false;
+  };
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (s[i] != '<') {
+      char32_t cp;
+      std::size_t before = i;
+      if (!DecodeUtf8(s, i, cp)) {
+        error = "VANO_KEYS: not valid UTF-8 at position " + std::to_string(before + 1);
+        return false;
+      }
+      push(CodePointToCp437(cp));
+      continue;
+    }
+    if (i + 1 < s.size() && s[i + 1] == '<') {
+      push('<');
+      i += 2;
+      continue;
+    }
+    std::size_t close = s.find('>', i);
+    if (close == std::string_view::npos) {
+      error = "VANO_KEYS: '<' without '>' at position " + std::to_string(i + 1);
+      return false;
+    }
+    std::string_view inner = s.substr(i + 1, close - i - 1);
+    std::string up = AsciiUpper(inner);
+    i = close + 1;
+    if (up == "SNAP") {
+      snap = true;
+      continue;
+    }
+    if (up.rfind("WAIT:", 0) == 0) {
+      std::int64_t us;
+      if (!ParseSeconds(std::string_view(up).substr(5), us)) {
+        error = "VANO_KEYS: bad wait <" + std::string(inner) + ">";
+        return false;
+      }
+      delay += us;
+      continue;
+    }
+    bool all_digits = !up.empty() && up.size() <= 3;
+    for (char c : up) all_digits = all_digits && c >= '0' && c <= '9';
+    if (all_digits) {
+      int v = std::stoi(up);
+      if (v > 255) {
+        error = "VANO_KEYS: key code above 255 <" + std::string(inner) + ">";
+        return false;
+      }
+      push(v);
+      continue;
+    }
+    if (up.size() == 3 && up[0] == 'C' && up[1] == '-' && up[2] >= 'A' && up[2] <= 'Z') {
+      push(up[2] - 'A' + 1);
+      continue;
+    }
+    bool found = false;
+    for (const NamedKey& k : kNamedKeys) {
+      if (k.name == up) {
+        push(k.first);
+        if (k.scan >= 0) push(k.scan);
+        found = true;
+        break;
+      }
+    }
+    if (!found) {
+      error = "VANO_KEYS: unknown key <" + std::string(inner) + ">";
+      return false;
+    }
+  }
+  return true;
+}
+
+// Days from 1970-01-01 of a civil date.
+std::int64_t DaysFromCivil(int y, int m, int d) {
+  using namespace std::chrono;
+  return sys_days(year{y} / month{static_cast<unsigned>(m)} / day{static_cast<unsigned>(d)})
+      .time_since_epoch()
+      .count();
+}
+
+bool ParseClock(std::string_view s, std::int64_t& micros) {
+  int y, mo, d, h, mi, se;
+  char tail;
+  std::string str(s);
+  if (std::sscanf(str.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &se, &tail) != 6)
+    return false;
+  if (str.size() != 19) return false;
+  using namespace std::chrono;
+  year_month_day ymd{year{y}, month{static_cast<unsigned>(mo)}, day{static_cast<unsigned>(d)}};
+  if (!ymd.ok() || y < 1 || h > 23 || mi > 59 || se > 59 || h < 0 || mi < 0 || se < 0) return false;
+  micros = (DaysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + se) * 1000000LL;
+  return true;
+}
+
+std::int64_t RealLocalMicros() {
+  using namespace std::chrono;
+  auto now = system_clock::now();
+  std::time_t t = system_clock::to_time_t(now);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  std::int64_t us = duration_cast<microseconds>(now.time_since_epoch()).count();
+  return us + static_cast<std::int64_t>(tm.tm_gmtoff) * 1000000;
+}
+
+// Virtual time passes: the clock's ticks of that stretch are delivered.
+void Advance(std::int64_t to) {
+  if (to <= g_headless.now) return;
+  std::int64_t from = g_headless.now;
+  g_headless.now = to;
+  DeliverTicks(from, to);
+}
+
+bool NextKeyArrived() {
+  return !g_headless.keys.empty() &&
+         g_headless.last_read + g_headless.keys.front().delay <= g_headless.now;
+}
+
+void SnapIfMarked() {
+  if (!g_headless.keys.empty() && g_headless.keys.front().snap_before) {
+    g_headless.keys.front().snap_before = false;
+    WriteSnapshot("snap");
+  }
+}
+
+void HeadlessFlush() {}
+
+std::int64_t HeadlessNow() { return g_headless.now; }
+
+bool HeadlessWait(std::int64_t deadline, bool wake_on_key) {
+  if (wake_on_key && !g_headless.keys.empty()) {
+    std::int64_t arrival = g_headless.last_read + g_headless.keys.front().delay;
+    if (arrival <= deadline) {
+      Advance(arrival);
+      SnapIfMarked();
+      return true;
+    }
+  }
+  Advance(deadline);
+  return false;
+}
+
+bool HeadlessKeyWaiting() {
+  if (!NextKeyArrived()) return false;
+  SnapIfMarked();
+  return true;
+}
+
+int HeadlessReadKey() {
+  if (g_headless.keys.empty()) return -1;
+  Advance(g_headless.last_read + g_headless.keys.front().delay);
+  SnapIfMarked();
+  int code = g_headless.keys.front().code;
+  g_headless.keys.pop_front();
+  g_headless.last_read = g_headless.now;
+  return code;
+}
+
+void HeadlessShutdown(int) {
+  if (g_headless.dump_path.empty()) PrintScreenText();
+}
+
+const Backend kHeadless = {"headless",     HeadlessFlush,   HeadlessNow,     HeadlessWait,
+                           HeadlessKeyWaiting, HeadlessReadKey, HeadlessShutdown};
+
+std::string RowText(const std::array<Cell, kCols * kRows>& cells, int row) {
+  std::string out;
+  for (int c = 0; c < kCols; ++c) AppendUtf8(out, kGlyph[cells[row * kCols + c].ch]);
+  return out;
+}
+
+}  // namespace
+
+bool StartHeadless(std::string& error) {
+  const char* clock = std::getenv("VANO_CLOCK");
+  if (clock && *clock) {
+    if (!ParseClock(clock, g_headless.now)) {
+      error = std::string("VANO_CLOCK: expected YYYY-MM-DD HH:MM:SS, got \"") + clock + "\"";
+      return false;
+    }
+  } else {
+    g_headless.now = RealLocalMicros();
+  }
+  g_headless.last_read = g_headless.now;
+  const char* keys = std::getenv("VANO_KEYS");
+  if (keys && !ParseKeys(keys, error)) return false;
+  const char* dump = std::getenv("VANO_SCREEN_DUMP");
+  if (dump && *dump) g_headless.dump_path = dump;
+  g_backend = &kHeadless;
+  return true;
+}
+
+void WriteSnapshot(const char* kind) {
+  if (g_backend != &kHeadless || g_headless.dump_path.empty()) return;
+  std::array<Cell, kCols * kRows> cells;
+  int col, row;
+  CursorShape shape;
+  std::uint32_t bells;
+  CopyCells(cells, col, row, shape, bells);
+  std::FILE* f = std::fopen(g_headless.dump_path.c_str(), "ab");
+  if (!f) return;
+  std::fprintf(f, "=== screen %s cursor=%d,%d bells=%u\n", kind, col, row, bells);
+  for (int r = 0; r < kRows; ++r) std::fprintf(f, "%s\n", RowText(cells, r).c_str());
+  std::fprintf(f, "=== attributes\n");
+  static const char hex[] = "0123456789abcdef";
+  for (int r = 0; r < kRows; ++r) {
+    char line[kCols * 2 + 2];
+    for (int c = 0; c < kCols; ++c) {
+      std::uint8_t a = cells[r * kCols + c].attr;
+      line[c * 2] = hex[a >> 4];
+      line[c * 2 + 1] = hex[a & 15];
+    }
+    line[kCols * 2] = '\n';
+    line[kCols * 2 + 1] = 0;
+    std::fputs(line, f);
+  }
+  std::fclose(f);
+}
+
+void PrintScreenText() {
+  std::array<Cell, kCols * kRows> cells;
+  int col, row;
+  CursorShape shape;
+  std::uint32_t bells;
+  CopyCells(cells, col, row, shape, bells);
+  std::vector<std::string> rows;
+  for (int r = 0; r < kRows; ++r) {
+    std::string t = RowText(cells, r);
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    rows.push_back(t);
+  }
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  for (const std::string& r : rows) std::printf("%s\n", r.c_str());
+  std::fflush(stdout);
+}
+
+}  // namespace platform

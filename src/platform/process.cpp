@@ -1,0 +1,91 @@
+// The program path, the clean-ups and the exit.
+#include "platform/process.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+
+#include "platform/backend.h"
+#include "platform/cp437.h"
+
+namespace platform {
+
+ProcessInfo g_process;
+
+namespace {
+
+std::vector<void (*)()>& Cleanups() {
+  static std::vector<void (*)()> list;
+  return list;
+}
+
+bool IsExecutableFile(const std::string& p) {
+  struct stat st;
+  return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(p.c_str(), X_OK) == 0;
+}
+
+std::string FindOnHostPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  if (!path) return {};
+  std::string p(path);
+  std::size_t start = 0;
+  while (start <= p.size()) {
+    std::size_t end = p.find(':', start);
+    if (end == std::string::npos) end = p.size();
+    std::string dir = p.substr(start, end - start);
+    if (dir.empty()) dir = ".";
+    std::string full = dir + "/" + name;
+    if (IsExecutableFile(full)) return full;
+    start = end + 1;
+  }
+  return {};
+}
+
+}  // namespace
+
+void InitProcess(int argc, char** argv) {
+  std::string arg0 = argc > 0 && argv[0] ? argv[0] : "vano";
+  std::string path = arg0;
+  if (arg0.find('/') == std::string::npos) {
+    std::string found = FindOnHostPath(arg0);
+    if (!found.empty()) path = found;
+  }
+  std::size_t slash = path.rfind('/');
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  char resolved[4096];
+  if (realpath(dir.c_str(), resolved)) dir = resolved;
+  g_process.program_host_dir = dir;
+
+  std::string cp = Utf8ToCp437(base);
+  std::size_t dot = cp.rfind('.');
+  std::string stem = dot == std::string::npos ? cp : cp.substr(0, dot);
+  g_process.program_base = UpperCase(stem);
+  g_process.script_name = UpperCase(stem + ".SCR");
+  for (int i = 1; i < argc; ++i) g_process.args.emplace_back(argv[i]);
+}
+
+void AtShutdown(void (*fn)()) { Cleanups().push_back(fn); }
+
+void SnapshotEnd() {
+  if (g_process.end_snapshot_written) return;
+  g_process.end_snapshot_written = true;
+  WriteSnapshot("end");
+}
+
+void Exit(int code) {
+  static bool exiting = false;
+  if (!exiting) {
+    exiting = true;
+    for (auto fn : Cleanups()) fn();
+    WriteSnapshot("exit");
+    if (g_backend) g_backend->shutdown(code);
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(code & 0xFF);
+}
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+// The process: its program path, its command line and its one way out.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/text.h"
+
+namespace platform {
+
+struct ProcessInfo {
+  std::string program_host_dir;  // the program file's directory (host path)
+  Text program_base;             // the program file's name without directory and extension, upper-cased
+  Text script_name;              // that name with the extension "SCR"
+  std::vector<std::string> args; // the command line words after the program name
+  bool end_snapshot_written = false;  // the "end" snapshot exists
+};
+
+extern ProcessInfo g_process;
+
+// Works out the program's directory and name from argv[0] (found along the
+// host PATH when it has no slash).
+void InitProcess(int argc, char** argv);
+
+// Registers a clean-up of the shutdown path (stop the clock, close the
+// channels, ...). They run in the order registered.
+void AtShutdown(void (*fn)());
+
+// The "end" snapshot: written once, before anything is cleared for the end.
+void SnapshotEnd();
+
+// The one way out of the process: runs the clean-ups, writes the "exit"
+// snapshot, gives the terminal back and exits with the low 8 bits of code.
+[[noreturn]] void Exit(int code);
+
+}  // namespace platform

@@ -1,0 +1,295 @@
+// The screen model's operations. Public functions take the lock; the helpers
+// in the anonymous namespace assume it is held.
+#include "platform/screen.h"
+
+#include <algorithm>
+
+namespace platform {
+
+ScreenModel g_screen;
+
+namespace {
+
+using Guard = std::lock_guard<std::mutex>;
+
+Cell& At(int row, int col) { return g_screen.cells[(row - 1) * kCols + (col - 1)]; }
+
+bool OnScreen(int row, int col) { return row >= 1 && row <= kRows && col >= 1 && col <= kCols; }
+
+void FillRow(int row, int left, int right, std::uint8_t attr) {
+  for (int c = left; c <= right; ++c) At(row, c) = {' ', attr};
+}
+
+void ScrollUp() {
+  const Rect& w = g_screen.window;
+  for (int r = w.top; r < w.bottom; ++r)
+    for (int c = w.left; c <= w.right; ++c) At(r, c) = At(r + 1, c);
+  FillRow(w.bottom, w.left, w.right, g_screen.attr);
+}
+
+void NewLine() {
+  if (g_screen.row >= g_screen.window.bottom)
+    ScrollUp();
+  else
+    ++g_screen.row;
+}
+
+void PutChar(char ch) {
+  ScreenModel& s = g_screen;
+  switch (static_cast<std::uint8_t>(ch)) {
+    case 13:
+      s.col = s.window.left;
+      break;
+    case 10:
+      NewLine();
+      break;
+    case 8:
+      if (s.col > s.window.left) --s.col;
+      break;
+    case 7:
+      ++s.bells;
+      break;
+    default:
+      if (s.col > s.window.right) {  // cursor parked past the edge: wrap first
+        s.col = s.window.left;
+        NewLine();
+      }
+      At(s.row, s.col) = {static_cast<std::uint8_t>(ch), s.attr};
+      if (s.col >= s.window.right) {
+        s.col = s.window.left;
+        NewLine();
+      } else {
+        ++s.col;
+      }
+  }
+  ++s.generation;
+}
+
+bool ValidWindow(const Rect& r) {
+  return r.left >= 1 && r.top >= 1 && r.right <= kCols && r.bottom <= kRows && r.left <= r.right &&
+         r.top <= r.bottom;
+}
+
+void ClearRect(const Rect& r, std::uint8_t attr) {
+  for (int row = r.top; row <= r.bottom; ++row) FillRow(row, r.left, r.right, attr);
+}
+
+}  // namespace
+
+void WriteChar(char c) {
+  Guard g(g_screen.lock);
+  PutChar(c);
+}
+
+void WriteText(std::string_view s) {
+  Guard g(g_screen.lock);
+  for (char c : s) PutChar(c);
+}
+
+void WriteLineEnd() {
+  Guard g(g_screen.lock);
+  PutChar(13);
+  PutChar(10);
+}
+
+void ClearWindow() {
+  Guard g(g_screen.lock);
+  ClearRect(g_screen.window, g_screen.attr);
+  g_screen.col = g_screen.window.left;
+  g_screen.row = g_screen.window.top;
+  ++g_screen.generation;
+}
+
+void ClearEol() {
+  Guard g(g_screen.lock);
+  if (g_screen.col <= g_screen.window.right)
+    FillRow(g_screen.row, g_screen.col, g_screen.window.right, g_screen.attr);
+  ++g_screen.generation;
+}
+
+bool SetWindow(Rect r) {
+  Guard g(g_screen.lock);
+  if (!ValidWindow(r)) return false;
+  g_screen.window = r;
+  g_screen.col = r.left;
+  g_screen.row = r.top;
+  ++g_screen.generation;
+  return true;
+}
+
+Rect Window() {
+  Guard g(g_screen.lock);
+  return g_screen.window;
+}
+
+void GotoXY(int col, int row) {
+  Guard g(g_screen.lock);
+  const Rect& w = g_screen.window;
+  int c = w.left + col - 1, r = w.top + row - 1;
+  if (col < 1 || row < 1 || c > w.right || r > w.bottom) return;
+  g_screen.col = c;
+  g_screen.row = r;
+  ++g_screen.generation;
+}
+
+int WhereX() {
+  Guard g(g_screen.lock);
+  return std::min(g_screen.col, g_screen.window.right) - g_screen.window.left + 1;
+}
+
+int WhereY() {
+  Guard g(g_screen.lock);
+  return g_screen.row - g_screen.window.top + 1;
+}
+
+int CursorCol() {
+  Guard g(g_screen.lock);
+  return g_screen.col;
+}
+
+int CursorRow() {
+  Guard g(g_screen.lock);
+  return g_screen.row;
+}
+
+void SetAttr(std::uint8_t attr) {
+  Guard g(g_screen.lock);
+  g_screen.attr = attr;
+}
+
+std::uint8_t Attr() {
+  Guard g(g_screen.lock);
+  return g_screen.attr;
+}
+
+void SetCursorShape(CursorShape shape) {
+  Guard g(g_screen.lock);
+  g_screen.shape = shape;
+  ++g_screen.generation;
+}
+
+CursorShape GetCursorShape() {
+  Guard g(g_screen.lock);
+  return g_screen.shape;
+}
+
+void Bell() {
+  Guard g(g_screen.lock);
+  ++g_screen.bells;
+  ++g_screen.generation;
+}
+
+void DirectWrite(int row, int col, std::string_view s, std::uint8_t attr) {
+  Guard g(g_screen.lock);
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    int c = col + static_cast<int>(i);
+    if (OnScreen(row, c)) At(row, c) = {static_cast<std::uint8_t>(s[i]), attr};
+  }
+  ++g_screen.generation;
+}
+
+Cell CellAt(int row, int col) {
+  Guard g(g_screen.lock);
+  return OnScreen(row, col) ? At(row, col) : Cell{};
+}
+
+void ClearScreen() {
+  Guard g(g_screen.lock);
+  ClearRect({1, 1, kCols, kRows}, g_screen.attr);
+  g_screen.col = g_screen.window.left;
+  g_screen.row = g_screen.window.top;
+  ++g_screen.generation;
+}
+
+FrameSet GetFrameSet() {
+  Guard g(g_screen.lock);
+  return g_screen.frame;
+}
+
+void SetFrameSet(const FrameSet& f) {
+  Guard g(g_screen.lock);
+  g_screen.frame = f;
+}
+
+bool ShowFramedWindow(const FramedWindow& w) {
+  Guard g(g_screen.lock);
+  ScreenModel& s = g_screen;
+  Rect o{std::max(w.outer.left, 1), std::max(w.outer.top, 1), std::min(w.outer.right, kCols),
+         std::min(w.outer.bottom, kRows)};
+  if (o.left > o.right || o.top > o.bottom) return false;
+
+  SavedScreen saved{o, {}, s.window, s.attr, s.col, s.row, s.shape};
+  for (int r = o.top; r <= o.bottom; ++r)
+    for (int c = o.left; c <= o.right; ++c) saved.cells.push_back(At(r, c));
+  s.saved.push_back(std::move(saved));
+
+  // The frame is drawn on the requested rectangle; parts off the screen are
+  // dropped, so a window that does not fit is clipped, never wrapped.
+  const Rect& f = w.outer;
+  Rect inside = f;
+  if (w.framed) {
+    inside = {f.left + 1, f.top + 1, f.right - 1, f.bottom - 1};
+    auto put = [&](int r, int c, std::uint8_t ch, std::uint8_t a) {
+      if (OnScreen(r, c)) At(r, c) = {ch, a};
+    };
+    for (int c = f.left + 1; c < f.right; ++c) {
+      put(f.top, c, s.frame.horizontal, w.frame_attr);
+      put(f.bottom, c, s.frame.horizontal, w.frame_attr);
+    }
+    for (int r = f.top + 1; r < f.bottom; ++r) {
+      put(r, f.left, s.frame.vertical, w.frame_attr);
+      put(r, f.right, s.frame.vertical, w.frame_attr);
+    }
+    put(f.top, f.left, s.frame.upper_left, w.frame_attr);
+    put(f.top, f.right, s.frame.upper_right, w.frame_attr);
+    put(f.bottom, f.left, s.frame.lower_left, w.frame_attr);
+    put(f.bottom, f.right, s.frame.lower_right, w.frame_attr);
+    if (!w.title.empty()) {
+      int width = f.right - f.left + 1;
+      std::string_view t = w.title.view().substr(0, std::max(0, width - 2));
+      int start = f.left + (width - static_cast<int>(t.size())) / 2;
+      for (std::size_t i = 0; i < t.size(); ++i)
+        put(f.top, start + static_cast<int>(i), static_cast<std::uint8_t>(t[i]), w.title_attr);
+    }
+  }
+  Rect clipped{std::max(inside.left, 1), std::max(inside.top, 1), std::min(inside.right, kCols),
+               std::min(inside.bottom, kRows)};
+  if (ValidWindow(clipped)) {
+    ClearRect(clipped, w.window_attr);
+    s.window = clipped;
+    s.col = clipped.left;
+    s.row = clipped.top;
+  }
+  s.attr = w.window_attr;
+  ++s.generation;
+  return true;
+}
+
+void RemoveFramedWindow() {
+  Guard g(g_screen.lock);
+  ScreenModel& s = g_screen;
+  if (s.saved.empty()) return;
+  SavedScreen& v = s.saved.back();
+  std::size_t i = 0;
+  for (int r = v.outer.top; r <= v.outer.bottom; ++r)
+    for (int c = v.outer.left; c <= v.outer.right; ++c) At(r, c) = v.cells[i++];
+  s.window = v.window;
+  s.attr = v.attr;
+  s.col = v.col;
+  s.row = v.row;
+  s.shape = v.shape;
+  s.saved.pop_back();
+  ++s.generation;
+}
+
+void CopyCells(std::array<Cell, kCols * kRows>& out, int& col, int& row, CursorShape& shape,
+               std::uint32_t& bells) {
+  Guard g(g_screen.lock);
+  out = g_screen.cells;
+  col = g_screen.col;
+  row = g_screen.row;
+  shape = g_screen.shape;
+  bells = g_screen.bells;
+}
+
+}  // namespace platform

@@ -1,0 +1,124 @@
+// The screen model: 80 x 25 cells of {character, attribute}, the text
+// window, the cursor and its shape, the current attribute and the bell count.
+//
+// The model is the one truth about the screen: the headless dump and the
+// terminal backend only read it. Rows and columns count from 1. The cursor
+// is kept in absolute screen coordinates; the text-stream functions
+// (WriteChar, GotoXY, WhereX, ClearWindow, ClearEol) work relative to the
+// text window, the direct writes in absolute coordinates.
+//
+// Every function here takes the model's lock, so the clock's tick handler,
+// which may run on a timer thread, never sees a half-written cell.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+#include "platform/text.h"
+
+namespace platform {
+
+inline constexpr int kCols = 80;
+inline constexpr int kRows = 25;
+
+struct Cell {
+  std::uint8_t ch = ' ';   // code page 437 character
+  std::uint8_t attr = 7;   // bits 0-3 foreground, 4-6 background, 7 blink
+};
+
+enum class CursorShape : std::uint8_t { Hidden, Normal, Block, Insert, Overtype };
+
+struct Rect {
+  int left, top, right, bottom;  // absolute, inclusive
+};
+
+// The six frame characters, in the order "/FRAME" names them.
+struct FrameSet {
+  std::uint8_t vertical = 179;     // │
+  std::uint8_t horizontal = 205;   // ═
+  std::uint8_t lower_right = 190;  // ╛
+  std::uint8_t upper_right = 184;  // ╕
+  std::uint8_t lower_left = 212;   // ╘
+  std::uint8_t upper_left = 213;   // ╒
+};
+
+// What showing a framed window saved, restored when it is removed.
+struct SavedScreen {
+  Rect outer;                  // the window's rectangle, frame included
+  std::vector<Cell> cells;     // the cells under it, row by row
+  Rect window;                 // the text window before
+  std::uint8_t attr;           // the text attribute before
+  int col, row;                // the cursor before (absolute)
+  CursorShape shape;           // the cursor shape before
+};
+
+// A framed window before it is shown.
+struct FramedWindow {
+  Rect outer;                  // columns and rows, frame included
+  bool framed = true;          // draw a frame with the frame set
+  std::uint8_t window_attr = 7, frame_attr = 7, title_attr = 7;
+  Text title;                  // shown in the top frame line, centred
+};
+
+struct ScreenModel {
+  std::array<Cell, kCols * kRows> cells;  // row-major, cells[(row-1)*80 + col-1]
+  Rect window{1, 1, kCols, kRows};        // the text window
+  int col = 1, row = 1;                   // the cursor, absolute
+  std::uint8_t attr = 7;                  // the current text attribute
+  CursorShape shape = CursorShape::Hidden;// the cursor shape
+  std::uint32_t bells = 0;                // bells sounded since start
+  FrameSet frame;                         // the frame set in force
+  std::vector<SavedScreen> saved;         // shown framed windows, innermost last
+  std::uint64_t generation = 0;           // bumped on every change, for backends
+  std::mutex lock;                        // guards everything above
+};
+
+extern ScreenModel g_screen;
+
+// Text stream (window-relative, with wrapping and scrolling).
+void WriteChar(char c);
+void WriteText(std::string_view s);
+void WriteLineEnd();
+void ClearWindow();
+void ClearEol();
+// Sets the text window; an invalid rectangle is ignored (answers false).
+bool SetWindow(Rect r);
+Rect Window();
+// Cursor to a window-relative position; ignored outside the window.
+void GotoXY(int col, int row);
+int WhereX();
+int WhereY();
+int CursorCol();  // absolute
+int CursorRow();  // absolute
+void SetAttr(std::uint8_t attr);
+std::uint8_t Attr();
+void SetCursorShape(CursorShape shape);
+CursorShape GetCursorShape();
+// Sounds the bell (counted; the terminal rings it).
+void Bell();
+
+// Direct writes: absolute position, given attribute; no cursor move, no wrap,
+// no scroll; whatever falls outside the screen is dropped.
+void DirectWrite(int row, int col, std::string_view s, std::uint8_t attr);
+Cell CellAt(int row, int col);
+void ClearScreen();  // whole screen blank in the current attribute, cursor home
+
+FrameSet GetFrameSet();
+void SetFrameSet(const FrameSet& f);
+
+// Shows a framed window: saves the cells under it, the text window,
+// attribute, cursor position and shape; draws the frame and title, clears
+// the inside in the window attribute and makes the inside the text window.
+// The rectangle is clipped to the screen. False if nothing of it is on the screen.
+bool ShowFramedWindow(const FramedWindow& w);
+// Removes the innermost shown framed window, restoring what showing saved.
+void RemoveFramedWindow();
+
+// A copy of the cells, taken under the lock (for the dump and backends).
+void CopyCells(std::array<Cell, kCols * kRows>& out, int& col, int& row, CursorShape& shape,
+               std::uint32_t& bells);
+
+}  // namespace platform

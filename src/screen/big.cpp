@@ -1,0 +1,8 @@
+// Big letters (provisional).
+#include "screen/big.h"
+
+namespace screen {
+
+void CmdBig() {}
+
+}  // namespace screen

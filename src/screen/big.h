@@ -1,0 +1,8 @@
+// Big letters.
+#pragma once
+
+namespace screen {
+
+void CmdBig();
+
+}  // namespace screen

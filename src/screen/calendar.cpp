@@ -1,0 +1,8 @@
+// The calendar (provisional).
+#include "screen/calendar.h"
+
+namespace screen {
+
+void CmdCal() {}
+
+}  // namespace screen

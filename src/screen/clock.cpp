@@ -1,0 +1,9 @@
+// The clock (provisional).
+#include "screen/clock.h"
+
+namespace screen {
+
+void CmdClock() {}
+void StopClock() {}
+
+}  // namespace screen

@@ -1,0 +1,104 @@
+// The variable store: a list in creation order, searched from the front.
+#include "vars/store.h"
+
+#include <algorithm>
+
+#include "platform/cp437.h"
+
+namespace vars {
+
+VariableStore g_store;
+
+namespace {
+
+constexpr std::size_t kNameMax = 32;
+constexpr std::size_t kGroupMax = 12;
+
+Text NormalName(std::string_view name) {
+  Text t(name.substr(0, std::min(name.size(), kNameMax)));
+  platform::UpperCaseInPlace(t);
+  return t;
+}
+
+Variable* Find(const Text& key) {
+  for (Variable& v : g_store.list)
+    if (v.name == key) return &v;
+  return nullptr;
+}
+
+Variable& Append(const Text& key, VariableKind kind) {
+  Variable v;
+  v.name = key;
+  v.kind = kind;
+  v.group = g_store.current_group;
+  g_store.list.push_back(v);
+  return g_store.list.back();
+}
+
+}  // namespace
+
+void Init() {
+  g_store.list.clear();
+  g_store.current_group.clear();
+}
+
+VariableKind KindOf(std::string_view name) {
+  const Variable* v = Find(NormalName(name));
+  return v ? v->kind : VariableKind::Missing;
+}
+
+TextLookup GetText(std::string_view name) {
+  const Variable* v = Find(NormalName(name));
+  if (v && v->kind == VariableKind::Text) return {v->text, true};
+  return {Text("N/A!"), false};
+}
+
+bool SetText(std::string_view name, std::string_view value) {
+  Text key = NormalName(name);
+  Variable* v = Find(key);
+  if (!v) v = &Append(key, VariableKind::Text);
+  if (v->kind != VariableKind::Text) return false;
+  v->text = Text(value);
+  return true;
+}
+
+NumberLookup GetNumber(std::string_view name) {
+  const Variable* v = Find(NormalName(name));
+  if (!v) return {0, false, false};
+  if (v->kind != VariableKind::Number) return {0, true, false};
+  return {v->number, true, true};
+}
+
+bool SetNumber(std::string_view name, double value) {
+  Text key = NormalName(name);
+  Variable* v = Find(key);
+  if (!v) v = &Append(key, VariableKind::Number);
+  if (v->kind != VariableKind::Number) return false;
+  v->number = value;
+  return true;
+}
+
+void Remove(std::string_view name) {
+  Text key = NormalName(name);
+  auto& l = g_store.list;
+  auto it = std::find_if(l.begin(), l.end(), [&](const Variable& v) { return v.name == key; });
+  if (it != l.end()) l.erase(it);
+}
+
+void ClearGroup(std::string_view group) {
+  auto& l = g_store.list;
+  if (group == "ALL") {
+    l.clear();
+    return;
+  }
+  l.erase(std::remove_if(l.begin(), l.end(), [&](const Variable& v) { return v.group.view() == group; }),
+          l.end());
+}
+
+void ClearAll() { g_store.list.clear(); }
+
+void SetCurrentGroup(std::string_view group) {
+  g_store.current_group = Text(group.substr(0, std::min(group.size(), kGroupMax)));
+}
+
+}  // namespace vars

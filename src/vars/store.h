@@ -1,0 +1,61 @@
+// The variable store: every variable of the run, shared by all scripts.
+//
+// Variables are kept in creation order. Each one holds a text or a number
+// and is tagged with the group (the script) that was current when it was
+// created, so that one script's variables can be removed together. Names are
+// cut to 32 characters and upper-cased before every lookup, so names that
+// differ only in case, or only after their 32nd character, are one variable.
+// A variable never changes its kind: writes of the other kind answer false.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "platform/text.h"
+
+namespace vars {
+
+using platform::Text;
+
+enum class VariableKind { Number = 0, Text = 1, Missing = 2 };
+
+struct Variable {
+  Text name;            // upper-cased, at most 32 characters
+  VariableKind kind;    // Number or Text, never Missing
+  Text group;           // current group when created, at most 12 characters
+  Text text;            // the value of a text variable
+  double number = 0;    // the value of a number variable
+};
+
+struct VariableStore {
+  std::vector<Variable> list;  // every variable, in creation order
+  Text current_group;          // group of the running script, at most 12
+};
+
+extern VariableStore g_store;
+
+struct TextLookup {
+  Text value;           // the text, or "N/A!" when not found as text
+  bool found_as_text;   // false for a missing name or a number variable
+};
+
+struct NumberLookup {
+  double value;         // the number, 0 unless a number was found
+  bool found;           // the name exists (of either kind)
+  bool is_number;       // the name holds a number
+};
+
+void Init();
+VariableKind KindOf(std::string_view name);
+TextLookup GetText(std::string_view name);
+bool SetText(std::string_view name, std::string_view value);
+NumberLookup GetNumber(std::string_view name);
+bool SetNumber(std::string_view name, double value);
+void Remove(std::string_view name);
+// "ALL" removes every variable; any other text removes the variables whose
+// group equals it byte for byte.
+void ClearGroup(std::string_view group);
+void ClearAll();
+void SetCurrentGroup(std::string_view group);
+
+}  // namespace vars

@@ -1,0 +1,65 @@
+#include "engine/tokenizer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct SplitCase {
+  char delimiter;
+  std::string text;
+  std::vector<std::string> words;
+};
+
+class Split : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(Split, WordsAndCount) {
+  const SplitCase& c = GetParam();
+  engine::SetDelimiter(c.delimiter);
+  EXPECT_EQ(engine::WordCount(c.text), static_cast<int>(c.words.size())) << c.text;
+  for (std::size_t i = 0; i < c.words.size(); ++i)
+    EXPECT_EQ(engine::GetWord(c.text, static_cast<int>(i) + 1).str(), c.words[i])
+        << c.text << " word " << i + 1;
+  EXPECT_EQ(engine::GetWord(c.text, static_cast<int>(c.words.size()) + 1).str(), "");
+  engine::ResetDelimiter();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tokenizer, Split,
+    ::testing::Values(
+        SplitCase{' ', "/SET X 5", {"/SET", "X", "5"}},
+        SplitCase{' ', "  /SET   X   'hello world'  ", {"/SET", "X", "hello world"}},
+        SplitCase{' ', "/IF (%A EQ 1) DONE", {"/IF", "(%A EQ 1)", "DONE"}},
+        SplitCase{' ', "ab'cd'ef gh", {"cd", "ef", "gh"}},
+        SplitCase{' ', "f(a b)g h", {"f(a b)g", "h"}},
+        SplitCase{',', "a,b,,c", {"a", "b", "", "c"}},
+        SplitCase{',', "a , b ,c", {"a ", " b ", "c"}},
+        SplitCase{',', "'x,y',z", {"x,y", "z"}},
+        SplitCase{',', "'ab'cd,ef", {"ab", "ef"}},
+        SplitCase{',', "", {""}},
+        SplitCase{' ', "", {}},
+        SplitCase{' ', " \t  \t", {}},
+        SplitCase{' ', "it's a test", {}},
+        SplitCase{' ', "/SET MSG it's", {"/SET", "MSG"}},
+        SplitCase{' ', "x (a b", {"x"}},
+        SplitCase{' ', "(a 'b) c", {"(a 'b)", "c"}},
+        SplitCase{' ', "'a (b' c", {"a (b", "c"}},
+        SplitCase{' ', "a) b", {"a)", "b"}},
+        SplitCase{'(', "a(b c", {"a(b c"}},
+        SplitCase{',', "a,", {"a", ""}},
+        SplitCase{'\t', "a\tb c", {"a\tb c"}},
+        SplitCase{'\'', "a'b'c", {"a", "b", "c"}},
+        SplitCase{',', "x,(a,b", {"x", "(a,b"}},
+        SplitCase{',', "x,'a,b", {"x", "a,b"}}));
+
+TEST(Tokenizer, LastWordOfA255CharacterText) {
+  std::string text(250, 'a');
+  text += " bcde";
+  ASSERT_EQ(text.size(), 255u);
+  EXPECT_EQ(engine::WordCount(text), 2);
+  EXPECT_EQ(engine::GetWord(text, 2).str(), "bcde");
+}
+
+}  // namespace
