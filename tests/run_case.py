@@ -6,6 +6,8 @@ A case file is a list of sections, each starting with a line "=== KIND ...":
   === script NAME [crlf] [noeol] [bytes]   a script file (default NAME: TEST.SCR)
   === file NAME [crlf] [noeol] [bytes]     any other file to create first
   === dir NAME                             a directory to create first
+  === link NAME TARGET                     a symbolic link to create first
+  === scramble IN OUT                      vano-scramble IN OUT before the run
   === program NAME                         the program's name (default "test")
   === args                                 command-line words (shell quoting)
   === env                                  NAME=VALUE lines for the run
@@ -143,6 +145,11 @@ def main():
                     f.write(content_bytes(s["lines"], head[1:], subst))
             elif kind == "dir":
                 os.makedirs(os.path.join(tmp, subst(head[1])), exist_ok=True)
+            elif kind == "link":
+                os.symlink(subst(head[2]), os.path.join(tmp, subst(head[1])))
+            elif kind == "scramble":
+                subprocess.run([os.path.abspath(a.scramble), os.path.join(tmp, head[1]),
+                                os.path.join(tmp, head[2])], check=True)
             elif kind == "program":
                 program = head[1]
             elif kind == "args":
@@ -157,8 +164,6 @@ def main():
                             env[k] = subst(v)
         exe = os.path.join(tmp, program)
         os.symlink(os.path.abspath(a.vano), exe)
-        if a.scramble:
-            env["VANO_SCRAMBLE"] = os.path.abspath(a.scramble)
         try:
             r = subprocess.run([exe] + args, cwd=tmp, env=env, stdin=subprocess.DEVNULL,
                                capture_output=True, timeout=60)
