@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -46,7 +48,7 @@ TEST(Scrambling, AScrambledFileReadsBackLineByLine) {
   lines.push_back(std::string(255, 'x'));  // a full-length line stays whole
   std::string file = "/VANO\r\n";
   for (const std::string& l : lines) file += engine::ScrambleLine(l) + "\r\n";
-  std::string path = ::testing::TempDir() + "scrambled.scr";
+  std::string path = ::testing::TempDir() + "scrambled" + std::to_string(getpid()) + ".scr";
   std::ofstream(path, std::ios::binary) << file;
 
   engine::ScriptFile f;
@@ -72,7 +74,8 @@ struct LineCase {
 class ReadLines : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(ReadLines, SplitsAsScriptsAreRead) {
-  std::string path = ::testing::TempDir() + "lines.scr";
+  // Each case runs in a process of its own, in parallel: one file each.
+  std::string path = ::testing::TempDir() + "lines" + std::to_string(getpid()) + ".scr";
   std::ofstream(path, std::ios::binary) << GetParam().bytes;
   engine::ScriptFile f;
   ASSERT_TRUE(engine::LoadScriptFile(path, f));
