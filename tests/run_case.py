@@ -6,6 +6,8 @@ A case file is a list of sections, each starting with a line "=== KIND ...":
   === script NAME [crlf] [noeol] [bytes]   a script file (default NAME: TEST.SCR)
   === file NAME [crlf] [noeol] [bytes]     any other file to create first
   === dir NAME                             a directory to create first
+        (file and dir take mtime=YYYY-MM-DDTHH:MM:SS, a modification time in
+        UTC, set after everything else is created; set TZ=UTC to list it)
   === link NAME TARGET                     a symbolic link to create first
   === scramble IN OUT                      vano-scramble IN OUT before the run
   === program NAME                         the program's name (default "test")
@@ -30,6 +32,7 @@ for the case's host directory and "{dostmp}" for its DOS form. "bytes" reads
 content is written as UTF-8, which the interpreter reads as such.
 """
 import argparse
+import calendar
 import os
 import re
 import shlex
@@ -37,6 +40,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 DEFAULT_CLOCK = "1994-12-25 10:00:00"
 
@@ -107,6 +111,13 @@ def trimmed(rows):
     return out
 
 
+def mtime_of(opts):
+    for o in opts:
+        if o.startswith("mtime="):
+            return calendar.timegm(time.strptime(o[6:], "%Y-%m-%dT%H:%M:%S"))
+    return None
+
+
 def dos_form(path):
     return "C:" + path.upper().replace("/", "\\")
 
@@ -134,6 +145,7 @@ def main():
         env["VANO_CLOCK"] = DEFAULT_CLOCK
         dump = os.path.join(tmp, ".dump")
         env["VANO_SCREEN_DUMP"] = dump
+        stamps = []
         for s in sections:
             head = s["head"]
             kind = head[0]
@@ -143,8 +155,11 @@ def main():
                 os.makedirs(os.path.dirname(p), exist_ok=True)
                 with open(p, "wb") as f:
                     f.write(content_bytes(s["lines"], head[1:], subst))
+                stamps.append((p, mtime_of(head[1:])))
             elif kind == "dir":
-                os.makedirs(os.path.join(tmp, subst(head[1])), exist_ok=True)
+                p = os.path.join(tmp, subst(head[1]))
+                os.makedirs(p, exist_ok=True)
+                stamps.append((p, mtime_of(head[2:])))
             elif kind == "link":
                 os.symlink(subst(head[2]), os.path.join(tmp, subst(head[1])))
             elif kind == "scramble":
@@ -164,6 +179,9 @@ def main():
                             env[k] = subst(v)
         exe = os.path.join(tmp, program)
         os.symlink(os.path.abspath(a.vano), exe)
+        for p, t in stamps:
+            if t is not None:
+                os.utime(p, (t, t))
         try:
             r = subprocess.run([exe] + args, cwd=tmp, env=env, stdin=subprocess.DEVNULL,
                                capture_output=True, timeout=60)
