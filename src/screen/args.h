@@ -2,8 +2,14 @@
 // them: word 1 is the command word, word 2 the first argument.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "engine/abort.h"
 #include "engine/state.h"
 #include "engine/tokenizer.h"
+#include "vars/numbers.h"
 #include "vars/substitute.h"
 
 namespace screen {
@@ -18,5 +24,13 @@ inline Text Arg(int n) { return engine::GetWord(engine::g_run.current_line.view(
 
 // Word n of the current line after substitution.
 inline Text SubstitutedArg(int n) { return vars::Substitute(Arg(n).view()); }
+
+// Word n after substitution as a whole number; aborts with code when it is
+// not one.
+inline std::int32_t IntegerArg(int n, std::string_view code) {
+  std::optional<std::int32_t> v = vars::ParsePlainInteger(SubstitutedArg(n).view());
+  if (!v) engine::Abort(code);
+  return *v;
+}
 
 }  // namespace screen

@@ -16,13 +16,6 @@ namespace screen {
 
 namespace {
 
-// Word n, substituted, as a whole number; aborts with code when it is not one.
-std::int32_t IntegerArg(int n, std::string_view code) {
-  std::optional<std::int32_t> v = vars::ParsePlainInteger(SubstitutedArg(n).view());
-  if (!v) engine::Abort(code);
-  return *v;
-}
-
 // An attribute word: absent or empty after substitution, the current text
 // attribute; otherwise it must be a whole number (abort "46").
 std::uint8_t AttributeArg(int n) {

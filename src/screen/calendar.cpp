@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/abort.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/timing.h"
@@ -87,16 +86,8 @@ int DaysInMonth(int year, int month) {
 
 void CmdCal() {
   int row = 1, col = 40;
-  if (ArgCount() >= 2) {
-    std::optional<std::int32_t> v = vars::ParsePlainInteger(SubstitutedArg(2).view());
-    if (!v) engine::Abort("41");
-    row = *v;
-  }
-  if (ArgCount() >= 3) {
-    std::optional<std::int32_t> v = vars::ParsePlainInteger(SubstitutedArg(3).view());
-    if (!v) engine::Abort("42");
-    col = *v;
-  }
+  if (ArgCount() >= 2) row = IntegerArg(2, "41");
+  if (ArgCount() >= 3) col = IntegerArg(3, "42");
   // Far-off positions are only clipped; keep them far off without overflow.
   row = std::clamp(row, -100, 200);
   col = std::clamp(col, -100, 200);

@@ -82,16 +82,8 @@ void CmdClock() {
   } else if (word == "ON") {
     const std::uint32_t p = g_clock.position.load();
     int row = PositionRow(p), col = PositionCol(p);
-    if (ArgCount() >= 3) {
-      std::optional<std::int32_t> v = vars::ParsePlainInteger(SubstitutedArg(3).view());
-      if (!v) engine::Abort("37");
-      row = *v;
-    }
-    if (ArgCount() >= 4) {
-      std::optional<std::int32_t> v = vars::ParsePlainInteger(SubstitutedArg(4).view());
-      if (!v) engine::Abort("38");
-      col = *v;
-    }
+    if (ArgCount() >= 3) row = IntegerArg(3, "37");
+    if (ArgCount() >= 4) col = IntegerArg(4, "38");
     g_clock.position.store(PackPosition(row, col));
     StartClock();
   } else if (word == "STD") {

@@ -8,7 +8,7 @@
 #include "screen/display.h"
 
 #include <algorithm>
-#include <array>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -44,7 +44,7 @@ struct CodeRow {
 
 // ORDER MATTERS: the first matching row acts ("RE" is red, any other word
 // beginning with "RE" resets the line counter; "GR" before "GO").
-constexpr std::array<CodeRow, 37> kCodes = {{
+constexpr CodeRow kCodes[] = {
     {"WI", true, Action::Window},
     {"STD", false, Action::Standard},
     {"SP", true, Action::Speed},
@@ -82,13 +82,13 @@ constexpr std::array<CodeRow, 37> kCodes = {{
     {"RE", true, Action::ResetCounter},
     {"ON", false, Action::Nothing},
     {"", true, Action::Nothing},  // any other word (or a lone "+") is ignored
-}};
+};
 
 const CodeRow& FindCode(std::string_view word) {
   for (const CodeRow& row : kCodes) {
     if (row.prefix ? word.starts_with(row.word) : word == row.word) return row;
   }
-  return kCodes.back();
+  return kCodes[std::size(kCodes) - 1];  // not reached: the last row matches every word
 }
 
 std::optional<std::int32_t> IntegerWord(std::string_view text, int n) {
