@@ -71,6 +71,7 @@ struct TerminalState {
   std::uint64_t shown_generation = ~0ull;// the model generation last drawn
   int shown_col = 0, shown_row = 0;      // the cursor as last drawn (absolute, from 1)
   CursorShape shown_shape = CursorShape::Normal;  // the cursor shape as last drawn
+  int shown_visibility = -1;             // the curs_set level last set (-1: none yet)
   int shown_style = 0;                   // the DECSCUSR style last sent (0: the terminal's own)
   std::uint32_t shown_bells = 0;         // bells already rung
   bool ended = false;                    // the terminal was given back: draw nothing more
@@ -191,6 +192,7 @@ void InitColours() {
   // With exactly as many pairs as combinations, pair 0 (the terminal's
   // default colours) stands in for black on black.
   g_terminal.pair_base = COLOR_PAIRS > 8 * per_bg ? 1 : 0;
+  if (g_terminal.pair_base == 0) assume_default_colors(COLOR_BLACK, COLOR_BLACK);
   for (int bg = 0; bg < 8; ++bg)
     for (int fg = 0; fg < per_bg; ++fg) {
       int pair = g_terminal.pair_base + bg * per_bg + fg;
@@ -311,7 +313,14 @@ void Draw() {
     g_terminal.shown_row = crow;
     g_terminal.shown_shape = shape;
     if (cursor_fits) move(crow - 1, ccol - 1);
-    curs_set(cursor_fits ? CursesVisibility(shape) : 0);
+    // Some terminals' "very visible" string does not show a hidden cursor:
+    // the normal one goes first.
+    int visibility = cursor_fits ? CursesVisibility(shape) : 0;
+    if (visibility != g_terminal.shown_visibility) {
+      if (visibility == 2 && g_terminal.shown_visibility <= 0) curs_set(1);
+      curs_set(visibility);
+      g_terminal.shown_visibility = visibility;
+    }
     refresh();
     if (shape != CursorShape::Hidden) SendCursorStyle(CursorStyle(shape));
   }
@@ -347,7 +356,7 @@ void PrintFinalScreen() {
   CursorShape shape;
   std::uint32_t bells;
   CopyCells(cells, col, row, shape, bells);
-  auto visible = [](const Cell& c) { return (c.ch != ' ' && c.ch != 0 && c.ch != 255) || (c.attr & 0x70); };
+  auto visible = [](const Cell& c) { return (c.ch != ' ' && c.ch != 0) || (c.attr & 0x70); };
   int last_row = -1;
   for (int r = 0; r < kRows; ++r)
     for (int c = 0; c < kCols; ++c)
