@@ -62,7 +62,7 @@ enum class ColourMode { Mono, Bold8, Full16 };
 struct TerminalState {
   std::mutex draw_lock;                  // guards every ncurses call and the fields below it
   ColourMode colours = ColourMode::Mono; // how attributes become colours
-  int pair_base = 1;                     // colour pair of black on black (0: the terminal's default)
+  int pair_base = 1;                     // the colour pair of black on black (0: no pair to spare)
   bool alternate_screen = false;         // the terminal switches to a full-screen buffer
   std::string cursor_style;              // the terminfo "Ss" string (DECSCUSR), empty if none
   std::string cursor_reset;              // the terminfo "Se" string
@@ -140,17 +140,22 @@ void Drain(int fd) {
 
 // ---- Signals -------------------------------------------------------------
 
+// Both handlers keep errno: they interrupt code that may be about to read it.
 void OnTerminate(int sig) {
+  int saved_errno = errno;
   int expected = 0;
   g_terminal.signal.compare_exchange_strong(expected, sig);
   Wake(g_terminal.main_pipe[1]);
   Wake(g_terminal.timer_pipe[1]);
+  errno = saved_errno;
 }
 
 void OnResize(int) {
+  int saved_errno = errno;
   g_terminal.resized.store(true);
   Wake(g_terminal.timer_pipe[1]);
   Wake(g_terminal.main_pipe[1]);
+  errno = saved_errno;
 }
 
 // Only async-signal-safe calls: the modes and the full-screen state are put
@@ -172,53 +177,56 @@ void InstallSignals() {
   sigaction(SIGWINCH, &sa, nullptr);
   sa.sa_handler = OnCrash;
   sa.sa_flags = SA_RESETHAND | SA_NODEFER;
-  for (int s : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) sigaction(s, &sa, nullptr);
+  for (int s : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT}) sigaction(s, &sa, nullptr);
 }
 
 // ---- Drawing (draw_lock held) ---------------------------------------------
 
+// Colours per background in the mode in force.
+int ForegroundCount() { return g_terminal.colours == ColourMode::Full16 ? 16 : 8; }
+
 void InitColours() {
   if (!has_colors() || start_color() == ERR) return;
-  int per_bg;
-  if (COLORS >= 16 && COLOR_PAIRS >= 128) {
+  if (COLORS >= 16 && COLOR_PAIRS >= 128)
     g_terminal.colours = ColourMode::Full16;
-    per_bg = 16;
-  } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+  else if (COLORS >= 8 && COLOR_PAIRS >= 64)
     g_terminal.colours = ColourMode::Bold8;
-    per_bg = 8;
-  } else {
+  else
     return;
-  }
-  // With exactly as many pairs as combinations, pair 0 (the terminal's
-  // default colours) stands in for black on black.
+  int per_bg = ForegroundCount();
+  // With exactly as many pairs as combinations, pair 0 becomes black on
+  // black (drawn with explicit colours, not the terminal's defaults).
   g_terminal.pair_base = COLOR_PAIRS > 8 * per_bg ? 1 : 0;
   if (g_terminal.pair_base == 0) assume_default_colors(COLOR_BLACK, COLOR_BLACK);
-  for (int bg = 0; bg < 8; ++bg)
-    for (int fg = 0; fg < per_bg; ++fg) {
-      int pair = g_terminal.pair_base + bg * per_bg + fg;
-      if (pair == 0) continue;
-      short f = static_cast<short>(kCursesColour[fg & 7] + (fg & 8));
-      init_pair(static_cast<short>(pair), f, kCursesColour[bg]);
-    }
+  for (short bg = 0; bg < 8; ++bg)
+    for (short fg = 0; fg < per_bg; ++fg)
+      if (int pair = g_terminal.pair_base + bg * per_bg + fg; pair > 0)
+        init_pair(static_cast<short>(pair), fg, bg);
+}
+
+// An attribute byte in the terminal's terms.
+struct CellColours {
+  short fg, bg;   // curses colour numbers (fg 8-15 only with 16 colours)
+  bool bold;      // a bright foreground on a terminal of fewer colours
+  bool blink;
+};
+
+CellColours ColoursOf(std::uint8_t attr) {
+  int fg = attr & 15;
+  bool full = g_terminal.colours == ColourMode::Full16;
+  return {static_cast<short>(kCursesColour[fg & 7] + (full ? (fg & 8) : 0)),
+          kCursesColour[(attr >> 4) & 7], !full && (fg & 8), (attr & 128) != 0};
 }
 
 void CellToCurses(const Cell& cell, cchar_t& out) {
   wchar_t wc[2] = {static_cast<wchar_t>(kGlyph[cell.ch]), 0};
-  int fg = cell.attr & 15, bg = (cell.attr >> 4) & 7;
-  attr_t attrs = (cell.attr & 128) ? A_BLINK : A_NORMAL;
+  CellColours c = ColoursOf(cell.attr);
+  attr_t attrs = (c.blink ? A_BLINK : A_NORMAL) | (c.bold ? A_BOLD : A_NORMAL);
   short pair = 0;
-  switch (g_terminal.colours) {
-    case ColourMode::Full16:
-      pair = static_cast<short>(g_terminal.pair_base + bg * 16 + fg);
-      break;
-    case ColourMode::Bold8:
-      pair = static_cast<short>(g_terminal.pair_base + bg * 8 + (fg & 7));
-      if (fg & 8) attrs |= A_BOLD;
-      break;
-    case ColourMode::Mono:
-      if (fg & 8) attrs |= A_BOLD;
-      if (bg != 0) attrs |= A_REVERSE;
-      break;
+  if (g_terminal.colours == ColourMode::Mono) {
+    if (c.bg != COLOR_BLACK) attrs |= A_REVERSE;
+  } else {
+    pair = static_cast<short>(g_terminal.pair_base + c.bg * ForegroundCount() + c.fg);
   }
   setcchar(&out, wc, attrs, pair, nullptr);
 }
@@ -378,16 +386,11 @@ void PrintFinalScreen() {
       const Cell& cell = cells[r * kCols + c];
       if (cell.attr != attr) {
         attr = cell.attr;
+        CellColours k = ColoursOf(cell.attr);
         out += sgr0;
-        int fg = attr & 15, bg = (attr >> 4) & 7;
-        bool bright_bold = g_terminal.colours != ColourMode::Full16 && (fg & 8);
-        if (bright_bold) out += bold;
-        if ((attr & 128) && !blink.empty()) out += blink;
-        if (colours) {
-          int f = kCursesColour[fg & 7] + (g_terminal.colours == ColourMode::Full16 ? (fg & 8) : 0);
-          out += param(setaf, f);
-          out += param(setab, kCursesColour[bg]);
-        }
+        if (k.bold) out += bold;
+        if (k.blink) out += blink;
+        if (colours) out += param(setaf, k.fg) + param(setab, k.bg);
       }
       AppendUtf8(out, kGlyph[cell.ch]);
     }

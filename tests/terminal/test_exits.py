@@ -50,7 +50,7 @@ def test_signals_from_outside(vano):
 
 
 def test_crash_signals_restore_then_reraise(vano):
-    for sig in (signal.SIGSEGV, signal.SIGABRT):
+    for sig in (signal.SIGSEGV, signal.SIGABRT, signal.SIGQUIT):
         with tp.Pane(vano, WAITING) as pane:
             pane.start()
             pane.wait_text("*** Press any key")
@@ -63,6 +63,19 @@ def test_crash_signals_restore_then_reraise(vano):
             pane.assert_sane_modes()
 
 
+def test_unusable_terminal_refused(vano):
+    cases = [("TERM=nosuch", 'unknown terminal type "nosuch"'),
+             ("env -u TERM", "TERM is not set"),
+             ("TERM=dumb", 'the terminal "dumb" cannot place its cursor')]
+    for prefix, message in cases:
+        with tp.Pane(vano, "Hello\n", prefix=prefix) as pane:
+            pane.start()
+            assert pane.exit_code() == 2, prefix
+            assert message in pane.stderr(), "%s: %r" % (prefix, pane.stderr())
+            assert not any(pane.text()), "%s: nothing is drawn" % prefix
+            pane.assert_sane_modes()
+
+
 if __name__ == "__main__":
     tp.main([test_normal_end_halt_and_abort, test_signals_from_outside,
-             test_crash_signals_restore_then_reraise])
+             test_crash_signals_restore_then_reraise, test_unusable_terminal_refused])

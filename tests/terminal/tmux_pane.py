@@ -3,10 +3,11 @@
 A Pane starts the real binary (linked as "test", so that it runs TEST.SCR)
 in a fresh temporary directory, in a tmux server of its own. The pane runs
 
-    ./test ARGS; echo $? > rc; stty -a > stty; sleep
+    ./test ARGS 2> stderr; echo $? > rc; stty -a > stty; sleep
 
 so that after the run the pane still shows what the terminal was left with,
-the exit code is in "rc" and the terminal's modes in "stty".
+the exit code is in "rc" and the terminal's modes in "stty". A sanitizer's
+report in "stderr" fails the test.
 
 Screens are lists of 25 rows of cells (character, attribute), the attribute
 being the PC attribute byte read back from the pane's colours. The same
@@ -195,7 +196,7 @@ class Pane:
 
     counter = 0
 
-    def __init__(self, vano, script, term="tmux-256color", args="", size=(COLS, ROWS)):
+    def __init__(self, vano, script, term="tmux-256color", args="", size=(COLS, ROWS), prefix=""):
         Pane.counter += 1
         self.dir = tempfile.mkdtemp(prefix="vano-term-")
         self.socket = "vano-test-%d-%d" % (os.getpid(), Pane.counter)
@@ -210,10 +211,12 @@ class Pane:
         self.conf = conf
         self.term = term
         self.args = args
+        self.prefix = prefix  # put before the program in the pane's command, e.g. "TERM=dumb"
         self.size = size
 
     def start(self):
-        cmd = "cd '%s' && ./test %s; echo $? > rc; stty -a > stty; exec sleep 3600" % (self.dir, self.args)
+        cmd = "cd '%s' && %s ./test %s 2> stderr; echo $? > rc; stty -a > stty; exec sleep 3600" % (
+            self.dir, self.prefix, self.args)
         self.tmux("-f", self.conf, "new-session", "-d", "-x", str(self.size[0]), "-y", str(self.size[1]),
                   "-s", "t", cmd)
         self.started = True
@@ -278,8 +281,15 @@ class Pane:
                 raise AssertionError("the program did not end; the pane shows:\n" + "\n".join(self.text()))
             time.sleep(0.05)
         time.sleep(0.05)
+        err = self.stderr()
+        if "Sanitizer" in err or "runtime error" in err:
+            raise AssertionError("the sanitizer reported:\n" + err)
         with open(os.path.join(self.dir, "rc")) as f:
             return int(f.read().strip())
+
+    def stderr(self):
+        with open(os.path.join(self.dir, "stderr"), errors="replace") as f:
+            return f.read()
 
     def modes(self):
         """The terminal's modes after the run, as stty -a names them."""
