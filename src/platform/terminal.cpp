@@ -54,6 +54,8 @@ namespace {
 
 // How long an ESC waits for the rest of an escape sequence.
 constexpr std::int64_t kEscapeWaitMicros = 40000;
+// How often the timer thread looks for changes while the screen keeps changing.
+constexpr std::int64_t kBusyLookMicros = 5000;
 // How long the main thread gets to end the run itself after a signal.
 constexpr std::int64_t kSignalGraceMicros = 300000;
 
@@ -124,6 +126,11 @@ void WriteAll(int fd, std::string_view s) {
     if (n <= 0) return;
     s.remove_prefix(static_cast<std::size_t>(n));
   }
+}
+
+// A poll timeout in milliseconds, rounded up so that a wait never ends early.
+int PollMillis(std::int64_t micros) {
+  return micros <= 0 ? 0 : static_cast<int>(std::min<std::int64_t>((micros + 999) / 1000, 1 << 30));
 }
 
 void Wake(int fd) {
@@ -278,16 +285,17 @@ void SendCursorStyle(int style) {
   if (s) WriteAll(STDOUT_FILENO, s);
 }
 
-// Draws what changed in the model since the last draw.
-void Draw() {
-  if (g_terminal.ended) return;
+// Draws what changed in the model since the last draw; answers whether
+// the model had changed.
+bool Draw() {
+  if (g_terminal.ended) return false;
   std::array<Cell, kCols * kRows> cells;
   int col, row;
   CursorShape shape;
   std::uint32_t bells;
   {
     Guard model(g_screen.lock);
-    if (g_terminal.shown_valid && g_screen.generation == g_terminal.shown_generation) return;
+    if (g_terminal.shown_valid && g_screen.generation == g_terminal.shown_generation) return false;
     g_terminal.shown_generation = g_screen.generation;
     cells = g_screen.cells;
     col = g_screen.col;
@@ -336,11 +344,12 @@ void Draw() {
     g_terminal.shown_bells = bells;
     beep();
   }
+  return true;
 }
 
-void Redraw() {
+bool Redraw() {
   Guard g(g_terminal.draw_lock);
-  Draw();
+  return Draw();
 }
 
 // Takes the terminal's new size and repaints everything.
@@ -360,10 +369,10 @@ void Resize() {
 // up to the last one that shows something, each up to its last visible cell.
 void PrintFinalScreen() {
   std::array<Cell, kCols * kRows> cells;
-  int col, row;
-  CursorShape shape;
-  std::uint32_t bells;
-  CopyCells(cells, col, row, shape, bells);
+  {
+    Guard model(g_screen.lock);
+    cells = g_screen.cells;
+  }
   auto visible = [](const Cell& c) { return (c.ch != ' ' && c.ch != 0) || (c.attr & 0x70); };
   int last_row = -1;
   for (int r = 0; r < kRows; ++r)
@@ -444,8 +453,7 @@ void Pump(std::int64_t deadline) {
     std::int64_t esc = g_terminal.pending_since + kEscapeWaitMicros;
     if (deadline < 0 || esc < deadline) deadline = esc;
   }
-  int timeout = -1;
-  if (deadline >= 0) timeout = deadline <= now ? 0 : static_cast<int>((deadline - now + 999) / 1000);
+  int timeout = deadline < 0 ? -1 : PollMillis(deadline - now);
   struct pollfd fds[2] = {{g_terminal.input_closed ? -1 : STDIN_FILENO, POLLIN, 0},
                           {g_terminal.main_pipe[0], POLLIN, 0}};
   int n = poll(fds, 2, timeout);
@@ -468,20 +476,25 @@ void Pump(std::int64_t deadline) {
 // ---- The timer thread -----------------------------------------------------
 
 // Ticks at 18.2 Hz: the tick hook for every tick passed, then a redraw.
+// While the screen keeps changing it also looks between ticks, so that a
+// script's output shows within milliseconds even when it does not wait.
 // Also repaints after a resize, and ends the run after an outside signal
 // when the main thread does not.
 void TimerLoop() {
   std::int64_t last = RealLocalMicros();
   std::int64_t signal_seen = -1;
+  bool busy = true;  // the last look found changes
   while (!g_terminal.stop.load()) {
     std::int64_t now = RealLocalMicros();
     // The next tick falls where the tick count since midnight next changes.
     std::uint32_t tick = TicksSinceMidnight(now);
     std::int64_t in_day = now % (86400LL * 1000000);
-    std::int64_t next_tick = (static_cast<std::int64_t>(tick + 1) * 65536 * 1000000 + 1193179) / 1193180;
+    std::int64_t next_tick =
+        (static_cast<std::int64_t>(tick + 1) * 65536 * 1000000 + 1193179) / 1193180;
     std::int64_t sleep_us = std::clamp<std::int64_t>(next_tick - in_day, 1000, 60000);
+    if (busy) sleep_us = std::min(sleep_us, kBusyLookMicros);
     struct pollfd fd = {g_terminal.timer_pipe[0], POLLIN, 0};
-    if (poll(&fd, 1, static_cast<int>((sleep_us + 999) / 1000)) > 0) Drain(g_terminal.timer_pipe[0]);
+    if (poll(&fd, 1, PollMillis(sleep_us)) > 0) Drain(g_terminal.timer_pipe[0]);
     if (g_terminal.stop.load()) break;
 
     if (g_terminal.signal.load() && !g_terminal.exiting.load()) {
@@ -500,7 +513,7 @@ void TimerLoop() {
     now = RealLocalMicros();
     DeliverTicks(last, now);
     last = now;
-    Redraw();
+    busy = Redraw();
   }
 }
 
@@ -546,7 +559,7 @@ void TerminalShutdown(int) {
   LeaveScreen();
 }
 
-const Backend kTerminal = {"terminal",         TerminalFlush,   RealLocalMicros,         TerminalWait,
+const Backend kTerminal = {"terminal",         TerminalFlush,   RealLocalMicros, TerminalWait,
                            TerminalKeyWaiting, TerminalReadKey, TerminalShutdown};
 
 bool MakePipe(int (&fds)[2]) {

@@ -43,8 +43,7 @@ def check_batch(vano, batch):
         _, snaps = tp.run_headless(vano, pane.dir, "".join(k[1] for k in batch))
         want = tp.snapshot(snaps, "exit")
         if not any(r.startswith("K00") for r in tp.text_rows(want)):
-            print("note: \"/GETC\" echoes no keys yet, nothing to compare")
-            return
+            return False
         pane.start()
         pane.wait_text("K00")
         assert pane.cursor()[0], "the cursor must show while an input command waits"
@@ -58,11 +57,14 @@ def check_batch(vano, batch):
         pane.send("x")
         assert pane.exit_code() == 1, "the run must end through the abort, not a signal"
         pane.assert_sane_modes()
+    return True
 
 
 def test_keys_as_a_pc_keyboard_gives_them(vano):
     for batch in batches():
-        check_batch(vano, batch)
+        if not check_batch(vano, batch):
+            print("note: \"/GETC\" echoes no keys yet, nothing to compare")
+            return
 
 
 def test_ctrl_c_does_not_end_the_run(vano):

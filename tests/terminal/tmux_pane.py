@@ -21,6 +21,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import run_case  # noqa: E402  (the script tests' dump reader)
+
 COLS, ROWS = 80, 25
 
 # curses colour number (ANSI order) -> PC colour number
@@ -64,23 +67,11 @@ def run_headless(vano, directory, keys=""):
 
 
 def read_dump(path):
-    """The dump's snapshots: dicts with kind and cells (25 rows of (char, attr))."""
-    snaps = []
-    with open(path, encoding="utf-8") as f:
-        lines = f.read().split("\n")
-    i = 0
-    while i < len(lines):
-        m = re.match(r"=== screen (\w+) ", lines[i])
-        if not m:
-            i += 1
-            continue
-        text = lines[i + 1:i + 1 + ROWS]
-        attrs = lines[i + 2 + ROWS:i + 2 + 2 * ROWS]
-        cells = []
-        for t, a in zip(text, attrs):
-            cells.append([(t[c], int(a[2 * c:2 * c + 2], 16)) for c in range(COLS)])
-        snaps.append({"kind": m.group(1), "cells": cells})
-        i += 2 + 2 * ROWS
+    """The dump's snapshots (run_case's reader), with cells: 25 rows of (char, attr)."""
+    snaps = run_case.read_dump(path)
+    for snap in snaps:
+        snap["cells"] = [[(t[c], int(a[2 * c:2 * c + 2], 16)) for c in range(COLS)]
+                         for t, a in zip(snap["rows"], snap["attrs"])]
     return snaps
 
 
@@ -91,6 +82,13 @@ def snapshot(snaps, kind):
     return found[-1]["cells"]
 
 
+# SGR codes that set one field of the pane cell's state.
+SGR_FIELDS = {1: ("bold", True), 22: ("bold", False), 5: ("blink", True), 25: ("blink", False),
+              7: ("reverse", True), 27: ("reverse", False), 39: ("fg", None), 49: ("bg", None)}
+# SGR code ranges of colours: (first code, field, first colour number)
+SGR_COLOURS = [(30, "fg", 0), (90, "fg", 8), (40, "bg", 0), (100, "bg", 8)]
+
+
 def parse_sgr(params, state):
     codes = [int(p) if p else 0 for p in params.split(";")] if params else [0]
     i = 0
@@ -98,33 +96,16 @@ def parse_sgr(params, state):
         c = codes[i]
         if c == 0:
             state.update(fg=None, bg=None, bold=False, blink=False, reverse=False)
-        elif c == 1:
-            state["bold"] = True
-        elif c == 22:
-            state["bold"] = False
-        elif c == 5:
-            state["blink"] = True
-        elif c == 25:
-            state["blink"] = False
-        elif c == 7:
-            state["reverse"] = True
-        elif c == 27:
-            state["reverse"] = False
-        elif 30 <= c <= 37:
-            state["fg"] = c - 30
-        elif 90 <= c <= 97:
-            state["fg"] = c - 90 + 8
-        elif c == 39:
-            state["fg"] = None
-        elif 40 <= c <= 47:
-            state["bg"] = c - 40
-        elif 100 <= c <= 107:
-            state["bg"] = c - 100 + 8
-        elif c == 49:
-            state["bg"] = None
+        elif c in SGR_FIELDS:
+            field, value = SGR_FIELDS[c]
+            state[field] = value
         elif c in (38, 48) and i + 2 < len(codes) and codes[i + 1] == 5:
             state["fg" if c == 38 else "bg"] = codes[i + 2]
             i += 2
+        else:
+            for first, field, colour in SGR_COLOURS:
+                if first <= c < first + 8:
+                    state[field] = colour + c - first
         i += 1
 
 
