@@ -42,9 +42,9 @@ constexpr char kEsc = 27;
 Text Word(int n) { return engine::GetWord(g_run.current_line.view(), n); }
 Text SubWord(int n) { return vars::Substitute(Word(n).view()); }
 
-// The prompt goes to the display as written: the display substitutes it
-// once. Substituting it here as well would read what the user typed into a
-// variable (a "~1" in a short file name, a "%" or "$P") as a reference.
+// The prompt goes to the display as written, and the display substitutes it
+// once. Substituting it here as well would read the values put into it - an
+// earlier answer of the user, a short file name with "~1" - as references.
 void ShowPrompt(int n) { screen::ShowTextLine((Word(n) + " &").view()); }
 
 void BeginInput() { platform::SetCursorShape(platform::CursorShape::Block); }
@@ -199,10 +199,7 @@ void CmdGetNumber() {
   StartFieldAtCursor(ed, FixedPoint(default_value, decimals).view(), kNumberFieldLength);
   double value = default_value;
   for (;;) {
-    if (RunEdit(ed) == EditEnd::Escape) {
-      value = default_value;
-      break;
-    }
+    if (RunEdit(ed) == EditEnd::Escape) break;  // the value stays the default
     double typed;
     if (ReadNumber(TrimBlanks(ed.text.view()).view(), typed) &&
         (low == high || (typed >= low && typed <= high))) {

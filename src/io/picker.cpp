@@ -382,8 +382,8 @@ Text PickFile(std::string_view mask, std::string_view form) {
 void CmdDir() {
   const engine::RunState& run = engine::g_run;
   auto word = [&](int n) { return engine::GetWord(run.current_line.view(), n); };
-  // The mask is substituted once: a second pass would read what a variable
-  // holds - a "~1" in a short file name, a "%" - as a reference.
+  // The mask is substituted once: a second pass would read the values put
+  // into it - a typed path, a short file name with "~1" - as references.
   Text mask = run.word_count >= 2 ? vars::Substitute(word(2).view()) : Text("*.*");
   Text form("$P");
   if (run.word_count >= 3) form = Text("$") + vars::Substitute(word(3).view()).view();
