@@ -23,8 +23,8 @@ SCRIPT = (
 )
 
 
-def check_terminal(vano, term):
-    with tp.Pane(vano, SCRIPT, term=term) as pane:
+def check_terminal(vano, term, prefix=""):
+    with tp.Pane(vano, SCRIPT, term=term, prefix=prefix) as pane:
         code, snaps = tp.run_headless(vano, pane.dir)
         want = tp.snapshot(snaps, "exit")
         pane.start()
@@ -55,5 +55,9 @@ def test_eight_colours_with_bold(vano):
     check_terminal(vano, "screen")
 
 
+def test_glyphs_without_a_utf8_locale(vano):
+    check_terminal(vano, "tmux-256color", prefix="LC_ALL=C LANG=C")
+
+
 if __name__ == "__main__":
-    tp.main([test_sixteen_colours, test_eight_colours_with_bold])
+    tp.main([test_sixteen_colours, test_eight_colours_with_bold, test_glyphs_without_a_utf8_locale])
