@@ -16,26 +16,6 @@
 #include "engine/scripts.h"
 #include "platform/cp437.h"
 
-namespace {
-
-bool NeedsEscape(unsigned char s) { return s == '\r' || s == '\n' || s == 26 || s == '\\'; }
-
-std::string ScrambleLine(const std::string& line) {
-  std::string out;
-  for (unsigned char b : line) {
-    unsigned char s = b ^ engine::kScrambleKey;
-    if (NeedsEscape(s)) {
-      out.push_back('\\');
-      out.push_back(static_cast<char>(b));
-    } else {
-      out.push_back(static_cast<char>(s));
-    }
-  }
-  if (out == "/VANO") out = "\\" + line.substr(0, 1) + out.substr(1);
-  return out;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -64,7 +44,7 @@ int main(int argc, char** argv) {
   while (i < text.size()) {
     std::size_t end = text.find_first_of("\r\n", i);
     if (end == std::string::npos) end = text.size();
-    out += ScrambleLine(text.substr(i, end - i));
+    out += engine::ScrambleLine(std::string_view(text).substr(i, end - i));
     out += "\r\n";
     i = end;
     if (i < text.size()) i += (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;

@@ -6,7 +6,10 @@ A case file is a list of sections, each starting with a line "=== KIND ...":
   === script NAME [crlf] [noeol] [bytes]   a script file (default NAME: TEST.SCR)
   === file NAME [crlf] [noeol] [bytes]     any other file to create first
   === dir NAME                             a directory to create first
+  === link NAME TARGET                     a symbolic link to create first
+  === scramble IN OUT                      vano-scramble IN OUT before the run
   === program NAME                         the program's name (default "test")
+  === cwd DIR                              the directory to run in (default: the case's)
   === args                                 command-line words (shell quoting)
   === env                                  NAME=VALUE lines for the run
   === expect exit                          the exit code (default 0)
@@ -123,6 +126,7 @@ def main():
     failures = []
     try:
         program = "test"
+        cwd = tmp
         args = []
         env = dict(os.environ)
         for k in list(env):
@@ -143,8 +147,15 @@ def main():
                     f.write(content_bytes(s["lines"], head[1:], subst))
             elif kind == "dir":
                 os.makedirs(os.path.join(tmp, subst(head[1])), exist_ok=True)
+            elif kind == "link":
+                os.symlink(subst(head[2]), os.path.join(tmp, subst(head[1])))
+            elif kind == "scramble":
+                subprocess.run([os.path.abspath(a.scramble), os.path.join(tmp, head[1]),
+                                os.path.join(tmp, head[2])], check=True)
             elif kind == "program":
                 program = head[1]
+            elif kind == "cwd":
+                cwd = os.path.join(tmp, subst(head[1]))
             elif kind == "args":
                 args = shlex.split(subst(" ".join(s["lines"])))
             elif kind == "env":
@@ -157,10 +168,8 @@ def main():
                             env[k] = subst(v)
         exe = os.path.join(tmp, program)
         os.symlink(os.path.abspath(a.vano), exe)
-        if a.scramble:
-            env["VANO_SCRAMBLE"] = os.path.abspath(a.scramble)
         try:
-            r = subprocess.run([exe] + args, cwd=tmp, env=env, stdin=subprocess.DEVNULL,
+            r = subprocess.run([exe] + args, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
                                capture_output=True, timeout=60)
         except subprocess.TimeoutExpired:
             print("FAIL: the run took longer than 60 s")

@@ -132,6 +132,26 @@ Text Unscramble(std::string_view raw) {
   return out;
 }
 
+std::string ScrambleLine(std::string_view line) {
+  // A scrambled byte that would read as a line end, a Ctrl-Z or an escape is
+  // written as "\" and the original byte (none of those bytes is itself
+  // special, given the key).
+  auto special = [](std::uint8_t s) { return s == '\r' || s == '\n' || s == 26 || s == '\\'; };
+  std::string out;
+  for (char c : line) {
+    auto s = static_cast<std::uint8_t>(static_cast<std::uint8_t>(c) ^ kScrambleKey);
+    if (special(s)) {
+      out.push_back('\\');
+      out.push_back(c);
+    } else {
+      out.push_back(static_cast<char>(s));
+    }
+  }
+  // A line that would read as the marker "/VANO" gets its first byte escaped.
+  if (out == "/VANO") out = "\\" + std::string(line.substr(0, 1)) + out.substr(1);
+  return out;
+}
+
 bool NextLine(const ScriptFile& file, std::uint32_t& pos, bool scrambled, Text& line) {
   const std::string& b = file.bytes;
   if (pos >= b.size()) return false;

@@ -28,6 +28,9 @@ bool LoadScriptFile(const std::string& host_path, ScriptFile& out);
 // turned into code page 437 and unscrambled when asked; false at the end.
 bool NextLine(const ScriptFile& file, std::uint32_t& pos, bool scrambled, Text& line);
 Text Unscramble(std::string_view raw);
+// The scrambled form of one line (without its line end): what Unscramble
+// turns back into the line, byte for byte.
+std::string ScrambleLine(std::string_view line);
 
 void OpenScript(std::string_view name);
 // Reads the next line into the current line; sets the end flag at the end.
