@@ -19,16 +19,20 @@ def seconds_of_day(text):
 
 def test_clock_ticks_while_the_script_waits(vano):
     with tp.Pane(vano, "/CLOCK ON 25 73\nClock on\n/NOSUCH\n") as pane:
-        pane.start()
+        pane.start(record=True)
         pane.wait_text("*** Press any key")
         pane.wait_for(lambda rows: re.fullmatch(r"\d\d:\d\d:\d\d", rows[24][72:]), "the clock on row 25")
         first = pane.text()[24][72:]
         now = datetime.datetime.now()
         drift = (seconds_of_day(first) - (now.hour % 12 * 3600 + now.minute * 60 + now.second)) % 43200
         assert min(drift, 43200 - drift) <= 2, "the clock shows %s at %s" % (first, now.time())
+        sent = len(pane.output())
         time.sleep(1.5)
         later = pane.text()[24][72:]
         assert seconds_of_day(later) != seconds_of_day(first), "the clock stands still at %s" % first
+        # Only the changed digits are sent, not the whole screen again.
+        grown = len(pane.output()) - sent
+        assert grown < 400, "%d bytes sent for a second or two of the clock" % grown
         pane.send("Enter")
         assert pane.exit_code() == 1
         pane.assert_sane_modes()
