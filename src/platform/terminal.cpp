@@ -182,6 +182,12 @@ void InstallSignals() {
   sa.sa_handler = OnResize;
   sa.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &sa, nullptr);
+}
+
+// Once the bytes that undo the full-screen modes are known.
+void InstallCrashHandlers() {
+  struct sigaction sa {};
+  sigemptyset(&sa.sa_mask);
   sa.sa_handler = OnCrash;
   sa.sa_flags = SA_RESETHAND | SA_NODEFER;
   for (int s : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT}) sigaction(s, &sa, nullptr);
@@ -286,7 +292,7 @@ void SendCursorStyle(int style) {
 }
 
 // Draws what changed in the model since the last draw; answers whether
-// the model had changed.
+// anything on the terminal changed.
 bool Draw() {
   if (g_terminal.ended) return false;
   std::array<Cell, kCols * kRows> cells;
@@ -323,8 +329,9 @@ bool Draw() {
 
   int ccol = std::min(col, kCols), crow = row;
   bool cursor_fits = crow <= rows && ccol <= cols;
-  if (changed || ccol != g_terminal.shown_col || crow != g_terminal.shown_row ||
-      shape != g_terminal.shown_shape) {
+  changed = changed || ccol != g_terminal.shown_col || crow != g_terminal.shown_row ||
+            shape != g_terminal.shown_shape;
+  if (changed) {
     g_terminal.shown_col = ccol;
     g_terminal.shown_row = crow;
     g_terminal.shown_shape = shape;
@@ -344,7 +351,7 @@ bool Draw() {
     g_terminal.shown_bells = bells;
     beep();
   }
-  return true;
+  return changed;
 }
 
 bool Redraw() {
@@ -621,6 +628,7 @@ bool StartTerminal(std::string& error) {
   g_terminal.cursor_reset = Capability("Se");
   g_terminal.crash_reset = Capability("sgr0") + Capability("cnorm") + g_terminal.cursor_reset +
                            Capability("rmcup") + "\r\n";
+  InstallCrashHandlers();
   g_terminal.sequences = DefaultKeySequences();
   for (const KeyCapability& k : KeyCapabilities()) {
     std::string s = Capability(k.name);

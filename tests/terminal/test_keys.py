@@ -44,9 +44,10 @@ def check_batch(vano, batch):
         want = tp.snapshot(snaps, "exit")
         if not any(r.startswith("K00") for r in tp.text_rows(want)):
             return False
-        pane.start()
+        pane.start(record=True)
         pane.wait_text("K00")
         assert pane.cursor()[0], "the cursor must show while an input command waits"
+        assert b"\x1b[2 q" in pane.output(), "a block cursor (DECSCUSR 2) while an input command waits"
         for tmux_key, _, _ in batch:
             if tmux_key.isascii() and len(tmux_key) > 1:
                 pane.send(tmux_key)

@@ -23,17 +23,20 @@ SCRIPT = (
 )
 
 
-def check_terminal(vano, term):
-    with tp.Pane(vano, SCRIPT, term=term) as pane:
+def check_terminal(vano, term, prefix=""):
+    with tp.Pane(vano, SCRIPT, term=term, prefix=prefix) as pane:
         code, snaps = tp.run_headless(vano, pane.dir)
         want = tp.snapshot(snaps, "exit")
-        pane.start()
+        pane.start(record=True)
         pane.wait_text("*** Press any key")
         tp.assert_same_screen(pane.capture(), want, "%s: the screen while the script waits" % term)
         rows = pane.text()
         esc_row = [r for r in rows if r.startswith("Esc:")]
         assert esc_row and "\u2190[31mred\u2190[2J\u2190[H\u2190]0;title\u2190\\" in esc_row[0], \
             "escape bytes must show as glyphs: %r" % esc_row
+        sent = pane.output()
+        for raw in (b"\x1b]0;title", b"\x1b(0qqq", b"\x1b[31mred", b"\x9b31m"):
+            assert raw not in sent, "the script's bytes %r reached the terminal raw" % raw
         visible, _, _ = pane.cursor()
         assert not visible, "the cursor must be hidden outside input"
 
@@ -55,5 +58,9 @@ def test_eight_colours_with_bold(vano):
     check_terminal(vano, "screen")
 
 
+def test_glyphs_without_a_utf8_locale(vano):
+    check_terminal(vano, "tmux-256color", prefix="LC_ALL=C LANG=C")
+
+
 if __name__ == "__main__":
-    tp.main([test_sixteen_colours, test_eight_colours_with_bold])
+    tp.main([test_sixteen_colours, test_eight_colours_with_bold, test_glyphs_without_a_utf8_locale])

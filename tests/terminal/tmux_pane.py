@@ -195,12 +195,22 @@ class Pane:
         self.prefix = prefix  # put before the program in the pane's command, e.g. "TERM=dumb"
         self.size = size
 
-    def start(self):
-        cmd = "cd '%s' && %s ./test %s 2> stderr; echo $? > rc; stty -a > stty; exec sleep 3600" % (
-            self.dir, self.prefix, self.args)
+    def start(self, record=False):
+        """Starts the program; with record, every byte it sends to the
+        terminal is kept for output()."""
+        cmd = ("cd '%s' && while [ ! -e go ]; do sleep 0.01; done; %s ./test %s 2> stderr; "
+               "echo $? > rc; stty -a > stty; exec sleep 3600") % (self.dir, self.prefix, self.args)
         self.tmux("-f", self.conf, "new-session", "-d", "-x", str(self.size[0]), "-y", str(self.size[1]),
                   "-s", "t", cmd)
         self.started = True
+        if record:
+            self.tmux("pipe-pane", "-O", "-t", "t", "cat > '%s'" % os.path.join(self.dir, "output"))
+        open(os.path.join(self.dir, "go"), "w").close()
+
+    def output(self):
+        """The bytes the program sent so far (start with record)."""
+        with open(os.path.join(self.dir, "output"), "rb") as f:
+            return f.read()
 
     def tmux(self, *args, check=True):
         r = subprocess.run(["tmux", "-u", "-L", self.socket] + list(args), env=self.env,
