@@ -61,17 +61,6 @@ constexpr int kCtrlC = 3, kCtrlD = 4, kCtrlE = 5, kEnter = 13, kCtrlQ = 17, kCtr
 constexpr int kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
               kPgDn = 81;
 
-// The list's result codes; each has its result text.
-enum class PickCode { Chosen, PathNotFound, NoMatch, NewFile, NoMemory, Critical };
-
-struct PickList {
-  std::string host_dir;            // the search directory, host path
-  Text dir;                        // the same in DOS form
-  Text file_mask;                  // the mask's last part, upper-cased
-  std::vector<PickEntry> entries;  // directories first, then files
-  PickCursor cursor;               // highlight and scrolling
-};
-
 std::string JoinHost(const std::string& dir, const std::string& name) {
   return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
 }
@@ -112,9 +101,8 @@ void SortByShownName(std::vector<PickEntry>& v) {
   });
 }
 
-// Builds the list of the search directory. The first list of a pick that
-// would hold nothing but ".." is "no matching files"; after the user has
-// entered a directory such a list is shown, so that the way back is there.
+}  // namespace
+
 PickCode ReadDirectory(PickList& l, bool first_build) {
   DIR* d = opendir(l.host_dir.c_str());
   if (!d) return platform::IsDirectory(l.host_dir) ? PickCode::Critical : PickCode::PathNotFound;
@@ -159,6 +147,8 @@ PickCode ReadDirectory(PickList& l, bool first_build) {
                    std::make_move_iterator(files.end()));
   return PickCode::Chosen;
 }
+
+namespace {
 
 // The header: search path and mask with a blank on each side; a path too
 // long for the frame keeps its end, where the directory and mask are.

@@ -46,6 +46,24 @@ struct PickCursor {
 
 inline constexpr int kPickRows = 20;  // entries visible at once
 
+// The list's result codes; each has its result text.
+enum class PickCode { Chosen, PathNotFound, NoMatch, NewFile, NoMemory, Critical };
+
+struct PickList {
+  std::string host_dir;            // the search directory, host path
+  Text dir;                        // the same in DOS form
+  Text file_mask;                  // the mask's last part, upper-cased
+  std::vector<PickEntry> entries;  // directories first, then files
+  PickCursor cursor;               // highlight and scrolling
+};
+
+// Builds the list of the search directory, at most 500 entries, files taking
+// the room first, and puts the highlight on the first file. The first list
+// of a pick that would hold nothing but ".." is "no matching files"; after
+// the user has entered a directory such a list is shown, so that the way
+// back is there.
+PickCode ReadDirectory(PickList& l, bool first_build);
+
 // Applies one key code of the list's key table to the highlight; a typed
 // character moves it to the next entry whose name starts with it.
 PickStep ApplyPickKey(PickCursor& c, const std::vector<PickEntry>& entries, int code);

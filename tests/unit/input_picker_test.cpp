@@ -1,7 +1,10 @@
 #include "io/picker.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -120,6 +123,82 @@ TEST(PickKeys, TypedLetterMovesToNextEntryStartingWithIt) {
   EXPECT_EQ(cur.current, 1);  // no entry starts with it
   io::ApplyPickKey(cur, entries, '.');
   EXPECT_EQ(cur.current, 0);
+}
+
+// Host directories made for one test, removed after it.
+class PickList : public ::testing::Test {
+ protected:
+  std::string MakeDirectory(const std::string& tag, const std::vector<std::string>& dirs,
+                            const std::vector<std::string>& files) {
+    std::string d = ::testing::TempDir() + "picker_" + tag + std::to_string(getpid());
+    made_.push_back(d);
+    std::filesystem::create_directory(d);
+    for (const std::string& n : dirs) std::filesystem::create_directory(d + "/" + n);
+    for (const std::string& n : files) std::ofstream(d + "/" + n).put('x');
+    return d;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    for (const std::string& d : made_) std::filesystem::remove_all(d, ec);
+  }
+
+ private:
+  std::vector<std::string> made_;
+};
+
+std::vector<std::string> Shown(const io::PickList& l) {
+  std::vector<std::string> v;
+  for (const io::PickEntry& e : l.entries) v.push_back(e.shown.str());
+  return v;
+}
+
+io::PickList ListOf(const std::string& host_dir, const char* dos_dir, const char* mask) {
+  io::PickList l;
+  l.host_dir = host_dir;
+  l.dir = platform::Text(dos_dir);
+  l.file_mask = platform::Text(mask);
+  return l;
+}
+
+TEST_F(PickList, DirectoriesWhateverTheMaskThenMatchingFilesInCodeOrder) {
+  std::string d = MakeDirectory("order", {"bin", "Alpha", ".git"},
+                                {"Zeta.TXT", "alpha.txt", "notes.dat", ".hidden.txt", "README"});
+  io::PickList l = ListOf(d, "C:\\WORK", "*.TXT");
+  ASSERT_EQ(io::ReadDirectory(l, true), io::PickCode::Chosen);
+  EXPECT_EQ(Shown(l), (std::vector<std::string>{"..", ".GIT", "ALPHA", "BIN", ".hidden.txt",
+                                                "alpha.txt", "zeta.txt"}));
+  EXPECT_EQ(l.cursor.current, 4);  // the first file
+}
+
+TEST_F(PickList, AtADriveRootThereIsNoParent) {
+  std::string d = MakeDirectory("root", {"sub"}, {});
+  io::PickList l = ListOf(d, "C:\\", "*.*");
+  ASSERT_EQ(io::ReadDirectory(l, true), io::PickCode::Chosen);
+  EXPECT_EQ(Shown(l), (std::vector<std::string>{"SUB"}));
+  EXPECT_EQ(l.cursor.current, 0);  // only directories: the first entry
+}
+
+TEST_F(PickList, NothingButTheParent) {
+  std::string d = MakeDirectory("empty", {}, {"other.dat"});
+  io::PickList l = ListOf(d, "C:\\WORK", "*.TXT");
+  EXPECT_EQ(io::ReadDirectory(l, true), io::PickCode::NoMatch);
+  ASSERT_EQ(io::ReadDirectory(l, false), io::PickCode::Chosen);  // entered: the way back
+  EXPECT_EQ(Shown(l), (std::vector<std::string>{".."}));
+  l = ListOf(d + "/missing", "C:\\WORK\\MISSING", "*.*");
+  EXPECT_EQ(io::ReadDirectory(l, true), io::PickCode::PathNotFound);
+}
+
+TEST_F(PickList, AtMost500EntriesFilesFirst) {
+  std::vector<std::string> files;
+  for (int i = 0; i < 505; ++i) files.push_back("f" + std::to_string(1000 + i) + ".txt");
+  std::string d = MakeDirectory("full", {"dir"}, files);
+  io::PickList l = ListOf(d, "C:\\WORK", "*.*");
+  ASSERT_EQ(io::ReadDirectory(l, true), io::PickCode::Chosen);
+  ASSERT_EQ(l.entries.size(), 500u);
+  EXPECT_EQ(l.entries.front().shown.str(), "f1000.txt");
+  EXPECT_EQ(l.entries.back().shown.str(), "f1499.txt");
+  EXPECT_EQ(l.cursor.current, 0);
+  EXPECT_EQ(l.cursor.top, 0);
 }
 
 }  // namespace
