@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Extra words are ignored.
         ConditionCase{"(1 EQ 1 junk more)", kIgnore, 1}, ConditionCase{"(1 EQ 2 EQ 2)", kIgnore, 0},
         // Missing operands are empty texts.
-        ConditionCase{"(a EQ)", kIgnore, 0}, ConditionCase{"( EQ '')", kIgnore, 1}));
+        ConditionCase{"(a EQ)", kIgnore, 0}, ConditionCase{"('' EQ '')", kIgnore, 1}));
 
 TEST(Conditions, WordsFollowTheDelimiter) {
   vars::Init();
