@@ -92,8 +92,8 @@ bool IsZero(const DecimalForm& d, int places) {
   return true;
 }
 
-// The field of a picture written with the value.
-Text FormatField(std::string_view field, double value) {
+// The field of a picture written with the value, appended to out.
+void FormatField(std::string_view field, double value, Text& out) {
   int n = static_cast<int>(field.size());
   int point = -1;
   for (int i = 0; i < n; ++i)
@@ -122,20 +122,27 @@ Text FormatField(std::string_view field, double value) {
   if (fits && d.int_len == 1 && d.int_digits[0] == '0' && 1 + floats > int_positions) d.int_len = 0;
   if (fits && d.int_len + floats > int_positions) fits = false;
 
-  Text out(field);
+  // The field is written in place: out[at + i] is position i, as far as
+  // the text holds it.
+  const std::size_t at = out.size();
+  out += field;
+  auto put = [&](int i, char c) {
+    std::size_t k = at + static_cast<std::size_t>(i);
+    if (k < out.size()) out[k] = c;
+  };
   for (int i = 0; i < n; ++i) {
     char c = field[i];
-    if (c == '+') out[i] = negative ? '-' : '+';
-    else if (c == '-') out[i] = negative ? '-' : ' ';
+    if (c == '+') put(i, negative ? '-' : '+');
+    else if (c == '-') put(i, negative ? '-' : ' ');
   }
   if (!fits) {
     for (int i = 0; i < n; ++i)
-      if (IsDigitPosition(field[i])) out[i] = '*';
-    return out;
+      if (IsDigitPosition(field[i])) put(i, '*');
+    return;
   }
   int f = 0;
   for (int i = point + 1; point >= 0 && i < n; ++i)
-    if (IsDigitPosition(field[i])) out[i] = d.frac_digits[f++];
+    if (IsDigitPosition(field[i])) put(i, d.frac_digits[f++]);
   // Integer digits right to left, then the floating "$" and "-" directly in
   // front of the first digit; separators stay only between digits.
   std::array<char, 2> float_chars{};
@@ -150,16 +157,15 @@ Text FormatField(std::string_view field, double value) {
     bool separator = c == ',' || c == '.';
     if (!digit_pos && !separator) continue;
     if (left > 0) {
-      if (digit_pos) out[i] = d.int_digits[--left];
+      if (digit_pos) put(i, d.int_digits[--left]);
       continue;
     }
     if (placed < nfloat) {
-      out[i] = float_chars[placed++];
+      put(i, float_chars[placed++]);
       continue;
     }
-    out[i] = fill;
+    put(i, fill);
   }
-  return out;
 }
 
 }  // namespace
@@ -171,7 +177,7 @@ Text FormatNumberPicture(std::string_view picture, double value) {
   std::size_t end = start;
   while (end < picture.size() && IsFieldChar(picture[end])) ++end;
   Text out(picture.substr(0, start));
-  out += FormatField(picture.substr(start, end - start), value).view();
+  FormatField(picture.substr(start, end - start), value, out);
   out += picture.substr(end);
   return out;
 }

@@ -45,8 +45,10 @@ void Init() {
   g_store.current_group.clear();
 }
 
+const Variable* FindVariable(std::string_view name) { return Find(NormalName(name)); }
+
 VariableKind KindOf(std::string_view name) {
-  const Variable* v = Find(NormalName(name));
+  const Variable* v = FindVariable(name);
   return v ? v->kind : VariableKind::Missing;
 }
 

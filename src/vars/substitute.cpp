@@ -139,36 +139,28 @@ void ReadVariableReference(std::string_view text, std::size_t& pos, Text& out) {
     pos += end < text.size() && text[end] == '%' ? 2 : 1;
     return;
   }
-  std::string_view name = text.substr(pos + 1, end - pos - 1);
+  const Variable* v = FindVariable(text.substr(pos + 1, end - pos - 1));
   pos = end;
-  switch (KindOf(name)) {
-    case VariableKind::Missing:
-      return;
-    case VariableKind::Number: {
-      double v = GetNumber(name).value;
-      if (pos < text.size() && text[pos] == '(') out += FormatNumberPicture(ReadNumberPicture(text, pos), v).view();
-      else out += FormatNumber(v).view();
-      return;
-    }
-    case VariableKind::Text: {
-      Text value = GetText(name).value;
-      // A justification suffix: "(" L, R or C, and a whole number up to ")".
-      if (pos + 1 < text.size() && text[pos] == '(') {
-        char side = platform::UpperChar(text[pos + 1]);
-        if (side == 'L' || side == 'R' || side == 'C') {
-          std::size_t after = pos;
-          std::string_view width_text = ReadNumberPicture(text, after).substr(1);
-          if (auto width = ParsePlainInteger(width_text)) {
-            out += Justify(value.view(), *width, side).view();
-            pos = after;
-            return;
-          }
-        }
+  if (!v) return;
+  if (v->kind == VariableKind::Number) {
+    if (pos < text.size() && text[pos] == '(') out += FormatNumberPicture(ReadNumberPicture(text, pos), v->number).view();
+    else out += FormatNumber(v->number).view();
+    return;
+  }
+  // A justification suffix: "(" L, R or C, and a whole number up to ")".
+  if (pos + 1 < text.size() && text[pos] == '(') {
+    char side = platform::UpperChar(text[pos + 1]);
+    if (side == 'L' || side == 'R' || side == 'C') {
+      std::size_t after = pos;
+      std::string_view width_text = ReadNumberPicture(text, after).substr(1);
+      if (auto width = ParsePlainInteger(width_text)) {
+        out += Justify(v->text.view(), *width, side).view();
+        pos = after;
+        return;
       }
-      out += value.view();
-      return;
     }
   }
+  out += v->text.view();
 }
 
 void ReadCharacterCode(std::string_view text, std::size_t& pos, Text& out) {
@@ -185,14 +177,22 @@ void ReadCharacterCode(std::string_view text, std::size_t& pos, Text& out) {
 }
 
 Text Substitute(std::string_view text) {
-  Text work(text.substr(0, std::min(text.size(), kInputMax)));
-  if (!work.empty() && work.front() == '"' && work.back() == '"')
-    work = work.size() == 1 ? Text() : Text(work.view().substr(1, work.size() - 2));
-  if (work.view().find('$') != std::string_view::npos)
+  text = text.substr(0, std::min(text.size(), kInputMax));
+  if (!text.empty() && text.front() == '"' && text.back() == '"')
+    text = text.size() == 1 ? std::string_view() : text.substr(1, text.size() - 2);
+  Text work(text);
+  bool picker = false, names = false, references = false;
+  for (char c : text) {
+    picker |= c == '$';
+    names |= c == '{';
+    references |= c == '%' || c == '@' || c == '~';
+  }
+  if (picker)
     for (std::string_view key : kPickerKeys) PickerPass(work, key);
-  if (work.view().find('{') != std::string_view::npos) ReplaceBuiltIns(work);
+  if (names) ReplaceBuiltIns(work);
   std::string_view in = work.view();
-  if (in.find_first_of("%@~") == std::string_view::npos) return work;
+  // The earlier steps may have brought in the characters, or taken them out.
+  if ((picker || names) ? in.find_first_of("%@~") == std::string_view::npos : !references) return work;
 
   Text out;
   std::size_t pos = 0;

@@ -110,3 +110,14 @@ INSTANTIATE_TEST_SUITE_P(
                       IntegerCase{"99999999999999999999", std::nullopt}, IntegerCase{"\t5", std::nullopt}));
 
 }  // namespace
+
+namespace {
+
+TEST(Numbers, PictureLongerThanAText) {
+  std::string picture = std::string(200, 'x') + std::string(100, '#');
+  vars::Text t = vars::FormatNumberPicture(picture, 7);
+  EXPECT_EQ(t.size(), 255u);
+  EXPECT_EQ(t.str(), std::string(200, 'x') + std::string(55, ' '));
+}
+
+}  // namespace
