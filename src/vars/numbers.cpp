@@ -171,6 +171,7 @@ void FormatField(std::string_view field, double value, Text& out) {
 }  // namespace
 
 Text FormatNumberPicture(std::string_view picture, double value) {
+  picture = picture.substr(0, std::min(picture.size(), platform::kTextMax));
   std::size_t start = 0;
   while (start < picture.size() && !IsFieldChar(picture[start])) ++start;
   if (start == picture.size()) return Text(picture);
@@ -200,7 +201,6 @@ std::optional<std::int32_t> ParsePlainInteger(std::string_view s) {
   if (s.empty()) return std::nullopt;
   std::int64_t v = 0;
   if (s[0] == '$') {
-    // Hexadecimal, read as the 32-bit pattern it writes: $FFFFFFFF is -1.
     s.remove_prefix(1);
     if (s.empty()) return std::nullopt;
     for (char c : s) {
@@ -210,9 +210,9 @@ std::optional<std::int32_t> ParsePlainInteger(std::string_view s) {
                                      : -1;
       if (d < 0) return std::nullopt;
       v = v * 16 + d;
-      if (v > 0xFFFFFFFFLL) return std::nullopt;
+      if (v > 2147483647LL) return std::nullopt;
     }
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+    return static_cast<std::int32_t>(v);
   }
   bool neg = false;
   if (s[0] == '+' || s[0] == '-') {

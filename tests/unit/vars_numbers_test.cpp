@@ -100,9 +100,9 @@ TEST_P(PlainInteger, Reads) {
 INSTANTIATE_TEST_SUITE_P(
     Numbers, PlainInteger,
     ::testing::Values(IntegerCase{"42", 42}, IntegerCase{"  -17  ", -17}, IntegerCase{"+8", 8},
-                      IntegerCase{"$1F", 31}, IntegerCase{"$ff", 255}, IntegerCase{"$FFFFFFFF", -1},
+                      IntegerCase{"$1F", 31}, IntegerCase{"$ff", 255}, IntegerCase{"$7FFFFFFF", 2147483647}, IntegerCase{"$80000000", std::nullopt},
                       IntegerCase{"2147483647", 2147483647}, IntegerCase{"-2147483648", INT32_MIN},
-                      IntegerCase{"2147483648", std::nullopt}, IntegerCase{"$100000000", std::nullopt},
+                      IntegerCase{"2147483648", std::nullopt}, IntegerCase{"$FFFFFFFF", std::nullopt},
                       IntegerCase{"", std::nullopt}, IntegerCase{"   ", std::nullopt},
                       IntegerCase{"-", std::nullopt}, IntegerCase{"$", std::nullopt},
                       IntegerCase{"2+3", std::nullopt}, IntegerCase{"1.0", std::nullopt},
@@ -117,7 +117,7 @@ TEST(Numbers, PictureLongerThanAText) {
   std::string picture = std::string(200, 'x') + std::string(100, '#');
   vars::Text t = vars::FormatNumberPicture(picture, 7);
   EXPECT_EQ(t.size(), 255u);
-  EXPECT_EQ(t.str(), std::string(200, 'x') + std::string(55, ' '));
+  EXPECT_EQ(t.str(), std::string(200, 'x') + std::string(54, ' ') + "7");
 }
 
 }  // namespace
