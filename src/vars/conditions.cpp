@@ -22,8 +22,8 @@ namespace {
 enum class Op { Eq, Ne, Lt, Gt, Ge, Le, In, Like, NotLike, And, Or };
 
 struct OperatorWord {
-  std::string_view word;
-  Op op;
+  std::string_view word;  // the operator as a condition writes it, upper-cased
+  Op op;                  // what it tests
 };
 constexpr std::array<OperatorWord, 21> kOperators = {{
     {"EQ", Op::Eq},   {"=", Op::Eq},      {"==", Op::Eq},      {"NE", Op::Ne},        {"<>", Op::Ne},

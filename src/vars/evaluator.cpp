@@ -38,8 +38,8 @@ constexpr int kTokenKinds = 11;
 enum class Function : std::uint8_t { None, Abs, Atan, Cos, Exp, Ln, Round, Sin, Sqrt, Sqr, Trunc };
 
 struct FunctionName {
-  std::string_view name;
-  Function function;
+  std::string_view name;  // the name as the scanner finds it
+  Function function;      // the function it carries
 };
 // Tested in this order: "SQRT" before "SQR".
 constexpr std::array<FunctionName, 10> kFunctions = {{{"ABS", Function::Abs},
@@ -55,7 +55,7 @@ constexpr std::array<FunctionName, 10> kFunctions = {{{"ABS", Function::Abs},
 
 enum class Act : std::uint8_t { Error, Shift, Reduce, Accept };
 struct Action {
-  Act act;
+  Act act;         // what to do
   std::uint8_t n;  // the state to shift to, or the rule to reduce by
 };
 constexpr Action E{Act::Error, 0};
@@ -172,16 +172,16 @@ struct Parse {
   std::string_view input;                   // the rest of the upper-cased text
   std::array<StackEntry, kStackMax> stack;  // entries 0 .. depth-1
   std::size_t depth = 0;                    // entries in use
-  bool syntax_error = false;
-  bool math_error = false;
+  bool syntax_error = false;                // an unexpected or bad token, or a full stack
+  bool math_error = false;                  // a value the number type cannot hold, or 1/0 and the like
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 struct Scanned {
-  Token token;
-  double value = 0;
-  Function function = Function::None;
+  Token token;                          // the kind of token
+  double value = 0;                     // the value of a Number
+  Function function = Function::None;   // the name of a Function
 };
 
 Scanned ReadNumber(Parse& p) {
