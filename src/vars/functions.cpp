@@ -201,7 +201,7 @@ void EvaluateCall(std::string_view text, std::size_t& pos, Text& out) {
       ++pos;
       CallResult r = Evaluate(top);
       if (r.is_number) {
-        if (pos < text.size() && text[pos] == '(') r.text = FormatNumberPicture(ReadNumberPicture(text, pos), r.number);
+        if (pos < text.size() && text[pos] == '(') r.text = FormatNumberPicture(ReadParenthesised(text, pos), r.number);
         else r.text = FormatNumber(r.number);
       }
       pending.pop_back();

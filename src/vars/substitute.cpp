@@ -110,7 +110,7 @@ void CollapseBackslashes(Text& t) {
 
 }  // namespace
 
-std::string_view ReadNumberPicture(std::string_view text, std::size_t& pos) {
+std::string_view ReadParenthesised(std::string_view text, std::size_t& pos) {
   if (pos >= text.size() || text[pos] != '(') return {};
   std::size_t close = text.find(')', pos + 1);
   std::size_t end = close == std::string_view::npos ? text.size() : close;
@@ -143,7 +143,7 @@ void ReadVariableReference(std::string_view text, std::size_t& pos, Text& out) {
   pos = end;
   if (!v) return;
   if (v->kind == VariableKind::Number) {
-    if (pos < text.size() && text[pos] == '(') out += FormatNumberPicture(ReadNumberPicture(text, pos), v->number).view();
+    if (pos < text.size() && text[pos] == '(') out += FormatNumberPicture(ReadParenthesised(text, pos), v->number).view();
     else out += FormatNumber(v->number).view();
     return;
   }
@@ -152,7 +152,7 @@ void ReadVariableReference(std::string_view text, std::size_t& pos, Text& out) {
     char side = platform::UpperChar(text[pos + 1]);
     if (side == 'L' || side == 'R' || side == 'C') {
       std::size_t after = pos;
-      std::string_view width_text = ReadNumberPicture(text, after).substr(1);
+      std::string_view width_text = ReadParenthesised(text, after).substr(1);
       if (auto width = ParsePlainInteger(width_text)) {
         out += Justify(v->text.view(), *width, side).view();
         pos = after;
