@@ -114,9 +114,9 @@ std::string_view ReadParenthesised(std::string_view text, std::size_t& pos) {
   if (pos >= text.size() || text[pos] != '(') return {};
   std::size_t close = text.find(')', pos + 1);
   std::size_t end = close == std::string_view::npos ? text.size() : close;
-  std::string_view picture = text.substr(pos + 1, end - pos - 1);
+  std::string_view inside = text.substr(pos + 1, end - pos - 1);
   pos = close == std::string_view::npos ? text.size() : close + 1;
-  return picture;
+  return inside;
 }
 
 Text Justify(std::string_view value, int width, char side) {
