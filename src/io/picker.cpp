@@ -101,55 +101,6 @@ void SortByShownName(std::vector<PickEntry>& v) {
   });
 }
 
-}  // namespace
-
-PickCode ReadDirectory(PickList& l, bool first_build) {
-  DIR* d = opendir(l.host_dir.c_str());
-  if (!d) return platform::IsDirectory(l.host_dir) ? PickCode::Critical : PickCode::PathNotFound;
-  std::vector<PickEntry> files, dirs;
-  while (dirent* de = readdir(d)) {
-    std::string name = de->d_name;
-    if (name == "." || name == "..") continue;
-    PickEntry e;
-    if (!StatEntry(JoinHost(l.host_dir, name), e)) continue;
-    e.host_name = name;
-    Text dos_name(platform::Cp437Name(name));
-    if (e.is_dir) {
-      e.shown = UpperCase(dos_name.view());
-      dirs.push_back(std::move(e));
-    } else if (platform::DosMatch(l.file_mask.view(), dos_name.view())) {
-      e.shown = LowerCase(dos_name.view());
-      files.push_back(std::move(e));
-    }
-  }
-  closedir(d);
-  if (!AtDriveRoot(l.dir)) {
-    PickEntry up;
-    if (StatEntry(JoinHost(l.host_dir, ".."), up)) {
-      up.host_name = "..";
-      up.shown = Text("..");
-      dirs.push_back(std::move(up));
-    }
-  }
-  SortByShownName(files);
-  SortByShownName(dirs);
-  // Files are collected first: directories take the room that is left.
-  files.resize(std::min(files.size(), kMaxEntries));
-  dirs.resize(std::min(dirs.size(), kMaxEntries - files.size()));
-  const bool only_parent = dirs.size() == 1 && dirs[0].host_name == "..";
-  if (files.empty() && (dirs.empty() || (first_build && only_parent))) return PickCode::NoMatch;
-
-  l.entries = std::move(dirs);
-  l.cursor = PickCursor{};
-  l.cursor.current = files.empty() ? 0 : static_cast<int>(l.entries.size());
-  l.cursor.top = std::max(0, l.cursor.current - kPickRows + 1);
-  l.entries.insert(l.entries.end(), std::make_move_iterator(files.begin()),
-                   std::make_move_iterator(files.end()));
-  return PickCode::Chosen;
-}
-
-namespace {
-
 // The header: search path and mask with a blank on each side; a path too
 // long for the frame keeps its end, where the directory and mask are.
 Text Header(const PickList& l) {
@@ -275,6 +226,51 @@ void JumpToInitial(PickCursor& c, const std::vector<PickEntry>& entries, char ke
 }
 
 }  // namespace
+
+PickCode ReadDirectory(PickList& l, bool first_build) {
+  DIR* d = opendir(l.host_dir.c_str());
+  if (!d) return platform::IsDirectory(l.host_dir) ? PickCode::Critical : PickCode::PathNotFound;
+  std::vector<PickEntry> files, dirs;
+  while (dirent* de = readdir(d)) {
+    std::string name = de->d_name;
+    if (name == "." || name == "..") continue;
+    PickEntry e;
+    if (!StatEntry(JoinHost(l.host_dir, name), e)) continue;
+    e.host_name = name;
+    Text dos_name(platform::Cp437Name(name));
+    if (e.is_dir) {
+      e.shown = UpperCase(dos_name.view());
+      dirs.push_back(std::move(e));
+    } else if (platform::DosMatch(l.file_mask.view(), dos_name.view())) {
+      e.shown = LowerCase(dos_name.view());
+      files.push_back(std::move(e));
+    }
+  }
+  closedir(d);
+  if (!AtDriveRoot(l.dir)) {
+    PickEntry up;
+    if (StatEntry(JoinHost(l.host_dir, ".."), up)) {
+      up.host_name = "..";
+      up.shown = Text("..");
+      dirs.push_back(std::move(up));
+    }
+  }
+  SortByShownName(files);
+  SortByShownName(dirs);
+  // Files are collected first: directories take the room that is left.
+  files.resize(std::min(files.size(), kMaxEntries));
+  dirs.resize(std::min(dirs.size(), kMaxEntries - files.size()));
+  const bool only_parent = dirs.size() == 1 && dirs[0].host_name == "..";
+  if (files.empty() && (dirs.empty() || (first_build && only_parent))) return PickCode::NoMatch;
+
+  l.entries = std::move(dirs);
+  l.cursor = PickCursor{};
+  l.cursor.current = files.empty() ? 0 : static_cast<int>(l.entries.size());
+  l.cursor.top = std::max(0, l.cursor.current - kPickRows + 1);
+  l.entries.insert(l.entries.end(), std::make_move_iterator(files.begin()),
+                   std::make_move_iterator(files.end()));
+  return PickCode::Chosen;
+}
 
 Text FormatPickEntry(const PickEntry& e) {
   const platform::DateTime& t = e.stamp;
