@@ -179,6 +179,9 @@ TEST(Search, FindsTheFirstOccurrenceFromTheStart) {
       {"abc", "abcd", true, 0, -1},
       {"abc", "abc", false, 0, 0},
       {"aaab", "aab", false, 0, 1},
+      {"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxaab", "aab", false, 0, 41},
+      {"..##..#", "#", true, 0, 2},
+      {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "aaaaaaaaab", true, 0, 39},
       // Folding by the code page's table: a-umlaut (132) reads as A-umlaut (142).
       {"GR\x84SSE", "gr\x8e", true, 0, 0},
       {"GR\x84SSE", "GR\x8e", false, 0, -1},
@@ -188,16 +191,20 @@ TEST(Search, FindsTheFirstOccurrenceFromTheStart) {
 }
 
 TEST(Search, FindsOccurrencesThatSpanTwoBlocks) {
-  const std::string text = "NEEDLE";
   const std::int64_t block = static_cast<std::int64_t>(io::kSearchBlock);
-  // Every split of the text over the first block's end, and the second
-  // block's; then the very end of a file of several blocks.
-  for (std::int64_t at : {block - 5, block - 3, block - 1, block, 2 * block - 6, 2 * block - 2, 3 * block - 6}) {
-    std::string content(static_cast<std::size_t>(3 * block), 'x');
-    content.replace(static_cast<std::size_t>(at), text.size(), "needle");
-    content.resize(std::max(content.size(), static_cast<std::size_t>(at) + text.size()));
-    EXPECT_EQ(Find(content, text, true), at) << at;
-    EXPECT_EQ(Find(content, text, false), -1) << at;
+  // A short text and one long enough for skipping; every split over the
+  // first and second block's end, and the very end of a file of several blocks.
+  for (std::string text : {"NEEDLE", "A LONGER NEEDLE"}) {
+    const auto m = static_cast<std::int64_t>(text.size());
+    std::string lower = text;
+    for (char& c : lower) c = static_cast<char>(c == ' ' ? c : c - 'A' + 'a');
+    for (std::int64_t at : {block - m + 1, block - m / 2, block - 1, block, 2 * block - m, 2 * block - 2, 3 * block - m}) {
+      std::string content(static_cast<std::size_t>(3 * block), 'x');
+      content.replace(static_cast<std::size_t>(at), lower.size(), lower);
+      EXPECT_EQ(Find(content, text, true), at) << text << " at " << at;
+      EXPECT_EQ(Find(content, text, false), -1) << text << " at " << at;
+      EXPECT_EQ(Find(content, text, true, at + 1), -1) << text << " at " << at;
+    }
   }
 }
 
