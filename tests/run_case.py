@@ -12,6 +12,7 @@ A case file is a list of sections, each starting with a line "=== KIND ...":
   === link NAME TARGET                     a symbolic link to create first
   === scramble IN OUT                      vano-scramble IN OUT before the run
   === program NAME                         the program's name (default "test")
+  === cwd DIR                              the directory to run in (default: the case's)
   === args                                 command-line words (shell quoting)
   === env                                  NAME=VALUE lines for the run
   === expect exit                          the exit code (default 0)
@@ -129,6 +130,7 @@ def main():
     failures = []
     try:
         program = "test"
+        cwd = tmp
         args = []
         env = dict(os.environ)
         for k in list(env):
@@ -162,6 +164,8 @@ def main():
                                 os.path.join(tmp, head[2])], check=True)
             elif kind == "program":
                 program = head[1]
+            elif kind == "cwd":
+                cwd = os.path.join(tmp, subst(head[1]))
             elif kind == "args":
                 args = shlex.split(subst(" ".join(s["lines"])))
             elif kind == "env":
@@ -175,7 +179,7 @@ def main():
         exe = os.path.join(tmp, program)
         os.symlink(os.path.abspath(a.vano), exe)
         try:
-            r = subprocess.run([exe] + args, cwd=tmp, env=env, stdin=subprocess.DEVNULL,
+            r = subprocess.run([exe] + args, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
                                capture_output=True, timeout=60)
         except subprocess.TimeoutExpired:
             print("FAIL: the run took longer than 60 s")

@@ -3,12 +3,24 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace platform {
 
 const Backend* g_backend = nullptr;
+
+std::int64_t RealLocalMicros() {
+  using namespace std::chrono;
+  auto now = system_clock::now();
+  std::time_t t = system_clock::to_time_t(now);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  std::int64_t us = duration_cast<microseconds>(now.time_since_epoch()).count();
+  return us + static_cast<std::int64_t>(tm.tm_gmtoff) * 1000000;
+}
 
 bool StartBackend(std::string& error) {
   const char* term = std::getenv("VANO_TERM");

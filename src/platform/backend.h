@@ -25,6 +25,10 @@ struct Backend {
 
 extern const Backend* g_backend;
 
+// The real local time, microseconds since 1970-01-01 local (the "now" of a
+// terminal run, and the start of a headless run without VANO_CLOCK).
+std::int64_t RealLocalMicros();
+
 // Chooses and starts the backend: headless when VANO_TERM is "headless" or
 // standard input or output is not a terminal. Answers false, with a message
 // in error, when the environment is unusable (a malformed VANO_KEYS or

@@ -183,16 +183,6 @@ bool ParseClock(std::string_view s, std::int64_t& micros) {
   return true;
 }
 
-std::int64_t RealLocalMicros() {
-  using namespace std::chrono;
-  auto now = system_clock::now();
-  std::time_t t = system_clock::to_time_t(now);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  std::int64_t us = duration_cast<microseconds>(now.time_since_epoch()).count();
-  return us + static_cast<std::int64_t>(tm.tm_gmtoff) * 1000000;
-}
-
 // Virtual time passes: the clock's ticks of that stretch are delivered.
 void Advance(std::int64_t to) {
   if (to <= g_headless.now) return;

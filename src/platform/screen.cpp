@@ -125,8 +125,8 @@ Rect Window() {
 void GotoXY(int col, int row) {
   Guard g(g_screen.lock);
   const Rect& w = g_screen.window;
+  if (col < 1 || row < 1 || col > w.right - w.left + 1 || row > w.bottom - w.top + 1) return;
   int c = w.left + col - 1, r = w.top + row - 1;
-  if (col < 1 || row < 1 || c > w.right || r > w.bottom) return;
   g_screen.col = c;
   g_screen.row = r;
   ++g_screen.generation;

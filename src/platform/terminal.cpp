@@ -1,9 +1,644 @@
-// The terminal backend. Until it draws with ncursesw, a terminal run uses
-// the headless screen and prints the final screen at the end.
+// The terminal backend: the screen model drawn with ncursesw, keys read as a
+// PC keyboard gives them, real time, and a terminal left as it was found.
+//
+// Conventions:
+// - The model (g_screen) is the only truth. Drawing copies it under the
+//   model's lock and sends the cells that differ from what was last drawn;
+//   the model's row r, column c (from 1) is the terminal's line r-1,
+//   column c-1, at the top-left of a larger terminal.
+// - Two threads draw: the main thread (before every key read and wait) and
+//   the timer thread (after every clock tick). Every ncurses call happens
+//   under g_terminal.draw_lock; the model's lock is only taken inside it,
+//   never the other way round.
+// - Keys are read from standard input by the main thread alone, decoded by
+//   the table of terminal_keys.h; ncurses' own key reading is not used.
+// - Signals: the handlers only note the signal and write to the wake pipes.
+//   SIGINT, SIGTERM and SIGHUP from outside end the run with 128 + the
+//   signal through the normal exit path on the main thread; the timer thread
+//   restores the terminal itself when the main thread is too busy to notice.
+//   Crash signals restore the terminal's modes and re-raise.
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+
 #include "platform/backend.h"
+#include "platform/cp437.h"
+#include "platform/process.h"
+#include "platform/screen.h"
+#include "platform/terminal_keys.h"
+#include "platform/timing.h"
 
 namespace platform {
 
-bool StartTerminal(std::string& error) { return StartHeadless(error); }
+namespace {
+
+// How long an ESC waits for the rest of an escape sequence.
+constexpr std::int64_t kEscapeWaitMicros = 40000;
+// How often the timer thread looks for changes while the screen keeps changing.
+constexpr std::int64_t kBusyLookMicros = 5000;
+// How long the main thread gets to end the run itself after a signal.
+constexpr std::int64_t kSignalGraceMicros = 300000;
+
+enum class ColourMode { Mono, Bold8, Full16 };
+
+struct TerminalState {
+  std::mutex draw_lock;                  // guards every ncurses call and the fields below it
+  ColourMode colours = ColourMode::Mono; // how attributes become colours
+  int pair_base = 1;                     // the colour pair of black on black (0: no pair to spare)
+  bool alternate_screen = false;         // the terminal switches to a full-screen buffer
+  std::string cursor_style;              // the terminfo "Ss" string (DECSCUSR), empty if none
+  std::string cursor_reset;              // the terminfo "Se" string
+  std::array<Cell, kCols * kRows> shown; // the cells as last drawn
+  bool shown_valid = false;              // shown matches the terminal (false: repaint all)
+  std::uint64_t shown_generation = ~0ull;// the model generation last drawn
+  int shown_col = 0, shown_row = 0;      // the cursor as last drawn (absolute, from 1)
+  CursorShape shown_shape = CursorShape::Normal;  // the cursor shape as last drawn
+  int shown_visibility = -1;             // the curs_set level last set (-1: none yet)
+  int shown_style = 0;                   // the DECSCUSR style last sent (0: the terminal's own)
+  std::uint32_t shown_bells = 0;         // bells already rung
+  bool ended = false;                    // the terminal was given back: draw nothing more
+
+  // Main thread only.
+  std::string pending;                   // key bytes not yet decoded
+  std::int64_t pending_since = 0;        // when the first pending byte arrived
+  std::deque<int> keys;                  // decoded key codes, waiting to be read
+  std::vector<KeySequence> sequences;    // the decoding table
+  bool input_closed = false;             // standard input has ended
+
+  // Set once at start-up, read by the signal handlers.
+  struct termios saved_modes {};         // the terminal's modes before the run
+  std::string crash_reset;               // bytes that undo the full-screen modes
+  int main_pipe[2] = {-1, -1};           // wakes the main thread's waits
+  int timer_pipe[2] = {-1, -1};          // wakes the timer thread
+
+  std::thread timer;                     // the 18.2 Hz timer thread
+  std::atomic<bool> stop{false};         // the timer thread is to end
+  std::atomic<bool> exiting{false};      // the main thread is on its way out
+  std::atomic<bool> resized{false};      // SIGWINCH arrived
+  std::atomic<int> signal{0};            // SIGINT, SIGTERM or SIGHUP from outside
+};
+
+TerminalState g_terminal;
+
+using Guard = std::lock_guard<std::mutex>;
+
+// The PC colour numbers in curses' order (PC: blue 1, red 4; curses the other way).
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+std::int64_t MonotonicMicros() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+// A terminfo string capability, empty when the terminal lacks it.
+std::string Capability(const char* name) {
+  char* s = tigetstr(name);
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
+  return s;
+}
+
+void WriteAll(int fd, std::string_view s) {
+  while (!s.empty()) {
+    ssize_t n = write(fd, s.data(), s.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    s.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// A poll timeout in milliseconds, rounded up so that a wait never ends early.
+int PollMillis(std::int64_t micros) {
+  return micros <= 0 ? 0 : static_cast<int>(std::min<std::int64_t>((micros + 999) / 1000, 1 << 30));
+}
+
+void Wake(int fd) {
+  char b = 1;
+  ssize_t r = write(fd, &b, 1);
+  (void)r;
+}
+
+void Drain(int fd) {
+  char buf[64];
+  while (read(fd, buf, sizeof buf) > 0) {
+  }
+}
+
+// ---- Signals -------------------------------------------------------------
+
+// Both handlers keep errno: they interrupt code that may be about to read it.
+void OnTerminate(int sig) {
+  int saved_errno = errno;
+  int expected = 0;
+  g_terminal.signal.compare_exchange_strong(expected, sig);
+  Wake(g_terminal.main_pipe[1]);
+  Wake(g_terminal.timer_pipe[1]);
+  errno = saved_errno;
+}
+
+void OnResize(int) {
+  int saved_errno = errno;
+  g_terminal.resized.store(true);
+  Wake(g_terminal.timer_pipe[1]);
+  Wake(g_terminal.main_pipe[1]);
+  errno = saved_errno;
+}
+
+// Only async-signal-safe calls: the modes and the full-screen state are put
+// back with bytes prepared at start-up, then the signal does what it does.
+void OnCrash(int sig) {
+  tcsetattr(STDIN_FILENO, TCSANOW, &g_terminal.saved_modes);
+  WriteAll(STDOUT_FILENO, g_terminal.crash_reset);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void InstallSignals() {
+  struct sigaction sa {};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_handler = OnTerminate;
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &sa, nullptr);
+  sa.sa_handler = OnResize;
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &sa, nullptr);
+}
+
+// Once the bytes that undo the full-screen modes are known.
+void InstallCrashHandlers() {
+  struct sigaction sa {};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_handler = OnCrash;
+  sa.sa_flags = SA_RESETHAND | SA_NODEFER;
+  for (int s : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT}) sigaction(s, &sa, nullptr);
+}
+
+// ---- Drawing (draw_lock held) ---------------------------------------------
+
+// Colours per background in the mode in force.
+int ForegroundCount() { return g_terminal.colours == ColourMode::Full16 ? 16 : 8; }
+
+void InitColours() {
+  if (!has_colors() || start_color() == ERR) return;
+  if (COLORS >= 16 && COLOR_PAIRS >= 128)
+    g_terminal.colours = ColourMode::Full16;
+  else if (COLORS >= 8 && COLOR_PAIRS >= 64)
+    g_terminal.colours = ColourMode::Bold8;
+  else
+    return;
+  int per_bg = ForegroundCount();
+  // With exactly as many pairs as combinations, pair 0 becomes black on
+  // black (drawn with explicit colours, not the terminal's defaults).
+  g_terminal.pair_base = COLOR_PAIRS > 8 * per_bg ? 1 : 0;
+  if (g_terminal.pair_base == 0) assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+  for (short bg = 0; bg < 8; ++bg)
+    for (short fg = 0; fg < per_bg; ++fg)
+      if (int pair = g_terminal.pair_base + bg * per_bg + fg; pair > 0)
+        init_pair(static_cast<short>(pair), fg, bg);
+}
+
+// An attribute byte in the terminal's terms.
+struct CellColours {
+  short fg, bg;   // curses colour numbers (fg 8-15 only with 16 colours)
+  bool bold;      // a bright foreground on a terminal of fewer colours
+  bool blink;
+};
+
+CellColours ColoursOf(std::uint8_t attr) {
+  int fg = attr & 15;
+  bool full = g_terminal.colours == ColourMode::Full16;
+  return {static_cast<short>(kCursesColour[fg & 7] + (full ? (fg & 8) : 0)),
+          kCursesColour[(attr >> 4) & 7], !full && (fg & 8), (attr & 128) != 0};
+}
+
+void CellToCurses(const Cell& cell, cchar_t& out) {
+  wchar_t wc[2] = {static_cast<wchar_t>(kGlyph[cell.ch]), 0};
+  CellColours c = ColoursOf(cell.attr);
+  attr_t attrs = (c.blink ? A_BLINK : A_NORMAL) | (c.bold ? A_BOLD : A_NORMAL);
+  short pair = 0;
+  if (g_terminal.colours == ColourMode::Mono) {
+    if (c.bg != COLOR_BLACK) attrs |= A_REVERSE;
+  } else {
+    pair = static_cast<short>(g_terminal.pair_base + c.bg * ForegroundCount() + c.fg);
+  }
+  setcchar(&out, wc, attrs, pair, nullptr);
+}
+
+bool TooSmall() { return LINES < kRows || COLS < kCols; }
+
+// The last terminal line of a too small terminal asks for a larger one.
+void DrawSizeNotice() {
+  char notice[128];
+  std::snprintf(notice, sizeof notice, " Please make the terminal at least %d x %d (now %d x %d) ",
+                kCols, kRows, COLS, LINES);
+  move(LINES - 1, 0);
+  clrtoeol();
+  attr_set(A_REVERSE, 0, nullptr);
+  addnstr(notice, COLS);
+  attr_set(A_NORMAL, 0, nullptr);
+}
+
+int CursesVisibility(CursorShape s) {
+  switch (s) {
+    case CursorShape::Hidden: return 0;
+    case CursorShape::Block:
+    case CursorShape::Insert: return 2;
+    default: return 1;
+  }
+}
+
+// The DECSCUSR style of a shape: blinking block for insert, blinking
+// underline for overtype (the insert cursor is the taller one), a steady
+// block while an input command waits; 0 is the terminal's own shape.
+int CursorStyle(CursorShape s) {
+  switch (s) {
+    case CursorShape::Block: return 2;
+    case CursorShape::Insert: return 1;
+    case CursorShape::Overtype: return 3;
+    default: return 0;
+  }
+}
+
+void SendCursorStyle(int style) {
+  if (g_terminal.cursor_style.empty() || style == g_terminal.shown_style) return;
+  g_terminal.shown_style = style;
+  if (style == 0 && !g_terminal.cursor_reset.empty()) {
+    WriteAll(STDOUT_FILENO, g_terminal.cursor_reset);
+    return;
+  }
+  char* s = tparm(g_terminal.cursor_style.c_str(), static_cast<long>(style), 0L, 0L, 0L, 0L, 0L,
+                  0L, 0L, 0L);
+  if (s) WriteAll(STDOUT_FILENO, s);
+}
+
+// Draws what changed in the model since the last draw; answers whether
+// anything on the terminal changed.
+bool Draw() {
+  if (g_terminal.ended) return false;
+  std::array<Cell, kCols * kRows> cells;
+  int col, row;
+  CursorShape shape;
+  std::uint32_t bells;
+  {
+    Guard model(g_screen.lock);
+    if (g_terminal.shown_valid && g_screen.generation == g_terminal.shown_generation) return false;
+    g_terminal.shown_generation = g_screen.generation;
+    cells = g_screen.cells;
+    col = g_screen.col;
+    row = g_screen.row;
+    shape = g_screen.shape;
+    bells = g_screen.bells;
+  }
+  bool all = !g_terminal.shown_valid;
+  int rows = std::min(kRows, TooSmall() ? LINES - 1 : LINES);
+  int cols = std::min(kCols, COLS);
+  bool changed = all;
+  cchar_t cc;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) {
+      const Cell& cell = cells[r * kCols + c];
+      Cell& old = g_terminal.shown[r * kCols + c];
+      if (!all && cell.ch == old.ch && cell.attr == old.attr) continue;
+      old = cell;
+      CellToCurses(cell, cc);
+      mvadd_wch(r, c, &cc);
+      changed = true;
+    }
+  if (all && TooSmall()) DrawSizeNotice();
+  g_terminal.shown_valid = true;
+
+  int ccol = std::min(col, kCols), crow = row;
+  bool cursor_fits = crow <= rows && ccol <= cols;
+  changed = changed || ccol != g_terminal.shown_col || crow != g_terminal.shown_row ||
+            shape != g_terminal.shown_shape;
+  if (changed) {
+    g_terminal.shown_col = ccol;
+    g_terminal.shown_row = crow;
+    g_terminal.shown_shape = shape;
+    if (cursor_fits) move(crow - 1, ccol - 1);
+    // Some terminals' "very visible" string does not show a hidden cursor:
+    // the normal one goes first.
+    int visibility = cursor_fits ? CursesVisibility(shape) : 0;
+    if (visibility != g_terminal.shown_visibility) {
+      if (visibility == 2 && g_terminal.shown_visibility <= 0) curs_set(1);
+      curs_set(visibility);
+      g_terminal.shown_visibility = visibility;
+    }
+    refresh();
+    if (shape != CursorShape::Hidden) SendCursorStyle(CursorStyle(shape));
+  }
+  if (bells != g_terminal.shown_bells) {
+    g_terminal.shown_bells = bells;
+    beep();
+  }
+  return changed;
+}
+
+bool Redraw() {
+  Guard g(g_terminal.draw_lock);
+  return Draw();
+}
+
+// Takes the terminal's new size and repaints everything.
+void Resize() {
+  struct winsize ws {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return;
+  Guard g(g_terminal.draw_lock);
+  if (g_terminal.ended) return;
+  resize_term(ws.ws_row, ws.ws_col);
+  erase();
+  clearok(curscr, TRUE);
+  g_terminal.shown_valid = false;
+  Draw();
+}
+
+// Prints the final screen into the normal terminal, in its colours: rows
+// up to the last one that shows something, each up to its last visible cell.
+void PrintFinalScreen() {
+  std::array<Cell, kCols * kRows> cells;
+  {
+    Guard model(g_screen.lock);
+    cells = g_screen.cells;
+  }
+  auto visible = [](const Cell& c) { return (c.ch != ' ' && c.ch != 0) || (c.attr & 0x70); };
+  int last_row = -1;
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c)
+      if (visible(cells[r * kCols + c])) last_row = r;
+  std::string sgr0 = Capability("sgr0"), setaf = Capability("setaf"), setab = Capability("setab");
+  std::string bold = Capability("bold"), blink = Capability("blink");
+  bool colours = g_terminal.colours != ColourMode::Mono && !setaf.empty() && !setab.empty();
+  auto param = [](const std::string& cap, int v) {
+    char* s = tparm(cap.c_str(), static_cast<long>(v), 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L);
+    return s ? std::string(s) : std::string();
+  };
+  std::string out;
+  for (int r = 0; r <= last_row; ++r) {
+    int end = 0;
+    for (int c = 0; c < kCols; ++c)
+      if (visible(cells[r * kCols + c])) end = c + 1;
+    int attr = -1;
+    for (int c = 0; c < end; ++c) {
+      const Cell& cell = cells[r * kCols + c];
+      if (cell.attr != attr) {
+        attr = cell.attr;
+        CellColours k = ColoursOf(cell.attr);
+        out += sgr0;
+        if (k.bold) out += bold;
+        if (k.blink) out += blink;
+        if (colours) out += param(setaf, k.fg) + param(setab, k.bg);
+      }
+      AppendUtf8(out, kGlyph[cell.ch]);
+    }
+    if (end > 0) out += sgr0;
+    out += "\n";
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fflush(stdout);
+}
+
+// Gives the terminal back: the last state drawn, the cursor's shape and
+// visibility, the modes of before; then the final screen stays visible.
+// Called once, with draw_lock held.
+void LeaveScreen() {
+  if (g_terminal.ended) return;
+  Draw();
+  g_terminal.ended = true;
+  SendCursorStyle(0);
+  curs_set(1);
+  endwin();
+  tcsetattr(STDIN_FILENO, TCSANOW, &g_terminal.saved_modes);
+  if (g_terminal.alternate_screen) PrintFinalScreen();
+}
+
+// ---- Keys (main thread) ---------------------------------------------------
+
+// Decodes the pending bytes into keys as far as they go.
+void DecodePending() {
+  while (!g_terminal.pending.empty()) {
+    bool final = MonotonicMicros() - g_terminal.pending_since >= kEscapeWaitMicros;
+    DecodedKey k = DecodeKey(g_terminal.pending, g_terminal.sequences, final);
+    if (k.status == KeyStatus::NeedMore) return;
+    if (k.status == KeyStatus::Key) {
+      g_terminal.keys.push_back(k.code);
+      if (k.scan >= 0) g_terminal.keys.push_back(k.scan);
+    }
+    g_terminal.pending.erase(0, k.length);
+  }
+}
+
+[[noreturn]] void EndBySignal(int sig) {
+  g_terminal.exiting.store(true);
+  Exit(128 + sig);
+}
+
+// Waits for input (or a signal) up to the deadline (a MonotonicMicros
+// value, -1 for none), reads what is there and decodes it.
+void Pump(std::int64_t deadline) {
+  std::int64_t now = MonotonicMicros();
+  if (!g_terminal.pending.empty()) {
+    std::int64_t esc = g_terminal.pending_since + kEscapeWaitMicros;
+    if (deadline < 0 || esc < deadline) deadline = esc;
+  }
+  int timeout = deadline < 0 ? -1 : PollMillis(deadline - now);
+  struct pollfd fds[2] = {{g_terminal.input_closed ? -1 : STDIN_FILENO, POLLIN, 0},
+                          {g_terminal.main_pipe[0], POLLIN, 0}};
+  int n = poll(fds, 2, timeout);
+  if (n > 0 && (fds[1].revents & POLLIN)) Drain(g_terminal.main_pipe[0]);
+  if (int sig = g_terminal.signal.load()) EndBySignal(sig);
+  if (g_terminal.resized.exchange(false)) Resize();
+  if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+    char buf[256];
+    ssize_t got = read(STDIN_FILENO, buf, sizeof buf);
+    if (got > 0) {
+      if (g_terminal.pending.empty()) g_terminal.pending_since = MonotonicMicros();
+      g_terminal.pending.append(buf, static_cast<std::size_t>(got));
+    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+      g_terminal.input_closed = true;
+    }
+  }
+  DecodePending();
+}
+
+// ---- The timer thread -----------------------------------------------------
+
+// Ticks at 18.2 Hz: the tick hook for every tick passed, then a redraw.
+// While the screen keeps changing it also looks between ticks, so that a
+// script's output shows within milliseconds even when it does not wait.
+// Also repaints after a resize, and ends the run after an outside signal
+// when the main thread does not.
+void TimerLoop() {
+  std::int64_t last = RealLocalMicros();
+  std::int64_t signal_seen = -1;
+  bool busy = true;  // the last look found changes
+  while (!g_terminal.stop.load()) {
+    std::int64_t now = RealLocalMicros();
+    // The next tick falls where the tick count since midnight next changes.
+    std::uint32_t tick = TicksSinceMidnight(now);
+    std::int64_t in_day = now % (86400LL * 1000000);
+    std::int64_t next_tick =
+        (static_cast<std::int64_t>(tick + 1) * 65536 * 1000000 + 1193179) / 1193180;
+    std::int64_t sleep_us = std::clamp<std::int64_t>(next_tick - in_day, 1000, 60000);
+    if (busy) sleep_us = std::min(sleep_us, kBusyLookMicros);
+    struct pollfd fd = {g_terminal.timer_pipe[0], POLLIN, 0};
+    if (poll(&fd, 1, PollMillis(sleep_us)) > 0) Drain(g_terminal.timer_pipe[0]);
+    if (g_terminal.stop.load()) break;
+
+    if (g_terminal.signal.load() && !g_terminal.exiting.load()) {
+      std::int64_t t = MonotonicMicros();
+      if (signal_seen < 0) signal_seen = t;
+      if (t - signal_seen >= kSignalGraceMicros) {
+        // The main thread is busy in the script: give the terminal back
+        // here and end, holding the lock so that nothing draws again.
+        g_terminal.draw_lock.lock();
+        LeaveScreen();
+        std::_Exit(128 + g_terminal.signal.load());
+      }
+    }
+    if (g_terminal.resized.exchange(false)) Resize();
+
+    now = RealLocalMicros();
+    DeliverTicks(last, now);
+    last = now;
+    busy = Redraw();
+  }
+}
+
+void StopTimer() {
+  if (!g_terminal.timer.joinable()) return;
+  g_terminal.stop.store(true);
+  Wake(g_terminal.timer_pipe[1]);
+  g_terminal.timer.join();
+}
+
+// ---- The backend record -----------------------------------------------------
+
+void TerminalFlush() { Redraw(); }
+
+bool TerminalWait(std::int64_t deadline, bool wake_on_key) {
+  for (;;) {
+    if (wake_on_key && !g_terminal.keys.empty()) return true;
+    std::int64_t left = deadline - RealLocalMicros();
+    if (left <= 0) return wake_on_key && !g_terminal.keys.empty();
+    Pump(MonotonicMicros() + left);
+  }
+}
+
+bool TerminalKeyWaiting() {
+  if (g_terminal.keys.empty()) Pump(0);
+  return !g_terminal.keys.empty();
+}
+
+int TerminalReadKey() {
+  while (g_terminal.keys.empty()) {
+    if (g_terminal.input_closed && g_terminal.pending.empty()) return -1;
+    Pump(-1);
+  }
+  int k = g_terminal.keys.front();
+  g_terminal.keys.pop_front();
+  return k;
+}
+
+void TerminalShutdown(int) {
+  g_terminal.exiting.store(true);
+  StopTimer();
+  Guard g(g_terminal.draw_lock);
+  LeaveScreen();
+}
+
+const Backend kTerminal = {"terminal",         TerminalFlush,   RealLocalMicros, TerminalWait,
+                           TerminalKeyWaiting, TerminalReadKey, TerminalShutdown};
+
+bool MakePipe(int (&fds)[2]) {
+  if (pipe(fds) != 0) return false;
+  for (int fd : fds) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+  return true;
+}
+
+// Glyphs are drawn as Unicode: the character type must be UTF-8.
+void UseUtf8Locale() {
+  std::setlocale(LC_CTYPE, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+}  // namespace
+
+bool StartTerminal(std::string& error) {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == 0) {
+    error = "TERM is not set, so the terminal cannot be used";
+    return false;
+  }
+  if (tcgetattr(STDIN_FILENO, &g_terminal.saved_modes) != 0) {
+    error = "cannot read the terminal's modes";
+    return false;
+  }
+  if (!MakePipe(g_terminal.main_pipe) || !MakePipe(g_terminal.timer_pipe)) {
+    error = "cannot create a pipe";
+    return false;
+  }
+  UseUtf8Locale();
+  // Our handlers go in before ncurses starts, so that it installs none of its own.
+  InstallSignals();
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) {
+    error = std::string("unknown terminal type \"") + term + "\"";
+    return false;
+  }
+  set_term(screen);
+  if (Capability("cup").empty()) {
+    endwin();
+    error = std::string("the terminal \"") + term + "\" cannot place its cursor";
+    return false;
+  }
+  raw();  // Ctrl-C, Ctrl-S, Ctrl-Q and Ctrl-Z are keys, not signals or flow control
+  noecho();
+  nonl();
+  meta(stdscr, TRUE);
+  keypad(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  leaveok(stdscr, FALSE);
+  InitColours();
+
+  g_terminal.alternate_screen = !Capability("smcup").empty();
+  g_terminal.cursor_style = Capability("Ss");
+  g_terminal.cursor_reset = Capability("Se");
+  g_terminal.crash_reset = Capability("sgr0") + Capability("cnorm") + g_terminal.cursor_reset +
+                           Capability("rmcup") + "\r\n";
+  InstallCrashHandlers();
+  g_terminal.sequences = DefaultKeySequences();
+  for (const KeyCapability& k : KeyCapabilities()) {
+    std::string s = Capability(k.name);
+    if (s.size() > 1 && s[0] == 27) g_terminal.sequences.push_back({s, k.code, k.scan});
+  }
+
+  g_backend = &kTerminal;
+  Redraw();
+  g_terminal.timer = std::thread(TimerLoop);
+  return true;
+}
 
 }  // namespace platform

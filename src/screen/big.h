@@ -1,4 +1,4 @@
-// Big letters.
+// Big letters: "/BIG" writes a word five rows high in shade characters.
 #pragma once
 
 namespace screen {

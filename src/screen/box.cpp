@@ -1,10 +1,85 @@
-// Boxes (provisional).
+// "/BOX" and "/FRAME". The frame set itself lives in the screen model, where
+// framed windows read it too; the start-up copy for "/FRAME RESET" is in the
+// presentation state.
 #include "screen/box.h"
+
+#include <string>
+
+#include "engine/abort.h"
+#include "platform/cp437.h"
+#include "platform/screen.h"
+#include "screen/args.h"
+#include "screen/display.h"
+#include "vars/numbers.h"
 
 namespace screen {
 
-void DrawBox(int, int, int, int, std::uint8_t, std::uint8_t, std::string_view) {}
-void CmdBox() {}
-void CmdFrame() {}
+namespace {
+
+// An attribute word: absent or empty after substitution, the current text
+// attribute; otherwise it must be a whole number (abort "46").
+std::uint8_t AttributeArg(int n) {
+  if (ArgCount() < n) return platform::Attr();
+  Text word = SubstitutedArg(n);
+  if (word.empty()) return platform::Attr();
+  std::optional<std::int32_t> v = vars::ParsePlainInteger(word.view());
+  if (!v) engine::Abort("46");
+  return static_cast<std::uint8_t>(*v);
+}
+
+}  // namespace
+
+void DrawBox(int left, int top, int right, int bottom, std::uint8_t frame_attr,
+             std::uint8_t title_attr, std::string_view title) {
+  if (right <= left) return;
+  const platform::FrameSet f = platform::GetFrameSet();
+  const int width = right - left + 1;
+  const std::string line(width - 2, static_cast<char>(f.horizontal));
+  auto edge = [&](int row, std::uint8_t first, std::uint8_t last) {
+    platform::DirectWrite(row, left, std::string(1, static_cast<char>(first)) + line +
+                                         static_cast<char>(last), frame_attr);
+  };
+  const std::string side(1, static_cast<char>(f.vertical));
+  edge(top, f.upper_left, f.upper_right);
+  for (int row = top + 1; row <= bottom - 1; ++row) {
+    platform::DirectWrite(row, left, side, frame_attr);
+    platform::DirectWrite(row, right, side, frame_attr);
+  }
+  edge(bottom, f.lower_left, f.lower_right);
+  if (!title.empty()) {
+    title = title.substr(0, width - 2);
+    platform::DirectWrite(top, left + (width - static_cast<int>(title.size())) / 2, title, title_attr);
+  }
+}
+
+void CmdBox() {
+  if (ArgCount() < 5) engine::Abort("13");
+  // Read in this order so that the first bad word decides the code.
+  const std::uint8_t left = static_cast<std::uint8_t>(IntegerArg(2, "25"));
+  const std::uint8_t top = static_cast<std::uint8_t>(IntegerArg(3, "24"));
+  const std::uint8_t right = static_cast<std::uint8_t>(IntegerArg(4, "25"));
+  const std::uint8_t bottom = static_cast<std::uint8_t>(IntegerArg(5, "24"));
+  const std::uint8_t frame_attr = AttributeArg(6);
+  const std::uint8_t title_attr = AttributeArg(7);
+  const Text title = ArgCount() >= 8 ? SubstitutedArg(8) : Text();
+  DrawBox(left, top, right, bottom, frame_attr, title_attr, title.view());
+}
+
+void CmdFrame() {
+  if (ArgCount() < 7) {
+    if (ArgCount() >= 2 && platform::UpperCase(SubstitutedArg(2).view()) == "RESET") {
+      platform::SetFrameSet(g_presentation.saved_frame);
+      return;
+    }
+    engine::Abort("13");
+  }
+  // Words 2 to 7 in the order of the frame set's fields; an empty word gives a blank.
+  std::uint8_t ch[6];
+  for (int k = 0; k < 6; ++k) {
+    Text word = SubstitutedArg(k + 2);
+    ch[k] = word.empty() ? ' ' : static_cast<std::uint8_t>(word[0]);
+  }
+  platform::SetFrameSet({ch[0], ch[1], ch[2], ch[3], ch[4], ch[5]});
+}
 
 }  // namespace screen

@@ -1,48 +1,324 @@
-// Display lines (provisional: plain text, a trailing "&" and the line end).
+// Display lines and display codes.
+//
+// A display line is substituted, then walked character by character: text
+// goes to the text stream, mark-up between 175 and 174 runs as display
+// codes and takes no cells. Directive lines ("." or "/DISP") run their words
+// as display codes directly. Code words are matched against one ordered
+// table; the first row that matches acts, so the order of kCodes matters.
 #include "screen/display.h"
 
+#include <algorithm>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "engine/abort.h"
+#include "engine/scripts.h"
+#include "engine/tokenizer.h"
 #include "platform/cp437.h"
-#include "platform/screen.h"
+#include "platform/timing.h"
 #include "screen/paging.h"
+#include "vars/numbers.h"
 #include "vars/substitute.h"
 
 namespace screen {
 
 PresentationState g_presentation;
 
+namespace {
+
+constexpr char kMarkOpen = '\xAF';   // » starts mark-up
+constexpr char kMarkClose = '\xAE';  // « ends it
+
+enum class Action : std::uint8_t {
+  Window, Standard, Speed, Fast, Type, Click, Quiet, Colours, ColoursGiven, Clear, ClearEol,
+  Bell, Page, GoTo, Pause, Nothing, ResetCounter,
+};
+
+struct CodeRow {
+  std::string_view word;  // the code, upper case
+  bool prefix;            // matches every word that begins with it
+  Action action;
+  int fg = 0, bg = 0;     // the colours of an Action::Colours row
+};
+
+// ORDER MATTERS: the first matching row acts ("RE" is red, any other word
+// beginning with "RE" resets the line counter; "GR" before "GO").
+constexpr CodeRow kCodes[] = {
+    {"WI", true, Action::Window},
+    {"STD", false, Action::Standard},
+    {"SP", true, Action::Speed},
+    {"FA", true, Action::Fast},
+    {"TYPE", false, Action::Type},
+    {"CLICK", false, Action::Click},
+    {"QU", true, Action::Quiet},
+    {"BO", false, Action::Colours, 0, 7},
+    {"BOLD", false, Action::Colours, 0, 7},
+    {"UL", false, Action::Colours, 1, 0},
+    {"BL", false, Action::Colours, 1, 0},
+    {"GRAY", false, Action::Colours, 8, 0},
+    {"GY", false, Action::Colours, 8, 0},
+    {"GR", false, Action::Colours, 10, 0},
+    {"CY", false, Action::Colours, 11, 0},
+    {"RE", false, Action::Colours, 12, 0},
+    {"MA", false, Action::Colours, 13, 0},
+    {"YE", false, Action::Colours, 14, 0},
+    {"WH", false, Action::Colours, 15, 0},
+    {"NO", false, Action::Colours, 7, 0},
+    {"#", false, Action::Colours, 7, 0},
+    {"CO", true, Action::ColoursGiven},
+    {"C", false, Action::ColoursGiven},
+    {"CLR", false, Action::Clear},
+    {"EOL", false, Action::ClearEol},
+    {"BE", true, Action::Bell},
+    {"PAGE", false, Action::Page},
+    {"PG", false, Action::Page},
+    {"GO", true, Action::GoTo},
+    {"PAUSE", false, Action::Pause},
+    {"PA", false, Action::Pause},
+    {"OFF", false, Action::Nothing},
+    {"END", false, Action::Nothing},
+    {".", false, Action::Nothing},
+    {"RE", true, Action::ResetCounter},
+    {"ON", false, Action::Nothing},
+    {"", true, Action::Nothing},  // any other word (or a lone "+") is ignored
+};
+
+const CodeRow& FindCode(std::string_view word) {
+  for (const CodeRow& row : kCodes) {
+    if (row.prefix ? word.starts_with(row.word) : word == row.word) return row;
+  }
+  return kCodes[std::size(kCodes) - 1];  // not reached: the last row matches every word
+}
+
+std::optional<std::int32_t> IntegerWord(std::string_view text, int n) {
+  return vars::ParsePlainInteger(engine::GetWord(text, n).view());
+}
+
+std::optional<std::int32_t> SubstitutedIntegerWord(std::string_view text, int n) {
+  return vars::ParsePlainInteger(vars::Substitute(engine::GetWord(text, n).view()).view());
+}
+
+// "WI": "FULL", or left, top, right, bottom with their fall-backs and
+// limits. Answers the number of argument words consumed.
+int WindowCode(std::string_view text, int k) {
+  PresentationState& p = g_presentation;
+  int consumed;
+  if (platform::UpperCase(engine::GetWord(text, k + 1).view()) == "FULL") {
+    p.window = {1, 1, platform::kCols, platform::kRows};
+    platform::SetWindow(p.window);
+    p.page_length = 23;
+    consumed = 1;
+  } else {
+    auto value = [&](int n, int fallback, int limit) {
+      std::optional<std::int32_t> v = IntegerWord(text, n);
+      return v ? std::clamp<std::int32_t>(*v, 1, limit) : fallback;
+    };
+    p.window = {value(k + 1, 1, platform::kCols), value(k + 2, 1, platform::kRows),
+                value(k + 3, platform::kCols, platform::kCols), value(k + 4, 23, platform::kRows)};
+    platform::SetWindow(p.window);  // an invalid rectangle leaves the window as it was
+    p.page_length = static_cast<std::int16_t>(std::min(p.window.bottom - p.window.top, 23));
+    consumed = 4;
+  }
+  p.line_counter = 0;
+  return consumed;
+}
+
+// Runs one code word (upper case, "+" removed) at word k; answers the
+// number of argument words it consumed.
+int RunCode(std::string_view word, std::string_view text, int k, int n) {
+  PresentationState& p = g_presentation;
+  const CodeRow& row = FindCode(word);
+  switch (row.action) {
+    case Action::Window:
+      return WindowCode(text, k);
+    case Action::Standard:
+      SetTextColours(7, 0);
+      p.typing_delay = 0;
+      p.click = false;
+      return 0;
+    case Action::Speed: {
+      std::optional<std::int32_t> ms = SubstitutedIntegerWord(text, k + 1);
+      p.typing_delay = static_cast<std::int16_t>(ms.value_or(0));
+      return 1;
+    }
+    case Action::Fast:
+      p.typing_delay = 0;
+      return 0;
+    case Action::Type:
+      p.click = true;
+      p.typing_delay = 75;
+      return 0;
+    case Action::Click:
+      p.click = true;
+      return 0;
+    case Action::Quiet:
+      p.click = false;
+      return 0;
+    case Action::Colours:
+      SetTextColours(row.fg, row.bg);
+      return 0;
+    case Action::ColoursGiven:
+      SetTextColours(IntegerWord(text, k + 1).value_or(7), IntegerWord(text, k + 2).value_or(0));
+      return 2;
+    case Action::Clear:
+      platform::ClearWindow();
+      p.line_counter = 0;
+      return 0;
+    case Action::ClearEol:
+      platform::ClearEol();
+      return 0;
+    case Action::Bell:
+      platform::WriteChar('\a');
+      return 0;
+    case Action::Page: {
+      int consumed = 0;
+      if (k + 1 <= n) {
+        if (std::optional<std::int32_t> r = IntegerWord(text, k + 1)) {
+          p.prompt_row = static_cast<std::int16_t>(*r);
+          consumed = 1;
+        }
+      }
+      ShowPagePrompt();
+      return consumed;
+    }
+    case Action::GoTo: {
+      std::optional<std::int32_t> col = SubstitutedIntegerWord(text, k + 1);
+      std::optional<std::int32_t> line = SubstitutedIntegerWord(text, k + 2);
+      if (!col || !line) engine::Abort("29");
+      platform::GotoXY(*col, *line);
+      p.line_counter = 0;
+      return 2;
+    }
+    case Action::Pause:
+      PauseSeconds(vars::Substitute(engine::GetWord(text, k + 1).view()).view());
+      return 1;
+    case Action::ResetCounter:
+      p.line_counter = 0;
+      return 0;
+    case Action::Nothing:
+      return 0;
+  }
+  return 0;
+}
+
+bool IsDirectiveLine(std::string_view text) {
+  if (!text.empty() && text[0] == '.') return true;
+  Text first = platform::UpperCase(engine::GetWord(text, 1).view());
+  return first.view().substr(0, 5) == "/DISP";
+}
+
+// The click and the typing delay after one position of a shown line.
+void TypingPause() {
+  if (g_presentation.click) KeyClick();
+  if (g_presentation.typing_delay > 0)
+    platform::Wait(std::int64_t{g_presentation.typing_delay} * 1000, false);
+}
+
+}  // namespace
+
 void InitPresentation() {
   g_presentation = PresentationState{};
   g_presentation.prompt_text = Text(kDefaultPrompt);
+  g_presentation.saved_frame = platform::GetFrameSet();
 }
 
 void ShowTextLine(std::string_view text) {
-  if (!text.empty() && text[0] == '.') return;
-  if (platform::UpperCase(text.substr(0, 5)) == "/DISP") return;
+  if (IsDirectiveLine(text)) {
+    if (text[0] == '/')
+      ApplyDisplayCodes(text, 2);
+    else
+      ApplyDisplayCodes(text.substr(1), 1);
+    return;
+  }
+  PresentationState& p = g_presentation;
+  ++p.line_counter;
+  if (p.line_counter > p.page_length) ShowPagePrompt();
+
   Text s = vars::Substitute(text);
   bool line_end = true;
   if (!s.empty() && s.back() == '&') {
     s.pop_back();
     line_end = false;
   }
-  std::string_view v = s.view();
+  const std::string_view v = s.view();
+  bool plain = false;  // a "»" without its "«": the rest is ordinary text
   for (std::size_t i = 0; i < v.size(); ++i) {
-    std::size_t close = v[i] == '\xAF' ? v.find('\xAE', i) : std::string_view::npos;
-    if (close != std::string_view::npos) i = close;
-    else platform::WriteChar(v[i]);
+    if (v[i] != kMarkOpen || plain) {
+      platform::WriteChar(v[i]);
+    } else if (i + 1 < v.size() && v[i + 1] == kMarkOpen) {
+      platform::WriteChar(kMarkOpen);
+      ++i;
+    } else {
+      std::size_t close = v.find(kMarkClose, i + 1);
+      if (close == std::string_view::npos) {
+        plain = true;  // the lone "»" is dropped
+      } else {
+        ApplyDisplayCodes(v.substr(i + 1, close - i - 1), 1);
+        i = close;
+      }
+    }
+    TypingPause();
   }
   if (line_end) platform::WriteLineEnd();
 }
 
-void ApplyDisplayCodes(std::string_view, int) {}
-
-void SetTextColours(int fg, int bg) {
-  platform::SetAttr(static_cast<std::uint8_t>((fg & 15) | ((bg & 7) << 4)));
+void ApplyDisplayCodes(std::string_view text, int first_word) {
+  const int n = engine::WordCount(text);
+  for (int k = first_word; k <= n; ++k) {
+    Text word = platform::UpperCase(engine::GetWord(text, k).view());
+    std::string_view w = word.view();
+    if (w.starts_with('+')) {
+      g_presentation.blink_next = true;
+      w.remove_prefix(1);
+    }
+    k += RunCode(w, text, k, n);
+  }
 }
 
-void KeyClick() {}
+void SetTextColours(int fg, int bg) {
+  PresentationState& p = g_presentation;
+  unsigned f = static_cast<unsigned>(fg);
+  if (p.blink_next) {
+    f += 128;
+    p.blink_next = false;
+  }
+  f &= 0xFF;
+  if (f & 0xF0) f = (f & 0x0F) | 0x80;  // 16 and above: blinking
+  unsigned attr = platform::Attr();
+  attr = (attr & 0x70) | f;
+  attr = (attr & 0x8F) | ((static_cast<unsigned>(bg) & 7) << 4);
+  platform::SetAttr(static_cast<std::uint8_t>(attr));
+}
 
-void CmdDisplay() {}
-void CmdVersion() {}
+// The click is a 440 Hz tone of 2 ms; without a speaker only its time passes.
+void KeyClick() { platform::Wait(2000, false); }
+
+void CmdDisplay() { ShowTextLine(engine::g_run.current_line.view()); }
+
+void CmdVersion() {
+  struct Piece {
+    Text text;
+    std::uint8_t attr;
+  };
+  const Piece pieces[] = {
+      {" ", 15},
+      {"VANO", 30},
+      {": Version: ", 15},
+      {"1.10a", 14},
+      {" [09/16/94] Script: ", 15},
+      {engine::CurrentScriptName(), 11},
+      {vars::FormatNumberPicture(" (##)", engine::ScriptLevel()), 15},
+  };
+  int col = 1;
+  for (const Piece& piece : pieces) {
+    platform::DirectWrite(platform::kRows, col, piece.text.view(), piece.attr);
+    col += static_cast<int>(piece.text.size());
+  }
+  // Blanks up to 72 cells; a line that passes column 80 is cut at the edge.
+  if (col <= 72) platform::DirectWrite(platform::kRows, col, std::string(73 - col, ' '), 15);
+}
+
 void CmdOff() {}
 
 }  // namespace screen

@@ -1,4 +1,7 @@
 // The page prompt, pauses, "/PAGE", "/PAGEPROMPT" and "/PAUSE".
+//
+// The prompt is written directly into screen cells (absolute rows counted
+// from 1) and erased again after its key; it never moves the cursor.
 #pragma once
 
 #include <string_view>
@@ -7,7 +10,10 @@ namespace screen {
 
 inline constexpr std::string_view kDefaultPrompt = " Press any key to continue, <esc> to abort . . . ";
 
+// Shows the page prompt, waits for a key and resets the line counter; Esc
+// ends the run (the end flag and the user-stop flag are set).
 void ShowPagePrompt();
+// Waits the whole seconds a text holds, or until a key; Esc shows the prompt.
 void PauseSeconds(std::string_view seconds);
 
 void CmdPage();

@@ -3,6 +3,7 @@
 #include "vars/numbers.h"
 
 #include <cstdio>
+#include <string>
 
 namespace vars {
 
@@ -17,15 +18,23 @@ Text FormatNumber(double value) {
   return Text(s);
 }
 
+// Provisional: whole numbers in a field of "#" (blank fill) or "@" (zero
+// fill) between unchanged text, as the screen's own pictures need.
 Text FormatNumberPicture(std::string_view picture, double value) {
-  if (picture == "@@") {
-    int v = static_cast<int>(value);
-    if (v < 0 || v > 99) return Text("**");
-    char buf[4];
-    std::snprintf(buf, sizeof buf, "%02d", v);
-    return Text(buf);
-  }
-  return FormatNumber(value);
+  std::size_t first = picture.find_first_of("#@");
+  if (first == std::string_view::npos) return FormatNumber(value);
+  std::size_t last = picture.find_first_not_of("#@", first);
+  if (last == std::string_view::npos) last = picture.size();
+  std::string_view field = picture.substr(first, last - first);
+  char fill = field.find('@') != std::string_view::npos ? '0' : ' ';
+  long long v = static_cast<long long>(value < 0 ? -value + 0.5 : value + 0.5);
+  std::string digits = std::to_string(v);
+  if (value < 0 && fill == ' ') digits = "-" + digits;
+  if (digits.size() > field.size()) digits = std::string(field.size(), '*');
+  std::string out(picture.substr(0, first));
+  out += std::string(field.size() - digits.size(), fill) + digits;
+  out += picture.substr(last);
+  return Text(out);
 }
 
 std::optional<std::int32_t> ParsePlainInteger(std::string_view s) {

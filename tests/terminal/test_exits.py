@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""Every way out gives the terminal back: echo and canonical input on, the
+cursor visible, and (except after a crash) the final screen left visible."""
+import os
+import signal
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import tmux_pane as tp
+
+WAITING = "Before the end\n/NOSUCH\n"       # the abort waits for a key
+BUSY = "Working\n:LOOP\n/GOTO LOOP\n"       # never waits for anything
+
+
+def check_end_like_headless(vano, script, expected_code, keys="", tmux_keys=()):
+    with tp.Pane(vano, script) as pane:
+        code, snaps = tp.run_headless(vano, pane.dir, keys)
+        assert code == expected_code, "headless exit code %d" % code
+        pane.start()
+        for k in tmux_keys:
+            pane.wait_text("*** Press any key")
+            pane.send(k)
+        assert pane.exit_code() == expected_code
+        tp.assert_same_screen(pane.capture(), tp.snapshot(snaps, "exit"), "the terminal after the run")
+        assert pane.cursor()[0], "the cursor must be visible after the run"
+        pane.assert_sane_modes()
+
+
+def test_normal_end_halt_and_abort(vano):
+    check_end_like_headless(vano, "Hello\n", 0)
+    check_end_like_headless(vano, "Hello\n/RETURNCODE 5\n", 5)
+    check_end_like_headless(vano, "Hello\n/HALT 3\nNot shown\n", 3)
+    check_end_like_headless(vano, WAITING, 1, "<Esc>", ["Escape"])
+
+
+def test_signals_from_outside(vano):
+    cases = [(WAITING, "*** Press any key", s) for s in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT)]
+    cases.append((BUSY, "Working", signal.SIGTERM))
+    for script, shown, sig in cases:
+        with tp.Pane(vano, script) as pane:
+            pane.start()
+            pane.wait_text(shown)
+            os.kill(pane.program_pid(), sig)
+            code = pane.exit_code()
+            what = "%s while showing %r" % (signal.Signals(sig).name, shown)
+            assert code == 128 + sig, "%s: exit code %d" % (what, code)
+            assert any(shown in r for r in pane.text()), "%s: the final screen is gone" % what
+            assert pane.cursor()[0], "%s: the cursor must be visible" % what
+            pane.assert_sane_modes()
+
+
+def test_crash_signals_restore_then_reraise(vano):
+    for sig in (signal.SIGSEGV, signal.SIGABRT, signal.SIGQUIT):
+        with tp.Pane(vano, WAITING) as pane:
+            pane.start()
+            pane.wait_text("*** Press any key")
+            os.kill(pane.program_pid(), sig)
+            code = pane.exit_code()
+            assert code == 128 + sig, "%s: exit code %d (the signal must be raised again)" % (sig, code)
+            assert not any("*** Press any key" in r for r in pane.text()), \
+                "%s: the full-screen mode must be left" % sig
+            assert pane.cursor()[0], "%s: the cursor must be visible" % sig
+            pane.assert_sane_modes()
+
+
+def test_unusable_terminal_refused(vano):
+    cases = [("TERM=nosuch", 'unknown terminal type "nosuch"'),
+             ("env -u TERM", "TERM is not set"),
+             ("TERM=dumb", 'the terminal "dumb" cannot place its cursor')]
+    for prefix, message in cases:
+        with tp.Pane(vano, "Hello\n", prefix=prefix) as pane:
+            pane.start()
+            assert pane.exit_code() == 2, prefix
+            assert message in pane.stderr(), "%s: %r" % (prefix, pane.stderr())
+            assert not any(pane.text()), "%s: nothing is drawn" % prefix
+            pane.assert_sane_modes()
+
+
+if __name__ == "__main__":
+    tp.main([test_normal_end_halt_and_abort, test_signals_from_outside,
+             test_crash_signals_restore_then_reraise, test_unusable_terminal_refused])

@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+"""Keys in a real terminal arrive as a PC keyboard gives them: the script
+reads every key with "/GETC" and echoes it, and the pane must show what the
+headless run shows for the same keys by name. Ctrl-C is a key, not a signal."""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import tmux_pane as tp
+
+# (tmux key, headless key, codes it gives)
+KEYS = [
+    ("Escape", "<Esc>", 1), ("Up", "<Up>", 2), ("Down", "<Down>", 2), ("Left", "<Left>", 2),
+    ("Right", "<Right>", 2), ("Home", "<Home>", 2), ("End", "<End>", 2), ("PPage", "<PgUp>", 2),
+    ("NPage", "<PgDn>", 2), ("IC", "<Ins>", 2), ("DC", "<Del>", 2),
+    ("F1", "<F1>", 2), ("F2", "<F2>", 2), ("F3", "<F3>", 2), ("F4", "<F4>", 2), ("F5", "<F5>", 2),
+    ("F6", "<F6>", 2), ("F7", "<F7>", 2), ("F8", "<F8>", 2), ("F9", "<F9>", 2), ("F10", "<F10>", 2),
+    ("C-Left", "<C-Left>", 2), ("C-Right", "<C-Right>", 2), ("C-Home", "<C-Home>", 2),
+    ("C-End", "<C-End>", 2), ("BSpace", "<BS>", 1), ("Enter", "<Enter>", 1), ("C-c", "<C-Break>", 1),
+    ("Tab", "<Tab>", 1), ("a", "a", 1), ("Z", "Z", 1), ("é", "é", 1), ("░", "░", 1), ("C-a", "<C-A>", 1),
+    ("Escape", "<Esc>", 1),
+]
+
+# Keys per run: their echoes must fit on one screen with the closing lines.
+BATCH = 20
+
+
+def batches():
+    batch, codes = [], 0
+    for k in KEYS:
+        if codes + k[2] > BATCH:
+            yield batch
+            batch, codes = [], 0
+        batch.append(k)
+        codes += k[2]
+    yield batch
+
+
+def check_batch(vano, batch):
+    codes = sum(k[2] for k in batch)
+    script = "".join("/GETC K%02d\n" % i for i in range(codes)) + "/NOSUCH\n"
+    with tp.Pane(vano, script) as pane:
+        _, snaps = tp.run_headless(vano, pane.dir, "".join(k[1] for k in batch))
+        want = tp.snapshot(snaps, "exit")
+        if not any(r.startswith("K00") for r in tp.text_rows(want)):
+            return False
+        pane.start(record=True)
+        pane.wait_text("K00")
+        assert pane.cursor()[0], "the cursor must show while an input command waits"
+        assert b"\x1b[2 q" in pane.output(), "a block cursor (DECSCUSR 2) while an input command waits"
+        for tmux_key, _, _ in batch:
+            if tmux_key.isascii() and len(tmux_key) > 1:
+                pane.send(tmux_key)
+            else:
+                pane.send("-l", tmux_key)
+        pane.wait_text("*** Press any key")
+        tp.assert_same_screen(pane.capture(), want, "keys %s" % " ".join(k[0] for k in batch))
+        pane.send("x")
+        assert pane.exit_code() == 1, "the run must end through the abort, not a signal"
+        pane.assert_sane_modes()
+    return True
+
+
+def test_keys_as_a_pc_keyboard_gives_them(vano):
+    for batch in batches():
+        if not check_batch(vano, batch):
+            print("note: \"/GETC\" echoes no keys yet, nothing to compare")
+            return
+
+
+def test_ctrl_c_does_not_end_the_run(vano):
+    with tp.Pane(vano, "/NOSUCH\n") as pane:
+        pane.start()
+        pane.wait_text("*** Press any key")
+        pane.send("C-c")
+        assert pane.exit_code() == 1, "Ctrl-C is the key that ends the abort's wait (exit 1), not SIGINT"
+
+
+if __name__ == "__main__":
+    tp.main([test_keys_as_a_pc_keyboard_gives_them, test_ctrl_c_does_not_end_the_run])

@@ -1,0 +1,37 @@
+#!/usr/bin/env python3
+"""A resize redraws at once: a smaller terminal shows the part of the screen
+that fits and a one-line notice asking for 80 x 25; a larger one shows the
+screen at the top-left with the rest blank."""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import tmux_pane as tp
+
+SCRIPT = "".join("Row %02d %s\n" % (i, "=" * 60 + "|" + "x" * 8) for i in range(1, 23)) + "/NOSUCH\n"
+
+
+def test_resize_redraws(vano):
+    with tp.Pane(vano, SCRIPT) as pane:
+        _, snaps = tp.run_headless(vano, pane.dir)
+        want = tp.text_rows(tp.snapshot(snaps, "exit"))
+        pane.start()
+        pane.wait_text("*** Press any key")
+
+        pane.tmux("resize-window", "-t", "t", "-x", "60", "-y", "20")
+        rows = pane.wait_for(lambda rows: len(rows) == 20 and "80 x 25" in rows[19], "the size notice")
+        assert rows[:19] == [w[:60].rstrip() for w in want[:19]], "the part that fits:\n" + "\n".join(rows)
+
+        pane.tmux("resize-window", "-t", "t", "-x", "100", "-y", "30")
+        big = pane.wait_for(lambda rows: len(rows) == 30 and not any("80 x 25" in r for r in rows),
+                            "the notice to go")
+        assert big[:25] == want, "the whole screen at the top-left:\n" + "\n".join(big)
+        assert not any(big[25:]), "the rows below the screen stay blank"
+
+        pane.send("Enter")
+        assert pane.exit_code() == 1
+        pane.assert_sane_modes()
+
+
+if __name__ == "__main__":
+    tp.main([test_resize_redraws])

@@ -1,0 +1,116 @@
+#include "platform/terminal_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::DecodeKey;
+using platform::KeyStatus;
+
+// Decodes all of bytes as a terminal backend would: keys while they are
+// complete; once nothing decides, the rest as final when final is set.
+// Answers the key codes, and in rest what still waits for more bytes.
+std::vector<int> DecodeAll(std::string bytes, bool final, std::string* rest = nullptr) {
+  static const auto table = platform::DefaultKeySequences();
+  std::vector<int> codes;
+  while (!bytes.empty()) {
+    auto k = DecodeKey(bytes, table, false);
+    if (k.status == KeyStatus::NeedMore) {
+      if (!final) break;
+      k = DecodeKey(bytes, table, true);
+    }
+    EXPECT_NE(k.status, KeyStatus::NeedMore);
+    EXPECT_GT(k.length, 0u);
+    if (k.status == KeyStatus::Key) {
+      codes.push_back(k.code);
+      if (k.scan >= 0) codes.push_back(k.scan);
+    }
+    bytes.erase(0, k.length);
+  }
+  if (rest) *rest = bytes;
+  return codes;
+}
+
+struct KeyCase {
+  const char* what;
+  std::string bytes;
+  std::vector<int> codes;
+};
+
+class Keys : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(Keys, DecodeAsAPcKeyboard) {
+  const KeyCase& c = GetParam();
+  EXPECT_EQ(DecodeAll(c.bytes, true), c.codes) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, Keys,
+    ::testing::Values(
+        KeyCase{"letters and Enter", "aZ\r", {'a', 'Z', 13}},
+        KeyCase{"Backspace as DEL", "\x7f", {8}},
+        KeyCase{"Backspace as BS", "\x08", {8}},
+        KeyCase{"Ctrl-C is a key", "\x03", {3}},
+        KeyCase{"Ctrl-@", std::string(1, '\0'), {0, 3}},
+        KeyCase{"arrows, both cursor modes", "\033[A\033OB\033[C\033OD",
+                {0, 72, 0, 80, 0, 77, 0, 75}},
+        KeyCase{"Home and End forms", "\033[H\033[1~\033OF\033[4~\033[7~\033[8~",
+                {0, 71, 0, 71, 0, 79, 0, 79, 0, 71, 0, 79}},
+        KeyCase{"editing keys", "\033[2~\033[3~\033[5~\033[6~", {0, 82, 0, 83, 0, 73, 0, 81}},
+        KeyCase{"F1 to F4, SS3 and VT forms", "\033OP\033[12~\033OR\033[14~",
+                {0, 59, 0, 60, 0, 61, 0, 62}},
+        KeyCase{"F5 to F10", "\033[15~\033[17~\033[18~\033[19~\033[20~\033[21~",
+                {0, 63, 0, 64, 0, 65, 0, 66, 0, 67, 0, 68}},
+        KeyCase{"Linux console F1", "\033[[A", {0, 59}},
+        KeyCase{"Ctrl arrows and Ctrl Home/End", "\033[1;5D\033[1;5C\033[1;5H\033[1;5F",
+                {0, 115, 0, 116, 0, 119, 0, 117}},
+        KeyCase{"rxvt Ctrl forms", "\033Od\033Oc\033[7^\033[8^", {0, 115, 0, 116, 0, 119, 0, 117}},
+        KeyCase{"a lone Esc", "\033", {27}},
+        KeyCase{"Esc Esc", "\033\033", {27, 27}},
+        KeyCase{"Esc then a letter", "\033x", {27, 'x'}},
+        KeyCase{"unknown CSI sequence is swallowed", "\033[1;2P" "a", {'a'}},
+        KeyCase{"unknown SS3 sequence is swallowed", "\033Ow" "b", {'b'}},
+        KeyCase{"an interrupted CSI gives Esc and the rest", "\033[1\x01", {27, '[', '1', 1}},
+        KeyCase{"UTF-8 letters to code page 437", "\xc3\xa9\xc3\x84\xc3\xb1", {130, 142, 164}},
+        KeyCase{"UTF-8 box drawing and a glyph", "\xe2\x95\x90\xe2\x98\xba", {205, 1}},
+        KeyCase{"a character the code page lacks", "\xe2\x82\xac", {'?'}},
+        KeyCase{"a stray byte stays a byte", "\xff" "a", {255, 'a'}},
+        KeyCase{"a broken UTF-8 sequence", "\xc3" "a", {0xc3, 'a'}}));
+
+// What waits for more bytes, and what must not.
+TEST(TerminalKeys, IncompleteSequencesWait) {
+  struct Case {
+    std::string bytes;
+    std::vector<int> before;  // keys decoded before the wait
+    std::string rest;         // bytes still waiting
+  };
+  const Case cases[] = {
+      {"\033", {}, "\033"},
+      {"a\033[", {'a'}, "\033["},
+      {"\033[1;5", {}, "\033[1;5"},
+      {"\033O", {}, "\033O"},
+      {"x\xe2\x95", {'x'}, "\xe2\x95"},
+      {"\033[A\033[2", {0, 72}, "\033[2"},
+  };
+  for (const Case& c : cases) {
+    std::string rest;
+    EXPECT_EQ(DecodeAll(c.bytes, false, &rest), c.before) << c.bytes.substr(1);
+    EXPECT_EQ(rest, c.rest);
+  }
+}
+
+// A sequence from the terminal's own description decodes like a built-in.
+TEST(TerminalKeys, TableFromTheTerminalDescription) {
+  auto table = platform::DefaultKeySequences();
+  table.push_back({"\033[99~", 0, 68});
+  auto k = DecodeKey("\033[99~", table, false);
+  EXPECT_EQ(k.status, KeyStatus::Key);
+  EXPECT_EQ(k.length, 5u);
+  EXPECT_EQ(k.code, 0);
+  EXPECT_EQ(k.scan, 68);
+}
+
+}  // namespace
