@@ -131,12 +131,13 @@ std::int64_t Clamped(std::int64_t pos) { return std::min(pos, kLargestPosition);
 // The search of "/SEARCH": Boyer-Moore with one skip table of 256 entries
 // (the Horspool form). Upper-casing every byte of the file before comparing
 // equals upper-casing only the bytes the search looks at, so the table maps
-// each raw byte through the fold and the file is never copied.
+// each raw byte through the fold and no upper-cased copy of a block is made.
 //
 // A short text gains little from skipping, as no shift is longer than the
-// text; there the search tests 16 positions at once for the text's first
-// and last byte (each standing for the raw bytes that fold to it) and
-// compares only where both fit.
+// text; there the search tests 32 (or 16) positions at once for the text's
+// first and last byte, each standing for the raw bytes that fold to it, and
+// compares only where both fit. A single byte that folds from no other is
+// found by memchr.
 constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
 constexpr std::size_t kShortText = 8;   // texts shorter than this test positions in parallel
 constexpr std::size_t kClassMax = 8;    // raw bytes one folded byte may stand for
