@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/state.h"
+#include "vars/store.h"
+
 namespace {
 
 std::string TempFile(const std::string& tag, const std::string& content) {
@@ -227,6 +230,38 @@ TEST(Search, LineStartIsBehindTheLastCrOrLf) {
     EXPECT_EQ(io::LineStartBefore(fd, c.pos), c.start) << c.content.substr(0, 20);
     close(fd);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A sparse file of 5 GiB with a line behind the 4 GiB mark.
+TEST(LargeFiles, PositionsBeyond32BitsAreFoundAndClampedForTheScript) {
+  const std::int64_t far = (std::int64_t{4} << 30) + 1000;
+  std::string path = TempFile("large", "");
+  int fd = open(path.c_str(), O_RDWR);
+  ASSERT_EQ(ftruncate(fd, std::int64_t{5} << 30), 0);
+  ASSERT_EQ(pwrite(fd, "\nDEVICE=FAR.SYS\r\n", 17, far - 1), 17);
+  EXPECT_EQ(io::FindInFile(fd, far - 5000, "far.sys", true), far + 7);
+  EXPECT_EQ(io::LineStartBefore(fd, far + 7), far);
+  close(fd);
+
+  vars::Init();
+  auto ch = std::make_unique<io::Channel>();
+  ASSERT_TRUE(io::OpenTextFile(ch->file, path, 'R'));
+  io::SeekTextFile(ch->file, far);
+  platform::Text line;
+  ASSERT_TRUE(io::ReadTextLine(ch->file, line));
+  EXPECT_EQ(line.str(), "DEVICE=FAR.SYS");
+  EXPECT_EQ(io::TextFilePosition(ch->file), far + 16);
+  io::g_channels.slots[0] = std::move(ch);
+  engine::g_run.current_line = "/FILEPOS 1 P";
+  engine::g_run.word_count = 3;
+  io::CmdFilePos();
+  EXPECT_EQ(vars::GetNumber("P").value, 2147483647.0);
+  io::CloseAllChannels();
+  unlink(path.c_str());
 }
 
 }  // namespace
