@@ -1,24 +1,96 @@
-// Variable commands (provisional: "/SET" only).
+// The variable commands "/SET", "/MATH", "/INC", "/DEC", "/SUBST", "/CLEAR"
+// and "/PARSE". Each reads its arguments as words of the current line (word 1
+// is the command word) and substitutes them, except the character of
+// "/PARSE", which is taken as written. Text positions count from 1.
 #include "vars/commands.h"
+
+#include <algorithm>
 
 #include "engine/abort.h"
 #include "engine/state.h"
 #include "engine/tokenizer.h"
+#include "platform/cp437.h"
+#include "vars/evaluator.h"
+#include "vars/numbers.h"
 #include "vars/store.h"
 #include "vars/substitute.h"
 
 namespace vars {
 
+namespace {
+
+Text Word(int n) { return engine::GetWord(engine::g_run.current_line.view(), n); }
+Text SubstitutedWord(int n) { return Substitute(Word(n).view()); }
+
+}  // namespace
+
 void CmdSet() {
-  const auto& line = engine::g_run.current_line;
-  if (!SetText(Substitute(engine::GetWord(line.view(), 2).view()).view(),
-               Substitute(engine::GetWord(line.view(), 3).view()).view()))
-    engine::Abort("8");
+  Text name = SubstitutedWord(2);
+  if (!SetText(name.view(), SubstitutedWord(3).view())) engine::Abort("8");
 }
-void CmdMath() {}
-void CmdIncDec() {}
-void CmdSubst() {}
-void CmdParse() {}
-void CmdClear() {}
+
+// A failed evaluation stores its value all the same: 0, or a date's day number.
+void CmdMath() {
+  if (engine::g_run.word_count < 3) engine::Abort("13");
+  Text name = SubstitutedWord(2);
+  EvalResult r = EvaluateExpression(SubstitutedWord(3).view());
+  if (!SetNumber(name.view(), r.value)) engine::Abort("21");
+}
+
+void CmdIncDec() {
+  double step = 1;
+  if (engine::g_run.word_count >= 3) {
+    EvalResult r = EvaluateExpression(SubstitutedWord(3).view());
+    if (r.status == 1) step = r.value;
+  }
+  Text name = SubstitutedWord(2);
+  NumberLookup v = GetNumber(name.view());
+  if (v.found && !v.is_number) engine::Abort("22");
+  if (engine::g_run.command_word == "/DEC") step = -step;
+  SetNumber(name.view(), v.value + step);
+}
+
+void CmdSubst() {
+  if (engine::g_run.word_count < 5) engine::Abort("13");
+  Text source = SubstitutedWord(3);
+  Text find = SubstitutedWord(4);
+  Text replacement = SubstitutedWord(5);
+  int start = 1;
+  if (engine::g_run.word_count >= 6) {
+    auto s = ParsePlainInteger(SubstitutedWord(6).view());
+    if (!s) engine::Abort("26");
+    start = std::max(*s, 1);
+  }
+  std::size_t found = std::string_view::npos;
+  if (!find.empty() && static_cast<std::size_t>(start) <= source.size())
+    found = source.view().find(find.view(), static_cast<std::size_t>(start) - 1);
+  int p = 0;
+  if (found != std::string_view::npos) {
+    p = static_cast<int>(found) + 1;
+    Text result(source.view().substr(0, found));
+    result += replacement.view();
+    result += source.view().substr(found + find.size());
+    source = result;
+  }
+  if (!SetNumber("StrPos", p)) engine::Abort("16");
+  if (!SetText(SubstitutedWord(2).view(), source.view())) engine::Abort("4");
+}
+
+void CmdClear() {
+  if (engine::g_run.word_count < 2) {
+    ClearGroup("ALL");
+    return;
+  }
+  Text arg = platform::UpperCase(SubstitutedWord(2).view());
+  if (arg == "ALL") ClearGroup("ALL");
+  else if (arg == "CURRENT") ClearGroup(g_store.current_group.view());
+  else Remove(arg.view());
+}
+
+void CmdParse() {
+  Text word = Word(2);
+  if (engine::g_run.word_count >= 2 && !word.empty()) engine::SetDelimiter(word[0]);
+  else engine::ResetDelimiter();
+}
 
 }  // namespace vars

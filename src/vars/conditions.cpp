@@ -1,15 +1,95 @@
-// Conditions (provisional: plain text equality only).
+// Conditions: one operator between two operands, or "AND" / "OR" between two
+// parenthesised conditions. The words of a condition are split with the
+// tokenizer's current delimiter. Operands are substituted, and upper-cased in
+// ignore-case mode; two operands that both read as numbers compare as
+// numbers, everything else compares as text by character codes.
 #include "vars/conditions.h"
 
+#include <array>
+#include <optional>
+
+#include "engine/abort.h"
 #include "engine/tokenizer.h"
+#include "platform/cp437.h"
+#include "vars/evaluator.h"
 #include "vars/substitute.h"
+#include "vars/templates.h"
 
 namespace vars {
 
-int EvaluateCondition(std::string_view c, CaseMode) {
-  if (c.size() < 2) return 0;
-  c = c.substr(1, c.size() - 2);
-  return Substitute(engine::GetWord(c, 1).view()) == Substitute(engine::GetWord(c, 3).view()).view();
+namespace {
+
+enum class Op { Eq, Ne, Lt, Gt, Ge, Le, In, Like, NotLike, And, Or };
+
+struct OperatorWord {
+  std::string_view word;  // the operator as a condition writes it, upper-cased
+  Op op;                  // what it tests
+};
+constexpr std::array<OperatorWord, 21> kOperators = {{
+    {"EQ", Op::Eq},   {"=", Op::Eq},      {"==", Op::Eq},      {"NE", Op::Ne},        {"<>", Op::Ne},
+    {"!=", Op::Ne},   {"LT", Op::Lt},     {"<", Op::Lt},       {"GT", Op::Gt},        {">", Op::Gt},
+    {"GE", Op::Ge},   {">=", Op::Ge},     {"LE", Op::Le},      {"<=", Op::Le},        {"IN", Op::In},
+    {"LK", Op::Like}, {"LIKE", Op::Like}, {"NL", Op::NotLike}, {"NOTLIKE", Op::NotLike}, {"AND", Op::And},
+    {"OR", Op::Or},
+}};
+
+std::optional<Op> FindOperator(std::string_view word) {
+  for (const OperatorWord& o : kOperators)
+    if (o.word == word) return o.op;
+  return std::nullopt;
+}
+
+bool IsParenthesised(const Text& word) { return word.size() >= 2 && word.front() == '(' && word.back() == ')'; }
+
+// -1, 0 or 1 as left is below, equal to or above right.
+int Compare(const Text& left, const Text& right) {
+  EvalResult l = EvaluateExpression(left.view());
+  if (l.status == 1) {
+    EvalResult r = EvaluateExpression(right.view());
+    if (r.status == 1) return l.value < r.value ? -1 : l.value > r.value ? 1 : 0;
+  }
+  int c = left.view().compare(right.view());
+  return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int EvaluateCondition(std::string_view condition, CaseMode mode) {
+  std::string_view inner = condition.size() >= 2 ? condition.substr(1, condition.size() - 2) : std::string_view();
+  Text op_word = platform::UpperCase(Substitute(engine::GetWord(inner, 2).view()).view());
+  std::optional<Op> op = FindOperator(op_word.view());
+  if (op == Op::And || op == Op::Or) {
+    Text left = engine::GetWord(inner, 1);
+    if (!IsParenthesised(left)) engine::Abort("17");
+    int l = EvaluateCondition(left.view(), mode);
+    if (op == Op::Or && l == 1) return 1;
+    if (op == Op::And && l == 0) return 0;
+    Text right = engine::GetWord(inner, 3);
+    if (!IsParenthesised(right)) engine::Abort("17");
+    return EvaluateCondition(right.view(), mode);
+  }
+  Text left = Substitute(engine::GetWord(inner, 1).view());
+  Text right = Substitute(engine::GetWord(inner, 3).view());
+  if (!op) engine::Abort("17");
+  if (mode == CaseMode::IgnoreCase) {
+    platform::UpperCaseInPlace(left);
+    platform::UpperCaseInPlace(right);
+  }
+  bool holds = false;
+  switch (*op) {
+    case Op::Eq: holds = Compare(left, right) == 0; break;
+    case Op::Ne: holds = Compare(left, right) != 0; break;
+    case Op::Lt: holds = Compare(left, right) < 0; break;
+    case Op::Gt: holds = Compare(left, right) > 0; break;
+    case Op::Ge: holds = Compare(left, right) >= 0; break;
+    case Op::Le: holds = Compare(left, right) <= 0; break;
+    case Op::In: holds = !left.empty() && right.view().find(left.view()) != std::string_view::npos; break;
+    case Op::Like: holds = MatchTemplate(left.view(), right.view()); break;
+    case Op::NotLike: holds = !MatchTemplate(left.view(), right.view()); break;
+    case Op::And:
+    case Op::Or: break;
+  }
+  return holds ? 1 : 0;
 }
 
 }  // namespace vars

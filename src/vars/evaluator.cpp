@@ -1,8 +1,353 @@
-// The expression evaluator (provisional).
+// The arithmetic expression evaluator: a shift-reduce parser driven by its
+// action and goto tables, over a stack of at most 20 {state, value} entries.
+//
+// Grammar (rule numbers are those of the action table):
+//    1 Expression -> Expression + Term     2 Expression -> Expression - Term
+//    3 Expression -> Term                  4 Term -> Term * Factor
+//    5 Term -> Term / Factor               6 Term -> Factor
+//    7 Factor -> Signed ^ Factor           8 Factor -> Signed
+//    9 Signed -> - Operand                10 Signed -> Operand
+//   11 Operand -> Primary                 12 Primary -> ( Expression )
+//   13 Primary -> Number                  14 Primary -> Function ( Expression )
+// The fixed stack is what limits nesting (17 parentheses, nine "^"). A text
+// that reads as a date is not evaluated: it answers status 0 and its day
+// number. No problem aborts: every one is status 0 with value 0.
 #include "vars/evaluator.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/cp437.h"
+#include "vars/dates.h"
 
 namespace vars {
 
-EvalResult EvaluateExpression(std::string_view) { return {0, 0}; }
+namespace {
+
+constexpr bool kTraceParser = false;  // prints shifts and reductions to stderr
+constexpr std::size_t kInputMax = 79;
+constexpr std::size_t kStackMax = 20;
+
+// ORDER TOKEN: the columns of the action table.
+enum Token : std::uint8_t { kNum, kFunc, kMinus, kOpen, kPlus, kTimes, kDivide, kPower, kClose, kEnd, kOther };
+constexpr int kTokenKinds = 11;
+
+enum class Function : std::uint8_t { None, Abs, Atan, Cos, Exp, Ln, Round, Sin, Sqrt, Sqr, Trunc };
+
+struct FunctionName {
+  std::string_view name;  // the name as the scanner finds it
+  Function function;      // the function it carries
+};
+// Tested in this order: "SQRT" before "SQR".
+constexpr std::array<FunctionName, 10> kFunctions = {{{"ABS", Function::Abs},
+                                                      {"ATAN", Function::Atan},
+                                                      {"COS", Function::Cos},
+                                                      {"EXP", Function::Exp},
+                                                      {"LN", Function::Ln},
+                                                      {"ROUND", Function::Round},
+                                                      {"SIN", Function::Sin},
+                                                      {"SQRT", Function::Sqrt},
+                                                      {"SQR", Function::Sqr},
+                                                      {"TRUNC", Function::Trunc}}};
+
+enum class Act : std::uint8_t { Error, Shift, Reduce, Accept };
+struct Action {
+  Act act;         // what to do
+  std::uint8_t n;  // the state to shift to, or the rule to reduce by
+};
+constexpr Action E{Act::Error, 0};
+constexpr Action A{Act::Accept, 0};
+constexpr Action S(int s) { return {Act::Shift, static_cast<std::uint8_t>(s)}; }
+constexpr Action R(int r) { return {Act::Reduce, static_cast<std::uint8_t>(r)}; }
+
+using Row = std::array<Action, kTokenKinds>;
+constexpr Row kOperandStart = {S(10), S(11), S(5), S(9), E, E, E, E, E, E, E};
+constexpr Row kErrors = {E, E, E, E, E, E, E, E, E, E, E};
+constexpr Row All(Action a) { return {a, a, a, a, a, a, a, a, a, a, a}; }
+// A Term on top: "*" and "/" shift, everything else reduces it.
+constexpr Row TermRow(int rule) {
+  Row r = All(R(rule));
+  r[kTimes] = S(14);
+  r[kDivide] = S(15);
+  return r;
+}
+// An Expression inside parentheses: "+" and "-" shift, ")" closes.
+constexpr Row InnerExpressionRow(int close_state) {
+  Row r = kErrors;
+  r[kMinus] = S(13);
+  r[kPlus] = S(12);
+  r[kClose] = S(close_state);
+  return r;
+}
+constexpr Row SignedRow() {
+  Row r = All(R(8));
+  r[kPower] = S(16);
+  return r;
+}
+
+// Columns: Number Function - ( + * / ^ ) End other.
+constexpr std::array<Row, 30> kAction = {{
+    /* 0 */ kOperandStart,
+    /* 1 */ {E, E, S(13), E, S(12), E, E, E, E, A, E},
+    /* 2 */ TermRow(3),
+    /* 3 */ All(R(6)),
+    /* 4 */ SignedRow(),
+    /* 5 */ {S(10), S(11), E, S(9), E, E, E, E, E, E, E},
+    /* 6 */ All(R(10)),
+    /* 7 */ kErrors,
+    /* 8 */ All(R(11)),
+    /* 9 */ kOperandStart,
+    /* 10 */ All(R(13)),
+    /* 11 */ {E, E, E, S(20), E, E, E, E, E, E, E},
+    /* 12 */ kOperandStart,
+    /* 13 */ kOperandStart,
+    /* 14 */ kOperandStart,
+    /* 15 */ kOperandStart,
+    /* 16 */ kOperandStart,
+    /* 17 */ All(R(9)),
+    /* 18 */ kErrors,
+    /* 19 */ InnerExpressionRow(27),
+    /* 20 */ kOperandStart,
+    /* 21 */ TermRow(1),
+    /* 22 */ TermRow(2),
+    /* 23 */ All(R(4)),
+    /* 24 */ All(R(5)),
+    /* 25 */ All(R(7)),
+    /* 26 */ kErrors,
+    /* 27 */ All(R(12)),
+    /* 28 */ InnerExpressionRow(29),
+    /* 29 */ All(R(14)),
+}};
+
+// ORDER SYMBOL: the left sides of the rules, the rows of the goto table.
+enum Symbol : std::uint8_t { kExpression, kTerm, kFactor, kSigned, kOperand, kPrimary };
+
+struct Rule {
+  Symbol left;        // the left side
+  std::uint8_t pops;  // the length of the right side
+};
+constexpr std::array<Rule, 15> kRules = {{{kExpression, 0},  // unused: rules count from 1
+                                          {kExpression, 3},
+                                          {kExpression, 3},
+                                          {kExpression, 1},
+                                          {kTerm, 3},
+                                          {kTerm, 3},
+                                          {kTerm, 1},
+                                          {kFactor, 3},
+                                          {kFactor, 1},
+                                          {kSigned, 2},
+                                          {kSigned, 1},
+                                          {kOperand, 1},
+                                          {kPrimary, 3},
+                                          {kPrimary, 1},
+                                          {kPrimary, 4}}};
+
+// The state after a reduction to a symbol, by the state left on top; 0 for
+// pairs that do not occur.
+using GotoRow = std::array<std::uint8_t, 30>;
+constexpr GotoRow MakeGoto(std::initializer_list<std::pair<int, int>> pairs) {
+  GotoRow r{};
+  for (auto [from, to] : pairs) r[from] = static_cast<std::uint8_t>(to);
+  return r;
+}
+constexpr std::array<GotoRow, 6> kGoto = {{
+    MakeGoto({{0, 1}, {9, 19}, {20, 28}}),
+    MakeGoto({{0, 2}, {9, 2}, {20, 2}, {12, 21}, {13, 22}}),
+    MakeGoto({{0, 3}, {9, 3}, {12, 3}, {13, 3}, {20, 3}, {14, 23}, {15, 24}, {16, 25}}),
+    MakeGoto({{0, 4}, {9, 4}, {12, 4}, {13, 4}, {14, 4}, {15, 4}, {16, 4}, {20, 4}}),
+    MakeGoto({{0, 6}, {9, 6}, {12, 6}, {13, 6}, {14, 6}, {15, 6}, {16, 6}, {20, 6}, {5, 17}}),
+    MakeGoto({{0, 8}, {5, 8}, {9, 8}, {12, 8}, {13, 8}, {14, 8}, {15, 8}, {16, 8}, {20, 8}}),
+}};
+
+struct StackEntry {
+  std::uint8_t state;  // parser state 0-29
+  double value;        // the number the entry carries
+  Function function;   // the name a Function token carries
+};
+
+struct Parse {
+  std::string_view input;                   // the rest of the upper-cased text
+  std::array<StackEntry, kStackMax> stack;  // entries 0 .. depth-1
+  std::size_t depth = 0;                    // entries in use
+  bool syntax_error = false;                // an unexpected or bad token, or a full stack
+  bool math_error = false;                  // a value the number type cannot hold, or 1/0 and the like
+};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+struct Scanned {
+  Token token;                          // the kind of token
+  double value = 0;                     // the value of a Number
+  Function function = Function::None;   // the name of a Function
+};
+
+Scanned ReadNumber(Parse& p) {
+  std::string_view in = p.input;
+  std::size_t i = 0;
+  bool point = false;
+  while (i < in.size() && (IsDigit(in[i]) || (in[i] == '.' && !point))) {
+    if (in[i] == '.') point = true;
+    ++i;
+  }
+  if (i == 1 && in[0] == '.') {
+    p.input.remove_prefix(1);
+    return {kOther};
+  }
+  if (i < in.size() && in[i] == 'E') {
+    ++i;
+    if (i < in.size() && (in[i] == '+' || in[i] == '-')) ++i;
+    for (int k = 0; k < 3 && i < in.size() && IsDigit(in[i]); ++k) ++i;
+  }
+  // A leading "." reads as "0.": from_chars takes that form too.
+  std::string_view literal = in.substr(0, i);
+  p.input.remove_prefix(i);
+  double v = 0;
+  auto r = std::from_chars(literal.data(), literal.data() + literal.size(), v);
+  if (r.ec != std::errc() || r.ptr != literal.data() + literal.size() || !std::isfinite(v)) {
+    p.math_error = true;
+    v = 0;
+  }
+  return {kNum, v};
+}
+
+Scanned NextToken(Parse& p) {
+  while (!p.input.empty() && p.input.front() == ' ') p.input.remove_prefix(1);
+  if (p.input.empty()) return {kEnd};
+  char c = p.input.front();
+  if (IsDigit(c) || c == '.') return ReadNumber(p);
+  if (c >= 'A' && c <= 'Z') {
+    for (const FunctionName& f : kFunctions)
+      if (p.input.starts_with(f.name)) {
+        p.input.remove_prefix(f.name.size());
+        return {kFunc, 0, f.function};
+      }
+    p.input.remove_prefix(1);
+    return {kOther};
+  }
+  p.input.remove_prefix(1);
+  switch (c) {
+    case '+': return {kPlus};
+    case '-': return {kMinus};
+    case '*': return {kTimes};
+    case '/': return {kDivide};
+    case '^': return {kPower};
+    case '(': return {kOpen};
+    case ')': return {kClose};
+    default: return {kOther};  // ":" is a token of its own, but never valid
+  }
+}
+
+double ApplyFunction(Parse& p, Function f, double x) {
+  switch (f) {
+    case Function::Abs: return std::fabs(x);
+    case Function::Atan: return std::atan(x);
+    case Function::Cos: return std::cos(x);
+    case Function::Sin: return std::sin(x);
+    case Function::Exp:
+      if (x < -88 || x > 88) break;
+      return std::exp(x);
+    case Function::Ln:
+      if (x <= 0) break;
+      return std::log(x);
+    case Function::Round:
+      if (x < -1e9 || x > 1e9) break;
+      return std::round(x);
+    case Function::Trunc:
+      if (x < -1e9 || x > 1e9) break;
+      return std::trunc(x);
+    case Function::Sqrt:
+      if (x < 0) break;
+      return std::sqrt(x);
+    case Function::Sqr:
+      if (x < -1e18 || x > 1e18) break;
+      return x * x;
+    case Function::None: break;
+  }
+  p.math_error = true;
+  return 0;
+}
+
+// The value of rule r over its right side rhs[0 .. pops-1].
+double RuleValue(Parse& p, int r, const StackEntry* rhs) {
+  double a = rhs[0].value, b = rhs[kRules[r].pops - 1].value;
+  double v = 0;
+  switch (r) {
+    case 1: v = a + b; break;
+    case 2: v = a - b; break;
+    case 4: v = a * b; break;
+    case 5:
+      if (b == 0) {
+        p.math_error = true;
+        return 0;
+      }
+      v = a / b;
+      break;
+    case 7: {
+      double t = a > 0 ? std::log(a) * b : 0;
+      if (a <= 0 || !(t >= -88 && t <= 88)) {
+        p.math_error = true;
+        return 0;
+      }
+      v = std::exp(t);
+      break;
+    }
+    case 9: v = -rhs[1].value; break;
+    case 12: v = rhs[1].value; break;
+    case 14: v = ApplyFunction(p, rhs[0].function, rhs[2].value); break;
+    default: v = a; break;  // the rules with one symbol on the right
+  }
+  if (!std::isfinite(v)) {
+    p.math_error = true;
+    return 0;
+  }
+  return v;
+}
+
+bool Push(Parse& p, StackEntry e) {
+  if (p.depth == kStackMax) {
+    p.syntax_error = true;
+    return false;
+  }
+  p.stack[p.depth++] = e;
+  return true;
+}
+
+}  // namespace
+
+EvalResult EvaluateExpression(std::string_view text) {
+  Text upper = platform::UpperCase(text.substr(0, std::min(text.size(), kInputMax)));
+  if (auto day = ParseDate(upper.view())) return {static_cast<double>(*day), 0};
+
+  Parse p;
+  p.input = upper.view();
+  Push(p, {0, 0, Function::None});
+  Scanned tok = NextToken(p);
+  for (;;) {
+    const StackEntry& top = p.stack[p.depth - 1];
+    Action a = kAction[top.state][tok.token];
+    if (a.act == Act::Accept) break;
+    if (a.act == Act::Error) {
+      p.syntax_error = true;
+      break;
+    }
+    if (a.act == Act::Shift) {
+      if constexpr (kTraceParser) std::fprintf(stderr, "shift %d\n", a.n);
+      if (!Push(p, {a.n, tok.value, tok.function})) break;
+      tok = NextToken(p);
+      continue;
+    }
+    const Rule& rule = kRules[a.n];
+    p.depth -= rule.pops;
+    double v = RuleValue(p, a.n, &p.stack[p.depth]);
+    std::uint8_t next = kGoto[rule.left][p.stack[p.depth - 1].state];
+    if constexpr (kTraceParser) std::fprintf(stderr, "reduce %d -> state %d\n", a.n, next);
+    Push(p, {next, v, Function::None});
+  }
+  if (p.syntax_error || p.math_error) return {0, 0};
+  return {p.stack[p.depth - 1].value, 1};
+}
 
 }  // namespace vars

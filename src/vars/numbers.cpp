@@ -1,40 +1,198 @@
-// Number text (provisional: only what the spine needs until the number
-// rules are complete).
+// Number text: numbers written through pictures, whole numbers read.
+//
+// A picture is a text whose field (the first run of characters from
+// # @ * $ - + , .) receives the number; the text around the field is copied.
+// Inside the field "#", "@", "*" and "$" are digit positions, the last ","
+// or "." is the decimal point, earlier ones are separators, and "+" and "-"
+// are sign positions. Values are rounded half away from zero on their
+// decimal form (15 significant digits), so 2.675 with two places is 2.68
+// although its binary value lies just below.
 #include "vars/numbers.h"
 
-#include <cstdio>
-#include <string>
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
 
 namespace vars {
 
-Text FormatNumber(double value) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.10f", value);
-  std::string s(buf);
-  if (s.find('.') != std::string::npos) {
-    while (!s.empty() && s.back() == '0') s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
+namespace {
+
+constexpr std::string_view kDefaultPicture = "###############.##########";
+constexpr int kSignificant = 15;  // decimal digits a number is written with
+
+bool IsFieldChar(char c) {
+  switch (c) {
+    case '#': case '@': case '*': case '$': case '-': case '+': case ',': case '.':
+      return true;
+    default:
+      return false;
   }
-  return Text(s);
+}
+bool IsDigitPosition(char c) { return c == '#' || c == '@' || c == '*' || c == '$'; }
+
+// The absolute value rounded to `places` decimals, as the digits of its
+// integer part (no leading zeros, "0" for a value below one) and exactly
+// `places` fraction digits.
+struct DecimalForm {
+  std::array<char, 512> int_digits;  // integer part, most significant first
+  int int_len = 0;                   // digits in int_digits
+  std::array<char, 256> frac_digits; // the fraction digits
+};
+
+void RoundDecimal(double abs_value, int places, DecimalForm& out) {
+  // d0.d1...d14 x 10^exp, correctly rounded from the binary value.
+  char buf[40];
+  auto r = std::to_chars(buf, buf + sizeof buf, abs_value, std::chars_format::scientific,
+                         kSignificant - 1);
+  std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));
+  std::array<char, kSignificant + 1> m{};  // m[0] is a carry digit
+  m[0] = '0';
+  int k = 1;
+  std::size_t i = 0;
+  for (; i < s.size() && s[i] != 'e'; ++i)
+    if (s[i] != '.') m[k++] = s[i];
+  int exp = 0;
+  bool exp_negative = i + 1 < s.size() && s[i + 1] == '-';
+  for (std::size_t j = i + 2; j < s.size(); ++j) exp = exp * 10 + (s[j] - '0');
+  if (exp_negative) exp = -exp;
+  // With the carry digit in front, m[j] stands for 10^(exp + 1 - j).
+  // Keep the digits down to 10^-places: indexes 0 .. exp + 1 + places.
+  int last = exp + 1 + places;
+  if (last < 0) {
+    m.fill('0');
+  } else if (last < kSignificant) {
+    bool up = m[last + 1] >= '5';
+    for (int j = last + 1; j <= kSignificant; ++j) m[j] = '0';
+    for (int j = last; up && j >= 0; --j) {
+      if (m[j] == '9') {
+        m[j] = '0';
+      } else {
+        ++m[j];
+        up = false;
+      }
+    }
+  }
+  // Digit of 10^p, for any p.
+  auto digit = [&](int p) {
+    int j = exp + 1 - p;
+    return j >= 0 && j <= kSignificant ? m[j] : '0';
+  };
+  int top = std::max(exp + 1, 0);  // highest power that may be non-zero
+  while (top > 0 && digit(top) == '0') --top;
+  out.int_len = 0;
+  for (int p = top; p >= 0; --p) out.int_digits[out.int_len++] = digit(p);
+  for (int p = 1; p <= places; ++p) out.frac_digits[p - 1] = digit(-p);
 }
 
-// Provisional: whole numbers in a field of "#" (blank fill) or "@" (zero
-// fill) between unchanged text, as the screen's own pictures need.
+bool IsZero(const DecimalForm& d, int places) {
+  if (d.int_len != 1 || d.int_digits[0] != '0') return false;
+  for (int i = 0; i < places; ++i)
+    if (d.frac_digits[i] != '0') return false;
+  return true;
+}
+
+// The field of a picture written with the value, appended to out.
+void FormatField(std::string_view field, double value, Text& out) {
+  int n = static_cast<int>(field.size());
+  int point = -1;
+  for (int i = 0; i < n; ++i)
+    if (field[i] == ',' || field[i] == '.') point = i;
+  int int_positions = 0;
+  int places = 0;
+  char fill = ' ';
+  bool has_dollar = false, has_sign_position = false;
+  for (int i = 0; i < n; ++i) {
+    char c = field[i];
+    if (IsDigitPosition(c)) (point >= 0 && i > point ? places : int_positions)++;
+    if (c == '*') fill = '*';
+    if (c == '@') fill = '0';
+    if (c == '$') has_dollar = true;
+    if (c == '+' || c == '-') has_sign_position = true;
+  }
+  const bool finite = std::isfinite(value);
+  DecimalForm d;
+  if (finite) RoundDecimal(std::fabs(value), places, d);
+  bool fits = finite;
+  const bool negative = std::signbit(value) && !std::isnan(value) && (!fits || !IsZero(d, places));
+  const bool float_dollar = has_dollar && fill != '0';
+  const bool float_minus = negative && !has_sign_position && fill == ' ';
+  int floats = (float_dollar ? 1 : 0) + (float_minus ? 1 : 0);
+  // A value below one may leave out its "0" when the field has no room.
+  if (fits && d.int_len == 1 && d.int_digits[0] == '0' && 1 + floats > int_positions) d.int_len = 0;
+  if (fits && d.int_len + floats > int_positions) fits = false;
+
+  // The field is written in place: out[at + i] is position i, as far as
+  // the text holds it.
+  const std::size_t at = out.size();
+  out += field;
+  auto put = [&](int i, char c) {
+    std::size_t k = at + static_cast<std::size_t>(i);
+    if (k < out.size()) out[k] = c;
+  };
+  for (int i = 0; i < n; ++i) {
+    char c = field[i];
+    if (c == '+') put(i, negative ? '-' : '+');
+    else if (c == '-') put(i, negative ? '-' : ' ');
+  }
+  if (!fits) {
+    for (int i = 0; i < n; ++i)
+      if (IsDigitPosition(field[i])) put(i, '*');
+    return;
+  }
+  int f = 0;
+  for (int i = point + 1; point >= 0 && i < n; ++i)
+    if (IsDigitPosition(field[i])) put(i, d.frac_digits[f++]);
+  // Integer digits right to left, then the floating "$" and "-" directly in
+  // front of the first digit; separators stay only between digits.
+  std::array<char, 2> float_chars{};
+  int nfloat = 0, placed = 0;
+  if (float_dollar) float_chars[nfloat++] = '$';
+  if (float_minus) float_chars[nfloat++] = '-';
+  int left = d.int_len;
+  int end = point >= 0 ? point : n;
+  for (int i = end - 1; i >= 0; --i) {
+    char c = field[i];
+    bool digit_pos = IsDigitPosition(c);
+    bool separator = c == ',' || c == '.';
+    if (!digit_pos && !separator) continue;
+    if (left > 0) {
+      if (digit_pos) put(i, d.int_digits[--left]);
+      continue;
+    }
+    if (placed < nfloat) {
+      put(i, float_chars[placed++]);
+      continue;
+    }
+    put(i, fill);
+  }
+}
+
+}  // namespace
+
 Text FormatNumberPicture(std::string_view picture, double value) {
-  std::size_t first = picture.find_first_of("#@");
-  if (first == std::string_view::npos) return FormatNumber(value);
-  std::size_t last = picture.find_first_not_of("#@", first);
-  if (last == std::string_view::npos) last = picture.size();
-  std::string_view field = picture.substr(first, last - first);
-  char fill = field.find('@') != std::string_view::npos ? '0' : ' ';
-  long long v = static_cast<long long>(value < 0 ? -value + 0.5 : value + 0.5);
-  std::string digits = std::to_string(v);
-  if (value < 0 && fill == ' ') digits = "-" + digits;
-  if (digits.size() > field.size()) digits = std::string(field.size(), '*');
-  std::string out(picture.substr(0, first));
-  out += std::string(field.size() - digits.size(), fill) + digits;
-  out += picture.substr(last);
-  return Text(out);
+  picture = picture.substr(0, std::min(picture.size(), platform::kTextMax));
+  std::size_t start = 0;
+  while (start < picture.size() && !IsFieldChar(picture[start])) ++start;
+  if (start == picture.size()) return Text(picture);
+  std::size_t end = start;
+  while (end < picture.size() && IsFieldChar(picture[end])) ++end;
+  Text out(picture.substr(0, start));
+  FormatField(picture.substr(start, end - start), value, out);
+  out += picture.substr(end);
+  return out;
+}
+
+Text FormatNumber(double value) {
+  Text t = FormatNumberPicture(kDefaultPicture, value);
+  std::string_view v = t.view();
+  while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+  while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+  if (v.find('.') != std::string_view::npos) {
+    while (!v.empty() && v.back() == '0') v.remove_suffix(1);
+    if (!v.empty() && v.back() == '.') v.remove_suffix(1);
+  }
+  return v.empty() ? Text("0") : Text(v);
 }
 
 std::optional<std::int32_t> ParsePlainInteger(std::string_view s) {
@@ -42,19 +200,21 @@ std::optional<std::int32_t> ParsePlainInteger(std::string_view s) {
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   if (s.empty()) return std::nullopt;
   std::int64_t v = 0;
-  bool neg = false;
   if (s[0] == '$') {
     s.remove_prefix(1);
     if (s.empty()) return std::nullopt;
     for (char c : s) {
-      int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10
-              : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+      int d = c >= '0' && c <= '9'   ? c - '0'
+              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                     : -1;
       if (d < 0) return std::nullopt;
       v = v * 16 + d;
-      if (v > 0xFFFFFFFFLL) return std::nullopt;
+      if (v > 2147483647LL) return std::nullopt;
     }
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+    return static_cast<std::int32_t>(v);
   }
+  bool neg = false;
   if (s[0] == '+' || s[0] == '-') {
     neg = s[0] == '-';
     s.remove_prefix(1);
@@ -66,7 +226,7 @@ std::optional<std::int32_t> ParsePlainInteger(std::string_view s) {
     if (v > 2147483648LL) return std::nullopt;
   }
   if (neg) v = -v;
-  if (v > 2147483647LL || v < -2147483648LL) return std::nullopt;
+  if (v > 2147483647LL) return std::nullopt;
   return static_cast<std::int32_t>(v);
 }
 

@@ -1,4 +1,7 @@
 // The variable store: a list in creation order, searched from the front.
+//
+// The list is a vector: appending keeps creation order, updates are made in
+// place, and removal closes the gap, so the order of the rest never changes.
 #include "vars/store.h"
 
 #include <algorithm>
@@ -42,8 +45,10 @@ void Init() {
   g_store.current_group.clear();
 }
 
+const Variable* FindVariable(std::string_view name) { return Find(NormalName(name)); }
+
 VariableKind KindOf(std::string_view name) {
-  const Variable* v = Find(NormalName(name));
+  const Variable* v = FindVariable(name);
   return v ? v->kind : VariableKind::Missing;
 }
 
@@ -55,10 +60,11 @@ TextLookup GetText(std::string_view name) {
 
 bool SetText(std::string_view name, std::string_view value) {
   Text key = NormalName(name);
+  Text copy(value);  // the value may live in the list, which Append can move
   Variable* v = Find(key);
   if (!v) v = &Append(key, VariableKind::Text);
   if (v->kind != VariableKind::Text) return false;
-  v->text = Text(value);
+  v->text = copy;
   return true;
 }
 

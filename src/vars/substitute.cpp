@@ -1,8 +1,213 @@
-// Text substitution (provisional: texts pass unchanged).
+// Text substitution. The steps run in a fixed order on a working text of at
+// most 254 characters: enclosing double quotes, the file-picker forms, the
+// built-in names, then one left-to-right scan for "%", "~" and "@" whose
+// output is never scanned again. Positions here are 0-based.
 #include "vars/substitute.h"
+
+#include <array>
+#include <optional>
+
+#include "engine/abort.h"
+#include "engine/scripts.h"
+#include "engine/state.h"
+#include "io/picker.h"
+#include "platform/screen.h"
+#include "platform/timing.h"
+#include "vars/dates.h"
+#include "vars/functions.h"
+#include "vars/numbers.h"
+#include "vars/store.h"
 
 namespace vars {
 
-Text Substitute(std::string_view text) { return Text(text.substr(0, 254)); }
+namespace {
+
+constexpr std::size_t kInputMax = 254;
+constexpr std::array<std::string_view, 3> kPickerKeys = {"$P", "$F", "$E"};
+
+bool IsNameChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Replaces text[from, to) by value; answers the position after the value.
+std::size_t Replace(Text& text, std::size_t from, std::size_t to, std::string_view value) {
+  Text next(text.view().substr(0, from));
+  next += value;
+  std::size_t after = next.size();
+  next += text.view().substr(to);
+  text = next;
+  return after;
+}
+
+// One pass of a picker key: every form is replaced by the pick, which is
+// also stored in "FILENAME".
+void PickerPass(Text& work, std::string_view key) {
+  std::size_t i = 0;
+  while ((i = work.view().find(key, i)) != std::string_view::npos) {
+    std::size_t end = i + key.size();
+    Text mask("*.*");
+    if (end < work.size() && work[end] == '(') {
+      std::size_t close = work.view().find(')', end + 1);
+      if (close != std::string_view::npos) {
+        mask = Substitute(work.view().substr(end + 1, close - end - 1));
+        end = close + 1;
+      }
+    }
+    Text pick = io::PickFile(mask.view(), key);
+    if (!SetText("FILENAME", pick.view())) engine::Abort("46");
+    i = Replace(work, i, end, pick.view());
+  }
+}
+
+// The values of the built-in names, each read at most once per substitution.
+struct BuiltIns {
+  std::optional<platform::DateTime> now;  // the clock, read on first use
+  platform::DateTime& Now() {
+    if (!now) now = platform::Now();
+    return *now;
+  }
+};
+
+Text BuiltInValue(std::size_t which, BuiltIns& b) {
+  switch (which) {
+    case 0: return engine::CurrentScriptName();
+    case 1: {
+      const platform::DateTime& t = b.Now();
+      return DateText(DayNumber(t.year, t.month, t.day));
+    }
+    case 2: {
+      const platform::DateTime& t = b.Now();
+      Text s = TimeText(t.hour * 3600 + t.minute * 60 + t.second);
+      return s.size() < 8 ? Text(" ") + s.view() : s;
+    }
+    case 3: return engine::g_run.home;
+    case 4: return FormatNumberPicture("@@", platform::WhereX());
+    default: return FormatNumberPicture("@@", platform::WhereY());
+  }
+}
+
+constexpr std::array<std::string_view, 6> kBuiltInNames = {"{script}", "{date}", "{time}",
+                                                           "{home}",   "{X}",    "{Y}"};
+
+void ReplaceBuiltIns(Text& work) {
+  BuiltIns b;
+  for (std::size_t k = 0; k < kBuiltInNames.size(); ++k) {
+    std::string_view name = kBuiltInNames[k];
+    std::size_t i = work.view().find(name);
+    if (i == std::string_view::npos) continue;
+    Text value = BuiltInValue(k, b);
+    do i = Replace(work, i, i + name.size(), value.view());
+    while ((i = work.view().find(name, i)) != std::string_view::npos);
+  }
+}
+
+// Every run of two or more backslashes becomes one.
+void CollapseBackslashes(Text& t) {
+  std::size_t w = 0;
+  for (std::size_t r = 0; r < t.size(); ++r)
+    if (t[r] != '\\' || w == 0 || t[w - 1] != '\\') t[w++] = t[r];
+  t.truncate(w);
+}
+
+}  // namespace
+
+std::string_view ReadParenthesised(std::string_view text, std::size_t& pos) {
+  if (pos >= text.size() || text[pos] != '(') return {};
+  std::size_t close = text.find(')', pos + 1);
+  std::size_t end = close == std::string_view::npos ? text.size() : close;
+  std::string_view inside = text.substr(pos + 1, end - pos - 1);
+  pos = close == std::string_view::npos ? text.size() : close + 1;
+  return inside;
+}
+
+Text Justify(std::string_view value, int width, char side) {
+  if (width < 0 || width > static_cast<int>(platform::kTextMax) || value.size() >= static_cast<std::size_t>(width))
+    return Text(value);
+  std::size_t pad = static_cast<std::size_t>(width) - value.size();
+  std::size_t before = side == 'R' ? pad : side == 'C' ? pad / 2 : 0;
+  Text out;
+  for (std::size_t i = 0; i < before; ++i) out.push_back(' ');
+  out += value;
+  while (out.size() < static_cast<std::size_t>(width)) out.push_back(' ');
+  return out;
+}
+
+void ReadVariableReference(std::string_view text, std::size_t& pos, Text& out) {
+  std::size_t end = pos + 1;
+  while (end < text.size() && IsNameChar(text[end])) ++end;
+  if (end == pos + 1) {
+    out.push_back('%');
+    pos += end < text.size() && text[end] == '%' ? 2 : 1;
+    return;
+  }
+  const Variable* v = FindVariable(text.substr(pos + 1, end - pos - 1));
+  pos = end;
+  if (!v) return;
+  if (v->kind == VariableKind::Number) {
+    if (pos < text.size() && text[pos] == '(') out += FormatNumberPicture(ReadParenthesised(text, pos), v->number).view();
+    else out += FormatNumber(v->number).view();
+    return;
+  }
+  // A justification suffix: "(" L, R or C, and a whole number up to ")".
+  if (pos + 1 < text.size() && text[pos] == '(') {
+    char side = platform::UpperChar(text[pos + 1]);
+    if (side == 'L' || side == 'R' || side == 'C') {
+      std::size_t after = pos;
+      std::string_view width_text = ReadParenthesised(text, after).substr(1);
+      if (auto width = ParsePlainInteger(width_text)) {
+        out += Justify(v->text.view(), *width, side).view();
+        pos = after;
+        return;
+      }
+    }
+  }
+  out += v->text.view();
+}
+
+void ReadCharacterCode(std::string_view text, std::size_t& pos, Text& out) {
+  std::size_t end = pos + 1;
+  unsigned code = 0;
+  while (end < text.size() && end < pos + 4 && IsDigit(text[end])) code = code * 10 + (text[end++] - '0');
+  if (end > pos + 1) {
+    out.push_back(static_cast<char>(code % 256));
+    pos = end;
+    return;
+  }
+  out.push_back('~');
+  pos += end < text.size() && text[end] == '~' ? 2 : 1;
+}
+
+Text Substitute(std::string_view text) {
+  text = text.substr(0, std::min(text.size(), kInputMax));
+  if (!text.empty() && text.front() == '"' && text.back() == '"')
+    text = text.size() == 1 ? std::string_view() : text.substr(1, text.size() - 2);
+  Text work(text);
+  bool picker = false, names = false, references = false;
+  for (char c : text) {
+    picker |= c == '$';
+    names |= c == '{';
+    references |= c == '%' || c == '@' || c == '~';
+  }
+  if (picker)
+    for (std::string_view key : kPickerKeys) PickerPass(work, key);
+  if (names) ReplaceBuiltIns(work);
+  std::string_view in = work.view();
+  // The earlier steps may have brought in the characters, or taken them out.
+  if ((picker || names) ? in.find_first_of("%@~") == std::string_view::npos : !references) return work;
+
+  Text out;
+  std::size_t pos = 0;
+  while (pos < in.size()) {
+    char c = in[pos];
+    if (c == '%') ReadVariableReference(in, pos, out);
+    else if (c == '~') ReadCharacterCode(in, pos, out);
+    else if (c == '@' && InlineFunctionAt(in, pos) > 0) EvaluateCall(in, pos, out);
+    else {
+      out.push_back(c);
+      ++pos;
+    }
+  }
+  CollapseBackslashes(out);
+  return out;
+}
 
 }  // namespace vars

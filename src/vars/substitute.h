@@ -1,7 +1,13 @@
 // Text substitution: variable references, character codes, built-in names,
 // inline functions and the file-picker forms of an argument.
+//
+// The reference readers are shared with the inline functions, which apply
+// the same "%" and "~" rules inside their arguments. Each reader starts at
+// text[pos] (0-based), appends what the form yields to out and moves pos
+// past what it consumed; none reads beyond the end of the text.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "platform/text.h"
@@ -11,5 +17,21 @@ namespace vars {
 using platform::Text;
 
 Text Substitute(std::string_view text);
+
+// A "%" reference: a variable's value (justified or written with a number
+// picture), "%" for a doubled or lone percent sign, nothing for a missing
+// variable.
+void ReadVariableReference(std::string_view text, std::size_t& pos, Text& out);
+// A "~" code: the character of one to three digits, "~" for a doubled or
+// lone tilde.
+void ReadCharacterCode(std::string_view text, std::size_t& pos, Text& out);
+// What lies between the "(" at text[pos] and the next ")" (or the end of the
+// text): a number picture or a justification suffix; pos is moved past the
+// ")". Empty, and pos unchanged, when text[pos] is no "(".
+std::string_view ReadParenthesised(std::string_view text, std::size_t& pos);
+// The value padded with blanks to width characters: side 'R' pads on the
+// left, 'C' on both sides (the odd blank to the right), anything else on the
+// right. A width outside 0..255 or not above the length leaves it unchanged.
+Text Justify(std::string_view value, int width, char side);
 
 }  // namespace vars

@@ -1,0 +1,230 @@
+// Inline functions. A call is read character by character after its "(";
+// calls nest through an explicit stack of pending calls (the innermost on
+// top), so deep nesting never deepens the C++ stack. Commas separate the
+// arguments outside quotes, quotes protect commas, parentheses are counted
+// (inside quotes too) so that only the matching ")" completes a call, and
+// "%" references and "~" codes are read everywhere. Positions of the script
+// language (start, position) count from 1; indexes here are 0-based.
+#include "vars/functions.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "engine/abort.h"
+#include "platform/cp437.h"
+#include "vars/dates.h"
+#include "vars/evaluator.h"
+#include "vars/numbers.h"
+#include "vars/substitute.h"
+
+namespace vars {
+
+namespace {
+
+// ORDER FUNCTION: kNames.
+enum class InlineFunction : std::uint8_t { Cpy, Del, Ins, Len, Pos, Pad, Trim, Day, Date, Time, Dtst, Tmst, Math };
+constexpr std::array<std::string_view, 13> kNames = {"@CPY(", "@DEL(",  "@INS(",  "@LEN(",  "@POS(",
+                                                     "@PAD(", "@TRIM(", "@DAY(",  "@DATE(", "@TIME(",
+                                                     "@DTST(", "@TMST(", "@MATH("};
+constexpr std::size_t kLongestName = 6;
+constexpr int kArguments = 3;  // arguments a call keeps; later ones are read and dropped
+
+struct PendingCall {
+  InlineFunction function;          // which function
+  int argument = 1;                 // 1 at the start, +1 at each separating comma
+  int depth = 0;                    // parentheses open inside the arguments
+  std::array<Text, kArguments> args;  // the argument texts read so far
+  bool in_quote = false;            // inside a quoted section
+  char quote = 0;                   // the quote character that opened it
+};
+
+// The pending calls of the texts being substituted. Kept between calls so
+// that its storage is reused; each evaluation works above the entries it
+// found, so it is safe should a substitution run inside another.
+struct InlineCallState {
+  std::vector<PendingCall> pending;  // innermost call last
+};
+InlineCallState g_calls;
+
+std::optional<InlineFunction> FunctionAt(std::string_view text, std::size_t pos) {
+  std::size_t limit = std::min(text.size(), pos + kLongestName);
+  std::size_t open = text.substr(0, limit).find('(', pos + 1);
+  if (open == std::string_view::npos) return std::nullopt;
+  std::array<char, kLongestName> name{};
+  std::size_t len = open - pos + 1;
+  for (std::size_t i = 0; i < len; ++i) name[i] = platform::UpperChar(text[pos + i]);
+  std::string_view upper(name.data(), len);
+  for (std::size_t k = 0; k < kNames.size(); ++k)
+    if (kNames[k] == upper) return static_cast<InlineFunction>(k);
+  return std::nullopt;
+}
+
+// A numeric argument: the value of the expression, aborting "49" when it is
+// not a number.
+double Number(const Text& arg) {
+  EvalResult r = EvaluateExpression(arg.view());
+  if (r.status != 1) engine::Abort("49");
+  return r.value;
+}
+// Start, count and position: truncated toward zero, held in 16 bits.
+int Position(const Text& arg) { return static_cast<int>(std::clamp(std::trunc(Number(arg)), -32768.0, 32767.0)); }
+
+char Side(const Text& arg, char empty) { return arg.empty() ? empty : platform::UpperChar(arg[0]); }
+
+struct CallResult {
+  Text text;          // the result of a text function
+  bool is_number;     // a number result, written by FormatNumber or a picture
+  double number = 0;  // the number result
+};
+
+CallResult Evaluate(const PendingCall& c) {
+  const Text& a = c.args[0];
+  const std::string_view text = a.view();
+  switch (c.function) {
+    case InlineFunction::Cpy: {
+      int start = std::max(Position(c.args[1]), 1);
+      int count = std::max(Position(c.args[2]), 0);
+      if (static_cast<std::size_t>(start) > text.size()) return {Text(), false};
+      return {Text(text.substr(start - 1, count)), false};
+    }
+    case InlineFunction::Del: {
+      int start = Position(c.args[1]);
+      int count = Position(c.args[2]);
+      if (count < 1 || start < 1 || static_cast<std::size_t>(start) > text.size()) return {a, false};
+      Text out(text.substr(0, start - 1));
+      std::size_t after = static_cast<std::size_t>(start - 1) + static_cast<std::size_t>(count);
+      if (after < text.size()) out += text.substr(after);
+      return {out, false};
+    }
+    case InlineFunction::Ins: {
+      std::size_t at = static_cast<std::size_t>(std::max(Position(c.args[2]), 1)) - 1;
+      at = std::min(at, text.size());
+      Text out(text.substr(0, at));
+      out += c.args[1].view();
+      out += text.substr(at);
+      return {out, false};
+    }
+    case InlineFunction::Len:
+      return {FormatNumberPicture("@@@", static_cast<double>(text.size())), false};
+    case InlineFunction::Pos: {
+      std::size_t p = c.args[1].empty() ? std::string_view::npos : text.find(c.args[1].view());
+      return {FormatNumberPicture("@@@", p == std::string_view::npos ? 0.0 : static_cast<double>(p + 1)), false};
+    }
+    case InlineFunction::Pad: {
+      auto width = ParsePlainInteger(c.args[1].view());
+      if (!width) return {a, false};
+      return {Justify(text, *width, Side(c.args[2], 'L')), false};
+    }
+    case InlineFunction::Trim: {
+      std::string_view set = c.args[1].empty() ? std::string_view(" ") : c.args[1].view();
+      char side = Side(c.args[2], 'B');
+      if (side != 'L' && side != 'R' && side != 'B') return {a, false};
+      std::string_view v = text;
+      if (side != 'R')
+        while (!v.empty() && set.find(v.front()) != std::string_view::npos) v.remove_prefix(1);
+      if (side != 'L')
+        while (!v.empty() && set.find(v.back()) != std::string_view::npos) v.remove_suffix(1);
+      return {Text(v), false};
+    }
+    case InlineFunction::Day: {
+      auto day = ParseDate(text);
+      return {day ? WeekdayName(*day) : Text(), false};
+    }
+    case InlineFunction::Date:
+      return {Text(), true, static_cast<double>(ParseDate(text).value_or(0))};
+    case InlineFunction::Time:
+      return {Text(), true, static_cast<double>(ParseTime(text).value_or(0))};
+    case InlineFunction::Dtst: {
+      double day = std::clamp(std::trunc(Number(a)), -2147483648.0, 2147483647.0);
+      return {DateText(static_cast<std::int32_t>(day)), false};
+    }
+    case InlineFunction::Tmst: {
+      // Whole seconds, counted on from midnight (back from it when negative).
+      double s = std::fmod(std::trunc(Number(a)), 86400.0);
+      return {TimeText(static_cast<std::int32_t>(s)), false};
+    }
+    case InlineFunction::Math:
+      return {Text(), true, Number(a)};
+  }
+  return {Text(), false};
+}
+
+}  // namespace
+
+std::size_t InlineFunctionAt(std::string_view text, std::size_t pos) {
+  auto f = FunctionAt(text, pos);
+  return f ? kNames[static_cast<std::size_t>(*f)].size() : 0;
+}
+
+void EvaluateCall(std::string_view text, std::size_t& pos, Text& out) {
+  std::vector<PendingCall>& pending = g_calls.pending;
+  const std::size_t base = pending.size();
+  const std::size_t start = pos;
+  Text dropped;  // where arguments beyond the third are read to
+  auto push = [&](InlineFunction f) {
+    pending.emplace_back();
+    pending.back().function = f;
+    pos += kNames[static_cast<std::size_t>(f)].size();
+  };
+  push(*FunctionAt(text, pos));
+  while (pos < text.size()) {
+    PendingCall& top = pending.back();
+    Text& arg = top.argument <= kArguments ? top.args[top.argument - 1] : dropped;
+    const char c = text[pos];
+    if (c == ',' && !top.in_quote) {
+      if (top.argument <= kArguments) ++top.argument;
+      ++pos;
+    } else if (c == '"' || c == '\'') {
+      if (top.in_quote) {
+        if (c == top.quote) top.in_quote = false;
+        else arg.push_back(c);
+        ++pos;
+      } else if (pos + 1 < text.size() && text[pos + 1] == c) {
+        arg.push_back(c);
+        pos += 2;
+      } else {
+        top.in_quote = true;
+        top.quote = c;
+        ++pos;
+      }
+    } else if (c == '(') {
+      ++top.depth;
+      arg.push_back(c);
+      ++pos;
+    } else if (c == ')' && top.depth > 0) {
+      --top.depth;
+      arg.push_back(c);
+      ++pos;
+    } else if (c == ')') {
+      ++pos;
+      CallResult r = Evaluate(top);
+      if (r.is_number) {
+        if (pos < text.size() && text[pos] == '(') r.text = FormatNumberPicture(ReadParenthesised(text, pos), r.number);
+        else r.text = FormatNumber(r.number);
+      }
+      pending.pop_back();
+      if (pending.size() == base) {
+        out += r.text.view();
+        return;
+      }
+      PendingCall& outer = pending.back();
+      (outer.argument <= kArguments ? outer.args[outer.argument - 1] : dropped) += r.text.view();
+    } else if (c == '%') {
+      ReadVariableReference(text, pos, arg);
+    } else if (c == '~') {
+      ReadCharacterCode(text, pos, arg);
+    } else if (auto f = c == '@' ? FunctionAt(text, pos) : std::nullopt) {
+      push(*f);
+    } else {
+      arg.push_back(c);
+      ++pos;
+    }
+  }
+  // Never closed: the call stays as it was written.
+  pending.resize(base);
+  out += text.substr(start);
+}
+
+}  // namespace vars

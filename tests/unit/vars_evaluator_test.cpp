@@ -1,0 +1,72 @@
+#include "vars/evaluator.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct ExprCase {
+  std::string text;
+  int status;
+  double value;
+};
+
+class Expression : public ::testing::TestWithParam<ExprCase> {};
+
+TEST_P(Expression, Evaluates) {
+  const ExprCase& c = GetParam();
+  vars::EvalResult r = vars::EvaluateExpression(c.text);
+  EXPECT_EQ(r.status, c.status) << c.text;
+  EXPECT_NEAR(r.value, c.value, 1e-9 * (1 + std::abs(c.value))) << c.text;
+}
+
+std::string Nested(int parens) { return std::string(parens, '(') + "1" + std::string(parens, ')'); }
+std::string Powers(int n) {
+  std::string s = "1";
+  for (int i = 0; i < n; ++i) s += "^1";
+  return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Evaluator, Expression,
+    ::testing::Values(
+        // Precedence and grouping.
+        ExprCase{"1+2*3", 1, 7}, ExprCase{"20-5-3", 1, 12}, ExprCase{"80/4/2", 1, 10},
+        ExprCase{"2^3^2", 1, 512}, ExprCase{"10/4", 1, 2.5}, ExprCase{"2*(3+4)^2/SQRT(16)", 1, 24.5},
+        ExprCase{" 1 + 2 ", 1, 3},
+        // Unary minus applies to one operand, never to another minus.
+        ExprCase{"-5", 1, -5}, ExprCase{"2*-3", 1, -6}, ExprCase{"2+-3", 1, -1}, ExprCase{"2--3", 1, 5},
+        ExprCase{"-(-3)", 1, 3}, ExprCase{"- -3", 0, 0}, ExprCase{"+3", 0, 0}, ExprCase{"--3", 0, 0},
+        // Powers need a positive base and a moderate exponent.
+        ExprCase{"-2^2", 0, 0}, ExprCase{"(-2)^2", 0, 0}, ExprCase{"0^2", 0, 0}, ExprCase{"2^-2", 1, 0.25},
+        ExprCase{"2^200", 0, 0}, ExprCase{"EXP(88)", 1, 1.6516362549940018e38},
+        // Functions.
+        ExprCase{"SQRT(16)+ABS(-3)", 1, 7}, ExprCase{"sqrt(16)", 1, 4}, ExprCase{"SQRT 16", 0, 0},
+        ExprCase{"SQRT16", 0, 0}, ExprCase{"ROUND(2.5)", 1, 3}, ExprCase{"ROUND(-2.5)", 1, -3},
+        ExprCase{"TRUNC(-2.7)", 1, -2}, ExprCase{"SQR(3)", 1, 9}, ExprCase{"LN(EXP(2))", 1, 2},
+        ExprCase{"ATAN(1)*4", 1, 3.14159265358979}, ExprCase{"COS(0)+SIN(0)", 1, 1},
+        ExprCase{"SINX", 0, 0}, ExprCase{"ROUND(1E10)", 0, 0}, ExprCase{"TRUNC(-1E10)", 0, 0},
+        ExprCase{"SQR(2E18)", 0, 0}, ExprCase{"ABS", 0, 0}, ExprCase{"ABS()", 0, 0},
+        // Math errors.
+        ExprCase{"1/0", 0, 0}, ExprCase{"LN(0)", 0, 0}, ExprCase{"SQRT(-1)", 0, 0}, ExprCase{"EXP(89)", 0, 0},
+        ExprCase{"1E308*10", 0, 0}, ExprCase{"1E999", 0, 0}, ExprCase{"1/0+X", 0, 0},
+        // Number literals.
+        ExprCase{"0.5+1", 1, 1.5}, ExprCase{".5+1", 1, 1.5}, ExprCase{"3.", 1, 3}, ExprCase{"1.5E2", 1, 150},
+        ExprCase{"12.5e-3", 1, 0.0125}, ExprCase{"1E", 0, 0}, ExprCase{"1E+", 0, 0}, ExprCase{".", 0, 0},
+        ExprCase{"1E1234", 0, 0}, ExprCase{"1.2.", 0, 0},
+        // Syntax errors.
+        ExprCase{"2(3)", 0, 0}, ExprCase{"3 4", 0, 0}, ExprCase{"(1))", 0, 0}, ExprCase{"((1)", 0, 0},
+        ExprCase{"X", 0, 0}, ExprCase{"", 0, 0}, ExprCase{"   ", 0, 0}, ExprCase{"1:2", 0, 0},
+        ExprCase{"1+", 0, 0}, ExprCase{"*", 0, 0}, ExprCase{")", 0, 0}, ExprCase{"1 \x82", 0, 0},
+        // Dates answer status 0 with their day number.
+        ExprCase{"12/25/94", 0, 34326}, ExprCase{"1/2/3", 0, 731}, ExprCase{"8/2/2", 0, 578},
+        ExprCase{"1.2.3", 0, 731}, ExprCase{"1-2-3", 0, 731}, ExprCase{"dec 25 1994", 0, 34326},
+        ExprCase{"20-5-3", 1, 12}, ExprCase{"2/30/94", 1, 2.0 / 30 / 94},
+        // Nesting limits come from the 20-entry stack.
+        ExprCase{Nested(17), 1, 1}, ExprCase{Nested(18), 0, 0}, ExprCase{"1+(1+(1+(1+(1+(1)))))", 1, 6},
+        ExprCase{"1+(1+(1+(1+(1+(1+(1))))))", 0, 0}, ExprCase{Powers(9), 1, 1}, ExprCase{Powers(10), 0, 0},
+        // Only the first 79 characters count.
+        ExprCase{std::string(78, ' ') + "1+1", 1, 1}, ExprCase{std::string(300, '('), 0, 0}));
+
+}  // namespace

@@ -1,0 +1,110 @@
+#include "vars/store.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Names() {
+  std::vector<std::string> names;
+  for (const vars::Variable& v : vars::g_store.list) names.push_back(v.name.str());
+  return names;
+}
+
+class Store : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vars::Init();
+    vars::SetCurrentGroup("TEST.SCR");
+  }
+};
+
+TEST_F(Store, KindsNeverChange) {
+  EXPECT_TRUE(vars::SetNumber("N", 5));
+  EXPECT_FALSE(vars::SetText("N", "text"));
+  EXPECT_TRUE(vars::SetText("T", "N/A!"));
+  EXPECT_FALSE(vars::SetNumber("T", 1));
+
+  vars::TextLookup t = vars::GetText("N");
+  EXPECT_EQ(t.value.str(), "N/A!");
+  EXPECT_FALSE(t.found_as_text);
+  t = vars::GetText("NEVER");
+  EXPECT_EQ(t.value.str(), "N/A!");
+  EXPECT_FALSE(t.found_as_text);
+  t = vars::GetText("T");
+  EXPECT_EQ(t.value.str(), "N/A!");
+  EXPECT_TRUE(t.found_as_text);
+
+  vars::NumberLookup n = vars::GetNumber("N");
+  EXPECT_EQ(n.value, 5);
+  EXPECT_TRUE(n.found && n.is_number);
+  n = vars::GetNumber("T");
+  EXPECT_TRUE(n.found);
+  EXPECT_FALSE(n.is_number);
+  n = vars::GetNumber("NEVER");
+  EXPECT_FALSE(n.found);
+  EXPECT_EQ(vars::KindOf("N"), vars::VariableKind::Number);
+  EXPECT_EQ(vars::KindOf("T"), vars::VariableKind::Text);
+  EXPECT_EQ(vars::KindOf("NEVER"), vars::VariableKind::Missing);
+}
+
+TEST_F(Store, NamesAreCutAndUpperCased) {
+  std::string long_name(40, 'a');
+  ASSERT_TRUE(vars::SetText(long_name, "v"));
+  EXPECT_EQ(vars::GetText(long_name.substr(0, 32)).value.str(), "v");
+  ASSERT_TRUE(vars::SetText("name\x84", "x"));  // a-umlaut becomes A-umlaut
+  EXPECT_EQ(vars::GetText("NAME\x8E").value.str(), "x");
+  ASSERT_TRUE(vars::SetText("", "empty name"));
+  EXPECT_EQ(vars::GetText("").value.str(), "empty name");
+  EXPECT_EQ(Names(), (std::vector<std::string>{std::string(32, 'A'), "NAME\x8E", ""}));
+}
+
+TEST_F(Store, UpdatesInPlaceAndKeepsOrderAndGroup) {
+  vars::SetText("A", "1");
+  vars::SetNumber("B", 2);
+  vars::SetText("C", "3");
+  vars::SetCurrentGroup("OTHER.SCR");
+  vars::SetText("A", "one");
+  vars::SetNumber("B", 20);
+  vars::SetText("D", "4");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C", "D"}));
+  EXPECT_EQ(vars::g_store.list[0].group.str(), "TEST.SCR");
+  EXPECT_EQ(vars::GetText("A").value.str(), "one");
+  vars::Remove("B");
+  vars::Remove("NOT THERE");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "C", "D"}));
+  // A value taken from the store itself survives the append that stores it.
+  for (int i = 0; i < 100; ++i) vars::SetText("V" + std::to_string(i), vars::g_store.list[0].text.view());
+  EXPECT_EQ(vars::GetText("V99").value.str(), "one");
+}
+
+TEST_F(Store, ClearGroups) {
+  vars::SetText("A", "1");
+  vars::SetCurrentGroup("SUB.SCR");
+  vars::SetText("B", "2");
+  vars::SetText("C", "3");
+  vars::SetCurrentGroup("TEST.SCR");
+  vars::SetText("D", "4");
+  vars::ClearGroup("sub.scr");
+  EXPECT_EQ(Names().size(), 4u);
+  vars::ClearGroup("SUB.SCR");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "D"}));
+  vars::ClearGroup("ALL");
+  EXPECT_TRUE(Names().empty());
+  vars::SetText("X", "1");
+  vars::Remove("X");
+  vars::SetText("Y", "1");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Y"}));
+  vars::ClearAll();
+  EXPECT_TRUE(Names().empty());
+}
+
+TEST_F(Store, GroupsAreCutTo12) {
+  vars::SetCurrentGroup("VERYLONGNAME.SCR");
+  vars::SetText("A", "1");
+  EXPECT_EQ(vars::g_store.list[0].group.str(), "VERYLONGNAME");
+}
+
+}  // namespace
