@@ -23,9 +23,19 @@ inline constexpr std::size_t kTextMax = 255;
 
 class Text {
  public:
-  Text() = default;
+  // The buffer is left uninitialised: only the first size() bytes are ever
+  // read, and copies move just those.
+  Text() {}  // NOLINT: the buffer needs no initialisation
   Text(std::string_view s) { assign(s); }  // NOLINT: implicit on purpose
   Text(const char* s) { assign(std::string_view(s)); }  // NOLINT
+  Text(const Text& o) : len_(o.len_) { std::memcpy(buf_.data(), o.buf_.data(), len_); }
+  Text& operator=(const Text& o) {
+    if (this != &o) {
+      len_ = o.len_;
+      std::memcpy(buf_.data(), o.buf_.data(), len_);
+    }
+    return *this;
+  }
 
   void assign(std::string_view s) {
     len_ = static_cast<std::uint8_t>(std::min(s.size(), kTextMax));
@@ -75,7 +85,7 @@ class Text {
 
  private:
   std::uint8_t len_ = 0;               // number of characters in use
-  std::array<char, kTextMax> buf_{};   // the characters, code page 437
+  std::array<char, kTextMax> buf_;     // the characters, code page 437
 };
 
 inline Text operator+(Text a, std::string_view b) {
