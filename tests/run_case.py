@@ -4,7 +4,10 @@
 A case file is a list of sections, each starting with a line "=== KIND ...":
 
   === script NAME [crlf] [noeol] [bytes]   a script file (default NAME: TEST.SCR)
-  === file NAME [crlf] [noeol] [bytes]     any other file to create first
+  === file NAME [crlf] [noeol] [bytes] [mode=OCTAL] [mtime=YYYY-MM-DDTHH:MM:SS]
+                                           any other file to create first, with
+                                           that permission mode and local
+                                           modification time if given
   === dir NAME                             a directory to create first
   === link NAME TARGET                     a symbolic link to create first
   === scramble IN OUT                      vano-scramble IN OUT before the run
@@ -38,6 +41,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 DEFAULT_CLOCK = "1994-12-25 10:00:00"
 
@@ -145,6 +149,12 @@ def main():
                 os.makedirs(os.path.dirname(p), exist_ok=True)
                 with open(p, "wb") as f:
                     f.write(content_bytes(s["lines"], head[1:], subst))
+                for opt in head[1:]:
+                    if opt.startswith("mode="):
+                        os.chmod(p, int(opt[5:], 8))
+                    elif opt.startswith("mtime="):
+                        t = time.mktime(time.strptime(opt[6:], "%Y-%m-%dT%H:%M:%S"))
+                        os.utime(p, (t, t))
             elif kind == "dir":
                 os.makedirs(os.path.join(tmp, subst(head[1])), exist_ok=True)
             elif kind == "link":
