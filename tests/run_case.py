@@ -4,10 +4,13 @@
 A case file is a list of sections, each starting with a line "=== KIND ...":
 
   === script NAME [crlf] [noeol] [bytes]   a script file (default NAME: TEST.SCR)
-  === file NAME [crlf] [noeol] [bytes]     any other file to create first
-  === dir NAME                             a directory to create first
-        (file and dir take mtime=YYYY-MM-DDTHH:MM:SS, a modification time in
-        UTC, set after everything else is created; set TZ=UTC to list it)
+  === file NAME [crlf] [noeol] [bytes] [mode=OCTAL] [mtime=YYYY-MM-DDTHH:MM:SS]
+                                           any other file to create first, with
+                                           that permission mode and local
+                                           modification time if given
+  === dir NAME [mtime=YYYY-MM-DDTHH:MM:SS] a directory to create first, with
+                                           that local modification time if given
+                                           (times are set once everything exists)
   === link NAME TARGET                     a symbolic link to create first
   === scramble IN OUT                      vano-scramble IN OUT before the run
   === program NAME                         the program's name (default "test")
@@ -33,7 +36,6 @@ for the case's host directory and "{dostmp}" for its DOS form. "bytes" reads
 content is written as UTF-8, which the interpreter reads as such.
 """
 import argparse
-import calendar
 import os
 import re
 import shlex
@@ -115,7 +117,7 @@ def trimmed(rows):
 def mtime_of(opts):
     for o in opts:
         if o.startswith("mtime="):
-            return calendar.timegm(time.strptime(o[6:], "%Y-%m-%dT%H:%M:%S"))
+            return time.mktime(time.strptime(o[6:], "%Y-%m-%dT%H:%M:%S"))
     return None
 
 
@@ -157,6 +159,9 @@ def main():
                 os.makedirs(os.path.dirname(p), exist_ok=True)
                 with open(p, "wb") as f:
                     f.write(content_bytes(s["lines"], head[1:], subst))
+                for opt in head[1:]:
+                    if opt.startswith("mode="):
+                        os.chmod(p, int(opt[5:], 8))
                 stamps.append((p, mtime_of(head[1:])))
             elif kind == "dir":
                 p = os.path.join(tmp, subst(head[1]))

@@ -1,10 +1,28 @@
-// The environment block (provisional: built from the host environment).
+// The environment block and printing.
+//
+// The block is a list of NAME=value strings, each ended by a NUL, and one
+// more NUL; the bytes behind that up to the block's size are zero. Files are
+// printed by the host's print queue (lp, or lpr), started directly with the
+// file's host path as its one argument; no name ever reaches a shell.
 #include "io/environment.h"
 
-#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+
+#include "engine/abort.h"
+#include "engine/scripts.h"
+#include "engine/state.h"
+#include "io/files.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
+#include "platform/process.h"
+#include "platform/screen.h"
+#include "vars/store.h"
 
 extern char** environ;
 
@@ -12,36 +30,123 @@ namespace io {
 
 EnvironmentBlock g_environment;
 
+namespace {
+
+constexpr std::size_t kLookupNameMax = 31;
+
+// The names of the block are looked up with only a-z upper-cased.
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Where the first string beginning with key starts, and its length.
+struct Entry {
+  std::size_t offset;  // into the block
+  std::size_t length;  // without its NUL
+};
+
+std::optional<Entry> FindEntry(std::string_view key) {
+  std::string_view b(g_environment.bytes);
+  for (std::size_t i = 0; i < b.size() && b[i] != '\0';) {
+    std::size_t end = b.find('\0', i);
+    if (b.compare(i, key.size(), key) == 0 && key.size() <= end - i) return Entry{i, end - i};
+    i = end + 1;
+  }
+  return std::nullopt;
+}
+
+void BellLine(std::string_view text) {
+  platform::Bell();
+  platform::WriteText(text);
+  platform::WriteLineEnd();
+}
+
+// Runs the print command on the file; true when it exits with 0. Its own
+// output would land on the screen, so it reads and writes /dev/null.
+bool RunPrintCommand(const std::string& program, const std::string& host_file) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(host_file.c_str()), nullptr};
+  pid_t pid;
+  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return false;
+  int status;
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
 void InitEnvironment() {
   std::string list;
   for (char** e = environ; e && *e; ++e) {
     std::string entry(*e);
+    if (entry.empty()) continue;  // an empty string would end the list
     if (entry.rfind("PATH=", 0) == 0) entry = "PATH=" + platform::DosSearchPath(entry.substr(5));
     else entry = platform::Utf8ToCp437(entry);
+    if (list.size() + entry.size() + 2 > kEnvironmentMax) continue;
     list += entry;
     list.push_back('\0');
   }
   list.push_back('\0');
   g_environment.bytes = list;
-  g_environment.size = list.size() + 1024;
+  g_environment.size = std::min(kEnvironmentMax, (list.size() + kEnvironmentRoom + 15) / 16 * 16);
 }
 
 Text EnvLookup(std::string_view name) {
-  Text key = platform::UpperCase(name.substr(0, 31));
+  Text key(name.substr(0, std::min(name.size(), kLookupNameMax)));
+  for (std::size_t i = 0; i < key.size(); ++i) key[i] = UpperAscii(key[i]);
   key += "=";
-  std::string_view b(g_environment.bytes);
-  std::size_t i = 0;
-  while (i < b.size() && b[i] != '\0') {
-    std::size_t end = b.find('\0', i);
-    std::string_view entry = b.substr(i, end - i);
-    if (entry.substr(0, key.size()) == key.view()) return Text(entry.substr(key.size()));
-    i = end + 1;
-  }
-  return Text();
+  auto entry = FindEntry(key.view());
+  if (!entry) return Text();
+  return Text(std::string_view(g_environment.bytes).substr(entry->offset + key.size(), entry->length - key.size()));
 }
 
-void CmdGetEnv() {}
-void CmdSetEnv() {}
-void CmdPrint() {}
+void SetEnvironmentVariable(std::string_view name, std::string_view value) {
+  if (name.empty()) return;
+  std::string key = platform::UpperCase(name).str();
+  if (key.back() != '=') key += '=';
+  std::string& b = g_environment.bytes;
+  const std::size_t used = b.size() - 1;  // the offset of the empty string that ends the list
+  auto old = FindEntry(key);
+  if (!value.empty()) {
+    std::size_t added = key.size() + value.size();
+    bool fits = old ? used - old->length + added < g_environment.size : used + added + 1 < g_environment.size;
+    if (!fits) return;
+  }
+  if (old) b.erase(old->offset, old->length + 1);
+  if (!value.empty()) b.insert(b.size() - 1, key + std::string(value) + '\0');
+}
+
+void CmdGetEnv() {
+  Text name = ArgWord(2);
+  std::string_view key = name.view();
+  while (!key.empty() && key.back() == '=') key.remove_suffix(1);
+  if (!vars::SetText(name.view(), EnvLookup(key).view())) engine::Abort("16");
+}
+
+void CmdSetEnv() { SetEnvironmentVariable(ArgWord(2).view(), ArgWord(3).view()); }
+
+void CmdPrint() {
+  if (engine::g_run.word_count < 2) engine::Abort("36");
+  std::string program = platform::FindOnHostPath("lp");
+  if (program.empty()) program = platform::FindOnHostPath("lpr");
+  if (program.empty()) {
+    BellLine("Resident portion of PRINT.COM not installed!");
+    BellLine("Cannot use /PRINT command.");
+    return;
+  }
+  Text name = ArgWord(2);
+  // Found as scripts are: the name itself, the program's directory, PATH.
+  auto host = engine::SearchFile(name.view());
+  if (!host) {
+    BellLine((name + " not found!").view());
+    return;
+  }
+  if (!RunPrintCommand(program, *host)) BellLine((Text("Cannot Print : ") + platform::DosPath(*host).view()).view());
+}
 
 }  // namespace io

@@ -2,11 +2,15 @@
 //
 // The block is built at start-up from the host environment (PATH in DOS
 // form) and changed only by "/SETENV"; the calling shell never sees a change.
+// It has a fixed size: the inherited strings plus kEnvironmentRoom, rounded
+// up to 16 and at most kEnvironmentMax bytes. The program's own path is not
+// in the block (platform::g_process keeps it), so no change to the list can
+// lose it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/text.h"
 
@@ -14,18 +18,25 @@ namespace io {
 
 using platform::Text;
 
+inline constexpr std::size_t kEnvironmentRoom = 1024;   // free room for "/SETENV" beyond the inherited strings
+inline constexpr std::size_t kEnvironmentMax = 32768;   // the largest block
+
 struct EnvironmentBlock {
-  std::string bytes;           // NAME=value strings, each ended by a NUL, then one more NUL
-  std::size_t size = 0;        // the block's fixed size in bytes
-  Text program_path;           // the running program's full path, kept apart from the list
+  std::string bytes;    // NAME=value strings, each ended by a NUL, then one more NUL
+  std::size_t size = 0; // the block's fixed size in bytes; bytes never grows beyond it
 };
 
 extern EnvironmentBlock g_environment;
 
+// Builds the block from the host environment. Strings that do not fit into
+// the largest block are left out.
 void InitEnvironment();
 // The value of a variable of the block: the first string that begins with
-// the name (first 31 characters, a-z upper-cased) and "="; empty when none.
+// the name (its first 31 characters, a-z upper-cased) and "="; empty when none.
 Text EnvLookup(std::string_view name);
+// Sets (or, with an empty value, removes) a variable of the block. The name
+// is upper-cased; a value that does not fit changes nothing.
+void SetEnvironmentVariable(std::string_view name, std::string_view value);
 
 void CmdGetEnv();
 void CmdSetEnv();

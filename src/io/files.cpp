@@ -1,16 +1,195 @@
-// File and directory commands (provisional).
+// File and directory commands: "/CD", "/MD", "/RD", "/GD", "/EXIST",
+// "/RENAME", "/ERASE", "/FREE", "/SIZE" and "/INFO".
+//
+// A failed operation is an outcome, not an error: it picks the failure
+// label (or -1 and empty texts for the measuring commands). Only a result
+// that cannot be stored, or a missing or malformed word, aborts.
 #include "io/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "engine/abort.h"
+#include "engine/control.h"
+#include "engine/state.h"
+#include "engine/tokenizer.h"
+#include "platform/cp437.h"
+#include "platform/dosfs.h"
+#include "vars/numbers.h"
+#include "vars/store.h"
+#include "vars/substitute.h"
 
 namespace io {
 
-void CmdCd() {}
-void CmdMd() {}
-void CmdRd() {}
-void CmdGd() {}
-void CmdRename() {}
-void CmdErase() {}
-void CmdExist() {}
-void CmdFree() {}
-void CmdSize() {}
+namespace {
+
+constexpr double kLargestSize = 2147483647;  // what a file of 2 GiB or more reads as
+
+// The outcome convention: the label of the outcome, jumped to unless the
+// "N" word at position n_word says no. The switch is read before the jump
+// rewrites the line.
+void Outcome(bool ok, std::string_view ok_label, std::string_view error_label, int n_word) {
+  bool jump = engine::WantsJump(n_word);
+  engine::JumpToOutcome(ok ? ok_label : error_label, jump);
+}
+
+bool ChangeToDirectory(std::string_view dir) {
+  if (dir.empty()) return true;
+  if (platform::HasDriveLetter(dir)) {
+    if (!platform::ChangeDrive(platform::DriveOf(dir))) return false;
+    if (dir.size() == 2) return true;
+  }
+  return platform::ChangeDirectory(dir);
+}
+
+bool MakeDirectory(std::string_view dir) {
+  auto host = platform::HostPath(dir);
+  return host && mkdir(host->c_str(), 0777) == 0;
+}
+
+// DOS removes only an empty directory that is no drive's root or current
+// directory; the host would remove a current directory, so that is refused here.
+bool RemoveDirectory(std::string_view dir) {
+  auto host = platform::HostPath(dir);
+  if (!host || !platform::IsDirectory(*host) || platform::IsDriveRootOrCurrent(*host)) return false;
+  return rmdir(host->c_str()) == 0;
+}
+
+bool Exists(const std::string& host) {
+  struct stat st;
+  return lstat(host.c_str(), &st) == 0;
+}
+
+// A DOS rename: one file, within one drive, never over an existing entry.
+bool RenameFile(std::string_view from, std::string_view to) {
+  if (to.empty() || platform::DriveOf(from) != platform::DriveOf(to)) return false;
+  auto old_host = platform::HostPath(from);
+  auto new_host = platform::HostPath(to);
+  if (!old_host || !new_host || !platform::IsRegularFile(*old_host)) return false;
+  if (renameat2(AT_FDCWD, old_host->c_str(), AT_FDCWD, new_host->c_str(), RENAME_NOREPLACE) == 0)
+    return true;
+  // File systems without the no-replace form: check, then rename.
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  return !Exists(*new_host) && std::rename(old_host->c_str(), new_host->c_str()) == 0;
+}
+
+// A DOS delete: one ordinary file that is not read-only, no wildcards.
+bool EraseFile(std::string_view name) {
+  if (name.find_first_of("*?") != std::string_view::npos) return false;
+  auto host = platform::HostPath(name);
+  if (!host || !platform::IsRegularFile(*host) || platform::IsReadOnly(*host)) return false;
+  return unlink(host->c_str()) == 0;
+}
+
+// The drive word of "/FREE": its first character's code less 65 (so "A" is
+// drive 0); a character that names no letter drive gives -1.
+int FreeDrive() {
+  if (engine::g_run.word_count < 2) return platform::CurrentDrive();
+  Text word = ArgWord(2);
+  if (word.empty()) return platform::CurrentDrive();
+  int drive = static_cast<std::uint8_t>(word[0]) - 65;
+  return drive >= 0 && drive < 26 ? drive : -1;
+}
+
+Text Picture(std::string_view picture, int value) { return vars::FormatNumberPicture(picture, value); }
+
+// MM/DD/YY and HH:MM:SS of a stamp, built as the month, day and four-digit
+// year with the century then deleted.
+Text StampDate(const platform::DosStamp& s) {
+  Text date = Picture("@@/", s.month) + Picture("@@/", s.day).view();
+  date += Picture("@@@@", s.year).view();
+  std::string d = date.str();
+  if (d.size() >= 8) d.erase(6, 2);
+  return Text(d);
+}
+
+Text StampTime(const platform::DosStamp& s) {
+  Text time = Picture("@@:", s.hour) + Picture("@@:", s.minute).view();
+  return time + Picture("@@", s.second).view();
+}
+
+}  // namespace
+
+Text LineWord(int n) { return engine::GetWord(engine::g_run.current_line.view(), n); }
+
+Text ArgWord(int n) { return vars::Substitute(LineWord(n).view()); }
+
+std::int32_t WholeNumberOrAbort(std::string_view word) {
+  auto v = vars::ParsePlainInteger(word);
+  if (!v) engine::Abort("49");
+  return *v;
+}
+
+void CmdCd() {
+  Text dir = platform::UpperCase(ArgWord(2).view());
+  if (dir == "HOME") dir = engine::g_run.home;
+  Outcome(ChangeToDirectory(dir.view()), "CDOK", "CDERROR", 3);
+}
+
+void CmdMd() {
+  Outcome(MakeDirectory(platform::UpperCase(ArgWord(2).view()).view()), "MDOK", "MDERROR", 3);
+}
+
+void CmdRd() {
+  Outcome(RemoveDirectory(platform::UpperCase(ArgWord(2).view()).view()), "RDOK", "RDERROR", 3);
+}
+
+void CmdGd() {
+  Text dir = platform::CurrentDirectory();
+  if (dir.empty()) engine::Abort("9");
+  if (!vars::SetText(LineWord(2).view(), dir.view())) engine::Abort("10");
+}
+
+void CmdExist() {
+  auto host = platform::HostPath(ArgWord(2).view());
+  int fd = host ? platform::OpenReadWrite(*host) : -1;
+  if (fd >= 0) close(fd);
+  Outcome(fd >= 0, "EXISTOK", "EXISTERROR", 3);
+}
+
+void CmdRename() {
+  Outcome(RenameFile(ArgWord(2).view(), ArgWord(3).view()), "RENAMEOK", "RENAMEERROR", 4);
+}
+
+void CmdErase() { Outcome(EraseFile(ArgWord(2).view()), "ERASEOK", "ERASEERROR", 3); }
+
+void CmdFree() {
+  int drive = FreeDrive();
+  double free = static_cast<double>(platform::FreeBytes(drive));
+  if (!vars::SetNumber("DISKFREE", free)) engine::Abort("49");
+  if (engine::g_run.word_count < 3) return;
+  std::int32_t needed = WholeNumberOrAbort(ArgWord(3).view());
+  if (free >= needed) return;
+  engine::JumpToOutcome(engine::g_run.word_count >= 4 ? ArgWord(4).view() : "NOSPACE", true);
+}
+
+void CmdSize() {
+  if (engine::g_run.word_count < 2) engine::Abort("13");
+  auto host = platform::HostPath(ArgWord(2).view());
+  int fd = host ? platform::OpenReadWrite(*host) : -1;
+  struct stat st;
+  if (fd >= 0 && fstat(fd, &st) != 0) {
+    close(fd);
+    fd = -1;
+  }
+  double size = -1;
+  if (fd >= 0) size = st.st_size >= kLargestSize ? kLargestSize : static_cast<double>(st.st_size);
+  if (!vars::SetNumber("FILESIZE", size)) engine::Abort("49");
+  Text date, time;
+  if (fd >= 0) {
+    platform::DosStamp stamp = platform::StampOf(st.st_mtime);
+    date = StampDate(stamp);
+    time = StampTime(stamp);
+  }
+  if (!vars::SetText("FILEDATE", date.view()) || !vars::SetText("FILETIME", time.view()))
+    engine::Abort("16");
+  if (fd >= 0) close(fd);
+}
 
 }  // namespace io

@@ -2,9 +2,12 @@
 #include "platform/dosfs.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -136,10 +139,16 @@ int CurrentDrive() { return g_drives.current; }
 
 bool ChangeDrive(int drive) {
   if (!DriveExists(drive)) return false;
+  std::string& cwd = g_drives.cwd[drive];
+  if (chdir(cwd.c_str()) != 0) {
+    cwd = g_drives.root[drive];
+    if (chdir(cwd.c_str()) != 0) return false;
+  }
   g_drives.current = drive;
-  if (chdir(g_drives.cwd[drive].c_str()) != 0) { /* the table stays the truth */ }
   return true;
 }
+
+bool HasDriveLetter(std::string_view dos_name) { return HasDrive(dos_name); }
 
 int DriveOf(std::string_view dos_name) {
   return HasDrive(dos_name) ? DriveLetterIndex(dos_name[0]) : g_drives.current;
@@ -204,15 +213,36 @@ Text FullPathName(std::string_view dos_name) {
   return DosPath(*host);
 }
 
-Text CurrentDirectory() { return DosPath(g_drives.cwd[g_drives.current]); }
+Text CurrentDirectory() {
+  const std::string& cwd = g_drives.cwd[g_drives.current];
+  if (!IsDirectory(cwd)) return Text();
+  return DosPath(cwd);
+}
 
 bool ChangeDirectory(std::string_view dos_name) {
   int drive = DriveOf(dos_name);
   auto host = HostPath(dos_name);
   if (!host || !IsDirectory(*host)) return false;
+  // The host's own current directory follows the current drive's, so that
+  // a directory that cannot be entered is refused here and not later.
+  if (drive == g_drives.current ? chdir(host->c_str()) != 0 : access(host->c_str(), X_OK) != 0)
+    return false;
   g_drives.cwd[drive] = *host;
-  if (drive == g_drives.current && chdir(host->c_str()) != 0) { /* the table stays the truth */ }
   return true;
+}
+
+bool IsDriveRootOrCurrent(const std::string& host_path) {
+  // Compared as files, not as texts: a path through a symbolic link names
+  // the same directory.
+  struct stat target;
+  if (stat(host_path.c_str(), &target) != 0) return false;
+  auto same = [&target](const std::string& p) {
+    struct stat st;
+    return !p.empty() && stat(p.c_str(), &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino;
+  };
+  for (int d = 0; d < 26; ++d)
+    if (same(g_drives.root[d]) || same(g_drives.cwd[d])) return true;
+  return false;
 }
 
 bool IsRegularFile(const std::string& p) {
@@ -223,6 +253,33 @@ bool IsRegularFile(const std::string& p) {
 bool IsDirectory(const std::string& p) {
   struct stat st;
   return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsReadOnly(const std::string& p) {
+  struct stat st;
+  return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
+}
+
+int OpenReadWrite(const std::string& p) {
+  if (!IsRegularFile(p) || IsReadOnly(p)) return -1;
+  return open(p.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+}
+
+std::int64_t FreeBytes(int drive) {
+  if (!DriveExists(drive)) return -1;
+  struct statvfs fs;
+  if (statvfs(g_drives.root[drive].c_str(), &fs) != 0) return -1;
+  constexpr std::uint64_t kMax = 2147483647;
+  std::uint64_t blocks = fs.f_bavail, size = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
+  if (size && blocks > kMax / size) return kMax;
+  return static_cast<std::int64_t>(std::min<std::uint64_t>(blocks * size, kMax));
+}
+
+DosStamp StampOf(std::time_t modified) {
+  std::tm tm{};
+  localtime_r(&modified, &tm);
+  return {std::max(tm.tm_year + 1900, 1980), tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
+          std::min(tm.tm_sec, 59) / 2 * 2};
 }
 
 std::string DosSearchPath(std::string_view list) {

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,7 +33,11 @@ extern DriveTable g_drives;
 bool InitDrives(std::string& error);
 bool DriveExists(int drive);
 int CurrentDrive();
+// Makes the drive current, at its own current directory (its root when that
+// directory has gone). False when the drive does not exist.
 bool ChangeDrive(int drive);
+// True when the name begins with a drive letter and a colon.
+bool HasDriveLetter(std::string_view dos_name);
 // The drive a DOS name names (its letter, or the current drive).
 int DriveOf(std::string_view dos_name);
 
@@ -42,14 +48,40 @@ Text DosPath(std::string_view host_path);
 // The full DOS path of a DOS name: drive and directory added where missing,
 // "." and ".." resolved, upper-cased. Empty when its drive does not exist.
 Text FullPathName(std::string_view dos_name);
-// The current directory of the current drive, DOS form.
+// The current directory of the current drive, DOS form; empty when that
+// directory no longer exists.
 Text CurrentDirectory();
 // Changes the current directory of the drive the name is on (it does not
-// make that drive current). False when it is not a directory.
+// make that drive current). False when it is not a directory that can be
+// entered.
 bool ChangeDirectory(std::string_view dos_name);
+// True when the host directory is the current directory or the root of a drive.
+bool IsDriveRootOrCurrent(const std::string& host_path);
 
 bool IsRegularFile(const std::string& host_path);
 bool IsDirectory(const std::string& host_path);
+// A file DOS sees as read-only: an ordinary file without any write
+// permission bit. The bits decide, not access(), so that the rule holds also
+// for a program running as root.
+bool IsReadOnly(const std::string& host_path);
+// Opens an ordinary file for reading and writing as DOS does: a directory, a
+// device or a read-only file does not open. Answers the descriptor or -1.
+int OpenReadWrite(const std::string& host_path);
+
+// Free bytes available to the user on the file system of a drive (0 = A:),
+// capped at 2,147,483,647; -1 when the drive does not exist.
+std::int64_t FreeBytes(int drive);
+
+// A DOS time stamp: local time, seconds in steps of two, years from 1980.
+struct DosStamp {
+  int year;    // 1980 and later
+  int month;   // 1-12
+  int day;     // 1-31
+  int hour;    // 0-23
+  int minute;  // 0-59
+  int second;  // 0-58, even
+};
+DosStamp StampOf(std::time_t modified);
 
 // A host search path ("/usr/bin:/bin") in DOS form ("C:\USR\BIN;C:\BIN").
 std::string DosSearchPath(std::string_view host_path_list);

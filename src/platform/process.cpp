@@ -26,6 +26,8 @@ bool IsExecutableFile(const std::string& p) {
   return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(p.c_str(), X_OK) == 0;
 }
 
+}  // namespace
+
 std::string FindOnHostPath(const std::string& name) {
   const char* path = std::getenv("PATH");
   if (!path) return {};
@@ -42,8 +44,6 @@ std::string FindOnHostPath(const std::string& name) {
   }
   return {};
 }
-
-}  // namespace
 
 void InitProcess(int argc, char** argv) {
   std::string arg0 = argc > 0 && argv[0] ? argv[0] : "vano";

@@ -22,6 +22,10 @@ extern ProcessInfo g_process;
 // host PATH when it has no slash).
 void InitProcess(int argc, char** argv);
 
+// The executable file of that name in the first directory of the host PATH
+// that has one; empty when none has.
+std::string FindOnHostPath(const std::string& name);
+
 // Registers a clean-up of the shutdown path (stop the clock, close the
 // channels, ...). They run in the order registered.
 void AtShutdown(void (*fn)());

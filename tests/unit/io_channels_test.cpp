@@ -1,0 +1,267 @@
+#include "io/channels.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/state.h"
+#include "vars/store.h"
+
+namespace {
+
+std::string TempFile(const std::string& tag, const std::string& content) {
+  std::string path = ::testing::TempDir() + "io_channels_" + tag + std::to_string(getpid());
+  std::ofstream(path, std::ios::binary) << content;
+  return path;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every line a reading channel returns, up to the end of the data.
+std::vector<std::string> Lines(const std::string& content) {
+  io::TextFile f;
+  EXPECT_TRUE(io::OpenTextFile(f, TempFile("lines", content), 'R'));
+  std::vector<std::string> lines;
+  platform::Text line;
+  while (!io::AtEndOfData(f) && lines.size() < 10) {
+    EXPECT_TRUE(io::ReadTextLine(f, line));
+    lines.push_back(line.str());
+  }
+  io::CloseTextFile(f);
+  return lines;
+}
+
+TEST(TextFileLines, EndAtCrCrLfOrLoneLfAndStopAtCtrlZ) {
+  const std::string a4095(4095, 'a');
+  struct Case {
+    std::string content;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", {}},
+      {"\r\n", {""}},
+      {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+      {"a\n\r\nb\r\r\n", {"a", "", "b", ""}},
+      {"x\x1ay\r\n", {"x"}},
+      {"\x1a" "after", {}},
+      {std::string(300, 'x') + "\r\nz", {std::string(255, 'x'), "z"}},
+      // The LF of a CR LF that straddles two buffer fills belongs to the line end.
+      {a4095 + "\r\nb", {a4095.substr(0, 255), "b"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Lines(c.content), c.lines) << c.content.substr(0, 20);
+}
+
+TEST(TextFilePosition, CountsWhatIsBufferedAndSeeksInsideAndOutsideTheBuffer) {
+  std::string content;
+  for (int i = 0; i < 2000; ++i) content += "line " + std::to_string(i) + "\r\n";
+  io::TextFile f;
+  ASSERT_TRUE(io::OpenTextFile(f, TempFile("pos", content), 'R'));
+  platform::Text line;
+  ASSERT_TRUE(io::ReadTextLine(f, line));
+  EXPECT_EQ(io::TextFilePosition(f), 8);  // "line 0" CR LF, though a whole block was read
+  io::SeekTextFile(f, 24);                // inside the buffer
+  ASSERT_TRUE(io::ReadTextLine(f, line));
+  EXPECT_EQ(line.str(), "line 3");
+  std::int64_t far = static_cast<std::int64_t>(content.find("line 1500\r\n"));
+  io::SeekTextFile(f, far);               // outside it
+  ASSERT_TRUE(io::ReadTextLine(f, line));
+  EXPECT_EQ(line.str(), "line 1500");
+  io::SeekTextFile(f, 8);                 // back before the buffer
+  ASSERT_TRUE(io::ReadTextLine(f, line));
+  EXPECT_EQ(line.str(), "line 1");
+  io::SeekTextFile(f, static_cast<std::int64_t>(content.size()) + 100);
+  EXPECT_TRUE(io::AtEndOfData(f));
+  io::CloseTextFile(f);
+}
+
+TEST(TextFileOutput, PositionIncludesBufferedBytesAndCloseWritesThem) {
+  std::string path = TempFile("out", "old content that is replaced");
+  io::TextFile f;
+  ASSERT_TRUE(io::OpenTextFile(f, path, 'W'));
+  ASSERT_TRUE(io::WriteTextFile(f, "abc\r\n"));
+  EXPECT_EQ(io::TextFilePosition(f), 5);
+  std::string big(10000, 'z');
+  ASSERT_TRUE(io::WriteTextFile(f, big));
+  EXPECT_EQ(io::TextFilePosition(f), 10005);
+  EXPECT_TRUE(io::CloseTextFile(f));
+  EXPECT_EQ(ReadAll(path), "abc\r\n" + big);
+
+  ASSERT_TRUE(io::OpenTextFile(f, path, 'A'));
+  EXPECT_EQ(io::TextFilePosition(f), 10005);
+  ASSERT_TRUE(io::WriteTextFile(f, "end"));
+  EXPECT_TRUE(io::CloseTextFile(f));
+  EXPECT_EQ(ReadAll(path), "abc\r\n" + big + "end");
+}
+
+TEST(TextFileOutput, AFullDeviceFailsAtTheWrite) {
+  io::TextFile f;
+  ASSERT_TRUE(io::OpenTextFile(f, "/dev/full", 'W'));
+  EXPECT_FALSE(io::WriteTextFile(f, "abc\r\n"));
+  EXPECT_TRUE(io::CloseTextFile(f));  // the failed bytes were reported, not kept
+}
+
+TEST(TextFileOpen, ReadOnlyFilesAndDirectoriesDoNotOpenForWriting) {
+  std::string locked = TempFile("locked", "keep");
+  chmod(locked.c_str(), 0444);
+  io::TextFile f;
+  EXPECT_FALSE(io::OpenTextFile(f, locked, 'W'));
+  EXPECT_FALSE(io::OpenTextFile(f, locked, 'A'));
+  EXPECT_EQ(ReadAll(locked), "keep");
+  EXPECT_TRUE(io::OpenTextFile(f, locked, 'R'));
+  io::CloseTextFile(f);
+  EXPECT_FALSE(io::OpenTextFile(f, ::testing::TempDir(), 'R'));
+  EXPECT_FALSE(io::OpenTextFile(f, ::testing::TempDir(), 'A'));
+  unlink(locked.c_str());
+}
+
+TEST(Fields, SplitAtEachDelimiter) {
+  struct Case {
+    const char* line;
+    const char* delimiters;
+    std::size_t max;
+    std::vector<std::string> fields;
+  } cases[] = {
+      {"a,,b", ",", 3, {"a", "", "b"}},
+      {"a,b,", ",", 3, {"a", "b"}},
+      {",a", ",", 3, {"", "a"}},
+      {"a,b;c", ",;", 5, {"a", "b", "c"}},
+      {"a,b,c,d", ",", 2, {"a", "b"}},
+      {"a,b c", "", 3, {"a,b c"}},
+      {"", ",", 3, {}},
+      {",", ",", 3, {""}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> got;
+    for (const platform::Text& t : io::SplitFields(c.line, c.delimiters, c.max)) got.push_back(t.str());
+    EXPECT_EQ(got, c.fields) << c.line << " / " << c.delimiters;
+  }
+}
+
+TEST(Backup, NameReplacesTheExtensionBehindTheLastSeparator) {
+  struct Case {
+    const char* name;
+    const char* backup;
+  } cases[] = {
+      {"CONFIG.SYS", "CONFIG.BAK"},
+      {"LOG", "LOG.BAK"},
+      {"C:\\DOS.D\\LOG", "C:\\DOS.D\\LOG.BAK"},
+      {"dir.x/notes", "dir.x/notes.BAK"},
+      {"A.B.C", "A.B.BAK"},
+      {"..\\CONFIG", "..\\CONFIG.BAK"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(io::BackupName(c.name, "BAK").str(), c.backup) << c.name;
+}
+
+std::int64_t Find(const std::string& content, const std::string& text, bool fold, std::int64_t start = 0) {
+  std::string path = TempFile("find", content);
+  int fd = open(path.c_str(), O_RDONLY);
+  std::int64_t at = io::FindInFile(fd, start, text, fold);
+  close(fd);
+  return at;
+}
+
+TEST(Search, FindsTheFirstOccurrenceFromTheStart) {
+  struct Case {
+    std::string content, text;
+    bool fold;
+    std::int64_t start, at;
+  } cases[] = {
+      {"DEVICE=SETUP.SYS\r\n", "setup", true, 0, 7},
+      {"DEVICE=SETUP.SYS\r\n", "setup", false, 0, -1},
+      {"DEVICE=SETUP.SYS\r\n", "SETUP", false, 0, 7},
+      {"x setup y setup", "SETUP", true, 3, 10},
+      {"abc", "", true, 0, -1},
+      {"abc", "abcd", true, 0, -1},
+      {"abc", "abc", false, 0, 0},
+      {"aaab", "aab", false, 0, 1},
+      {"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxaab", "aab", false, 0, 41},
+      {"..##..#", "#", true, 0, 2},
+      {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "aaaaaaaaab", true, 0, 39},
+      // Folding by the code page's table: a-umlaut (132) reads as A-umlaut (142).
+      {"GR\x84SSE", "gr\x8e", true, 0, 0},
+      {"GR\x84SSE", "GR\x8e", false, 0, -1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Find(c.content, c.text, c.fold, c.start), c.at) << c.content << " / " << c.text;
+}
+
+TEST(Search, FindsOccurrencesThatSpanTwoBlocks) {
+  const std::int64_t block = static_cast<std::int64_t>(io::kSearchBlock);
+  // A short text and one long enough for skipping; every split over the
+  // first and second block's end, and the very end of a file of several blocks.
+  for (std::string text : {"NEEDLE", "A LONGER NEEDLE"}) {
+    const auto m = static_cast<std::int64_t>(text.size());
+    std::string lower = text;
+    for (char& c : lower) c = static_cast<char>(c == ' ' ? c : c - 'A' + 'a');
+    for (std::int64_t at : {block - m + 1, block - m / 2, block - 1, block, 2 * block - m, 2 * block - 2, 3 * block - m}) {
+      std::string content(static_cast<std::size_t>(3 * block), 'x');
+      content.replace(static_cast<std::size_t>(at), lower.size(), lower);
+      EXPECT_EQ(Find(content, text, true), at) << text << " at " << at;
+      EXPECT_EQ(Find(content, text, false), -1) << text << " at " << at;
+      EXPECT_EQ(Find(content, text, true, at + 1), -1) << text << " at " << at;
+    }
+  }
+}
+
+TEST(Search, LineStartIsBehindTheLastCrOrLf) {
+  std::string long_line = "a\n" + std::string(10000, 'y') + "KEY";
+  struct Case {
+    std::string content;
+    std::int64_t pos, start;
+  } cases[] = {
+      {"first\r\nsecond", 9, 7},
+      {"first\nsecond", 9, 6},
+      {"first\rsecond", 9, 6},
+      {"no line end", 5, 0},
+      {long_line, static_cast<std::int64_t>(long_line.size()) - 3, 2},
+      {"x\r\n", 3, 3},
+  };
+  for (const Case& c : cases) {
+    std::string path = TempFile("start", c.content);
+    int fd = open(path.c_str(), O_RDONLY);
+    EXPECT_EQ(io::LineStartBefore(fd, c.pos), c.start) << c.content.substr(0, 20);
+    close(fd);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A sparse file of 5 GiB with a line behind the 4 GiB mark.
+TEST(LargeFiles, PositionsBeyond32BitsAreFoundAndClampedForTheScript) {
+  const std::int64_t far = (std::int64_t{4} << 30) + 1000;
+  std::string path = TempFile("large", "");
+  int fd = open(path.c_str(), O_RDWR);
+  ASSERT_EQ(ftruncate(fd, std::int64_t{5} << 30), 0);
+  ASSERT_EQ(pwrite(fd, "\nDEVICE=FAR.SYS\r\n", 17, far - 1), 17);
+  EXPECT_EQ(io::FindInFile(fd, far - 5000, "far.sys", true), far + 7);
+  EXPECT_EQ(io::LineStartBefore(fd, far + 7), far);
+  close(fd);
+
+  vars::Init();
+  auto ch = std::make_unique<io::Channel>();
+  ASSERT_TRUE(io::OpenTextFile(ch->file, path, 'R'));
+  io::SeekTextFile(ch->file, far);
+  platform::Text line;
+  ASSERT_TRUE(io::ReadTextLine(ch->file, line));
+  EXPECT_EQ(line.str(), "DEVICE=FAR.SYS");
+  EXPECT_EQ(io::TextFilePosition(ch->file), far + 16);
+  io::g_channels.slots[0] = std::move(ch);
+  engine::g_run.current_line = "/FILEPOS 1 P";
+  engine::g_run.word_count = 3;
+  io::CmdFilePos();
+  EXPECT_EQ(vars::GetNumber("P").value, 2147483647.0);
+  io::CloseAllChannels();
+  unlink(path.c_str());
+}
+
+}  // namespace

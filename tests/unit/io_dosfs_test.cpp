@@ -1,0 +1,57 @@
+#include "platform/dosfs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+std::time_t UtcTime(int year, int month, int day, int hour, int minute, int second) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  return timegm(&tm);
+}
+
+TEST(DosStamps, LocalTimeWithEvenSecondsFrom1980On) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  struct Case {
+    std::time_t t;
+    platform::DosStamp s;
+  } cases[] = {
+      {UtcTime(1994, 3, 9, 19, 5, 5), {1994, 3, 9, 19, 5, 4}},
+      {UtcTime(2005, 12, 31, 23, 59, 59), {2005, 12, 31, 23, 59, 58}},
+      {UtcTime(1975, 6, 1, 8, 0, 0), {1980, 6, 1, 8, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    platform::DosStamp s = platform::StampOf(c.t);
+    EXPECT_EQ(std::vector<int>({s.year, s.month, s.day, s.hour, s.minute, s.second}),
+              std::vector<int>({c.s.year, c.s.month, c.s.day, c.s.hour, c.s.minute, c.s.second}));
+  }
+  setenv("TZ", "CET-1", 1);  // local time, not UTC
+  tzset();
+  EXPECT_EQ(platform::StampOf(UtcTime(1994, 3, 9, 18, 5, 4)).hour, 19);
+  unsetenv("TZ");
+  tzset();
+}
+
+TEST(FreeSpace, CappedAndMinusOneForADriveThatIsNotMapped) {
+  setenv("VANO_DRIVES", "C=/;D=/proc", 1);
+  std::string error;
+  ASSERT_TRUE(platform::InitDrives(error));
+  std::int64_t c = platform::FreeBytes(2);
+  EXPECT_GE(c, 0);
+  EXPECT_LE(c, 2147483647);
+  EXPECT_EQ(platform::FreeBytes(3), 0);   // /proc has no free bytes
+  EXPECT_EQ(platform::FreeBytes(16), -1);  // Q: is not mapped
+  unsetenv("VANO_DRIVES");
+  ASSERT_TRUE(platform::InitDrives(error));
+}
+
+}  // namespace
