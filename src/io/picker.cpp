@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 
 #include "engine/abort.h"
 #include "engine/state.h"
@@ -87,10 +86,7 @@ bool StatEntry(const std::string& path, PickEntry& e) {
   if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return false;
   e.is_dir = S_ISDIR(st.st_mode);
   e.size = static_cast<std::uint64_t>(st.st_size);
-  std::tm tm{};
-  localtime_r(&st.st_mtime, &tm);
-  e.stamp = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
-             0, tm.tm_wday};
+  e.stamp = platform::StampOf(st.st_mtime);
   return true;
 }
 
@@ -273,7 +269,7 @@ PickCode ReadDirectory(PickList& l, bool first_build) {
 }
 
 Text FormatPickEntry(const PickEntry& e) {
-  const platform::DateTime& t = e.stamp;
+  const platform::DosStamp& t = e.stamp;
   const int hour12 = t.hour % 12 == 0 ? 12 : t.hour % 12;
   const std::string size = e.is_dir ? "<dir>" : std::to_string(e.size);
   char buf[96];

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dosfs.h"
 #include "platform/text.h"
-#include "platform/timing.h"
 
 namespace io {
 
@@ -29,7 +29,7 @@ struct PickEntry {
   Text shown;                 // as listed: files in lower case, directories in upper case
   bool is_dir = false;        // a directory (".." included)
   std::uint64_t size = 0;     // bytes, for a file
-  platform::DateTime stamp{}; // last modification, local time
+  platform::DosStamp stamp{}; // last modification, local time
 };
 
 // The 40-character line of an entry: name, size or "<dir>", date, time.

@@ -11,7 +11,7 @@
 namespace {
 
 io::PickEntry Entry(std::string shown, bool is_dir, std::uint64_t size,
-                    platform::DateTime stamp = {1994, 12, 25, 10, 0, 0, 0, 0}) {
+                    platform::DosStamp stamp = {1994, 12, 25, 10, 0, 0}) {
   io::PickEntry e;
   e.host_name = shown;
   e.shown = platform::Text(shown);
@@ -37,15 +37,15 @@ TEST_P(PickEntryLine, FortyCharacters) {
 INSTANTIATE_TEST_SUITE_P(
     Picker, PickEntryLine,
     ::testing::Values(
-        LineCase{Entry("readme.txt", false, 1234, {1994, 12, 25, 10, 5, 0, 0, 0}),
+        LineCase{Entry("readme.txt", false, 1234, {1994, 12, 25, 10, 5, 0}),
                  " readme.txt      1234  12/25/94  10:05a "},
-        LineCase{Entry("SUB", true, 4096, {2005, 1, 2, 13, 7, 0, 0, 0}),
+        LineCase{Entry("SUB", true, 4096, {2005, 1, 2, 13, 7, 0}),
                  " SUB            <dir>   1/02/05   1:07p "},
-        LineCase{Entry("a", false, 0, {1999, 7, 4, 0, 0, 0, 0, 0}),
+        LineCase{Entry("a", false, 0, {1999, 7, 4, 0, 0, 0}),
                  " a                  0   7/04/99  12:00a "},
-        LineCase{Entry("noon.dat", false, 99999999, {2000, 10, 31, 12, 59, 0, 0, 0}),
+        LineCase{Entry("noon.dat", false, 99999999, {2000, 10, 31, 12, 59, 0}),
                  " noon.dat    99999999  10/31/00  12:59p "},
-        LineCase{Entry("a-very-long-name.text", false, 5, {1994, 12, 25, 23, 1, 0, 0, 0}),
+        LineCase{Entry("a-very-long-name.text", false, 5, {1994, 12, 25, 23, 1, 0}),
                  " a-very-long-       5  12/25/94  11:01p "}));
 
 std::vector<io::PickEntry> List(int dirs, int files) {
