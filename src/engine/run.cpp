@@ -133,6 +133,7 @@ void RunScript(std::string_view name) {
         screen::ShowTextLine(g_run.current_line.view());
     }
     if (!EndTest()) break;
+    platform::PollExitSignal();
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "platform/backend.h"
 #include "platform/cp437.h"
+#include "platform/process.h"
 #include "platform/screen.h"
 #include "platform/timing.h"
 
@@ -267,6 +268,7 @@ bool StartHeadless(std::string& error) {
   const char* dump = std::getenv("VANO_SCREEN_DUMP");
   if (dump && *dump) g_headless.dump_path = dump;
   g_backend = &kHeadless;
+  InstallExitSignals();
   return true;
 }
 

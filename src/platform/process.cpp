@@ -3,6 +3,9 @@
 
 #include <unistd.h>
 
+#include <signal.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -65,6 +68,30 @@ void InitProcess(int argc, char** argv) {
   g_process.program_base = UpperCase(stem);
   g_process.script_name = UpperCase(stem + ".SCR");
   for (int i = 1; i < argc; ++i) g_process.args.emplace_back(argv[i]);
+}
+
+namespace {
+std::atomic<int> g_exit_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "used from a signal handler");
+}  // namespace
+
+void NoteExitSignal(int sig) {
+  int none = 0;
+  g_exit_signal.compare_exchange_strong(none, sig);
+}
+
+void PollExitSignal() {
+  if (int sig = g_exit_signal.load(std::memory_order_relaxed)) {
+    SnapshotEnd();
+    Exit(128 + sig);
+  }
+}
+
+void InstallExitSignals() {
+  struct sigaction sa {};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_handler = NoteExitSignal;
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &sa, nullptr);
 }
 
 void AtShutdown(void (*fn)()) { Cleanups().push_back(fn); }

@@ -33,6 +33,16 @@ void AtShutdown(void (*fn)());
 // The "end" snapshot: written once, before anything is cleared for the end.
 void SnapshotEnd();
 
+// A request from outside (SIGINT, SIGTERM, SIGHUP) to end the run. The
+// signal handlers only note it; the run loop looks after every line, so the
+// run ends through Exit with its clean-ups (channels written, terminal given
+// back) however busy the script is.
+void NoteExitSignal(int sig);  // async-signal-safe
+void PollExitSignal();         // ends the run with 128 + the signal when one came
+// Installs NoteExitSignal for SIGINT, SIGTERM and SIGHUP (the headless
+// backend; the terminal backend has handlers of its own that call it).
+void InstallExitSignals();
+
 // The one way out of the process: runs the clean-ups, writes the "exit"
 // snapshot, gives the terminal back and exits with the low 8 bits of code.
 [[noreturn]] void Exit(int code);

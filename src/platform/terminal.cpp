@@ -152,6 +152,7 @@ void OnTerminate(int sig) {
   int saved_errno = errno;
   int expected = 0;
   g_terminal.signal.compare_exchange_strong(expected, sig);
+  NoteExitSignal(sig);
   Wake(g_terminal.main_pipe[1]);
   Wake(g_terminal.timer_pipe[1]);
   errno = saved_errno;
