@@ -8,7 +8,9 @@ A case file is a list of sections, each starting with a line "=== KIND ...":
                                            any other file to create first, with
                                            that permission mode and local
                                            modification time if given
-  === dir NAME                             a directory to create first
+  === dir NAME [mtime=YYYY-MM-DDTHH:MM:SS] a directory to create first, with
+                                           that local modification time if given
+                                           (times are set once everything exists)
   === link NAME TARGET                     a symbolic link to create first
   === scramble IN OUT                      vano-scramble IN OUT before the run
   === program NAME                         the program's name (default "test")
@@ -112,6 +114,13 @@ def trimmed(rows):
     return out
 
 
+def mtime_of(opts):
+    for o in opts:
+        if o.startswith("mtime="):
+            return time.mktime(time.strptime(o[6:], "%Y-%m-%dT%H:%M:%S"))
+    return None
+
+
 def dos_form(path):
     return "C:" + path.upper().replace("/", "\\")
 
@@ -140,6 +149,7 @@ def main():
         env["VANO_CLOCK"] = DEFAULT_CLOCK
         dump = os.path.join(tmp, ".dump")
         env["VANO_SCREEN_DUMP"] = dump
+        stamps = []
         for s in sections:
             head = s["head"]
             kind = head[0]
@@ -152,11 +162,11 @@ def main():
                 for opt in head[1:]:
                     if opt.startswith("mode="):
                         os.chmod(p, int(opt[5:], 8))
-                    elif opt.startswith("mtime="):
-                        t = time.mktime(time.strptime(opt[6:], "%Y-%m-%dT%H:%M:%S"))
-                        os.utime(p, (t, t))
+                stamps.append((p, mtime_of(head[1:])))
             elif kind == "dir":
-                os.makedirs(os.path.join(tmp, subst(head[1])), exist_ok=True)
+                p = os.path.join(tmp, subst(head[1]))
+                os.makedirs(p, exist_ok=True)
+                stamps.append((p, mtime_of(head[2:])))
             elif kind == "link":
                 os.symlink(subst(head[2]), os.path.join(tmp, subst(head[1])))
             elif kind == "scramble":
@@ -178,6 +188,9 @@ def main():
                             env[k] = subst(v)
         exe = os.path.join(tmp, program)
         os.symlink(os.path.abspath(a.vano), exe)
+        for p, t in stamps:
+            if t is not None:
+                os.utime(p, (t, t))
         try:
             r = subprocess.run([exe] + args, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
                                capture_output=True, timeout=60)

@@ -1,14 +1,255 @@
-// Prompted input (provisional).
+// Prompted input: the commands that ask the user and wait for the answer.
+//
+// Each handler reads its words from the current line (word 1 is the command
+// word). A prompt is shown as a display line that ends without a line end,
+// so the field or the key echo starts one blank behind it, at the cursor.
+// The cursor is a block from the start of a command until the field takes
+// over with its own shapes, and hidden when the command ends; every command
+// except "/INKEY" ends with the line counter at 0. Wrong input is never an
+// error: it is refused, overwritten or answered with the bell.
 #include "io/input.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "engine/abort.h"
+#include "engine/control.h"
+#include "engine/scripts.h"
+#include "engine/state.h"
+#include "engine/tokenizer.h"
+#include "io/editor.h"
+#include "platform/cp437.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "screen/display.h"
+#include "vars/evaluator.h"
+#include "vars/numbers.h"
+#include "vars/store.h"
+#include "vars/substitute.h"
 
 namespace io {
 
-void InitInput() {}
-void CmdGetString() {}
-void CmdGetNumber() {}
-void CmdGetCharacter() {}
-void CmdGotoC() {}
-void CmdAsk() {}
-void CmdInkey() {}
+namespace {
+
+using engine::g_run;
+using platform::UpperCase;
+
+constexpr int kDefaultFieldLength = 78;
+constexpr int kNumberFieldLength = 20;
+constexpr std::size_t kLabelMax = 80;
+constexpr char kEsc = 27;
+
+Text Word(int n) { return engine::GetWord(g_run.current_line.view(), n); }
+Text SubWord(int n) { return vars::Substitute(Word(n).view()); }
+
+// The prompt goes to the display as written, and the display substitutes it
+// once. Substituting it here as well would read the values put into it - an
+// earlier answer of the user, a short file name with "~1" - as references.
+void ShowPrompt(int n) { screen::ShowTextLine((Word(n) + " &").view()); }
+
+void BeginInput() { platform::SetCursorShape(platform::CursorShape::Block); }
+
+void EndInput() {
+  screen::g_presentation.line_counter = 0;
+  platform::SetCursorShape(platform::CursorShape::Hidden);
+}
+
+// The maximum length word of "/GETS": 78 unless a whole number other than
+// 0; only its low 8 bits count.
+int FieldLength(std::string_view word) {
+  auto n = vars::ParsePlainInteger(word);
+  if (!n || *n == 0) return kDefaultFieldLength;
+  return *n & 0xFF;
+}
+
+void StartFieldAtCursor(LineEditor& ed, std::string_view default_text, int max_len) {
+  BeginEdit(ed, platform::CursorRow(), platform::CursorCol(), default_text, max_len);
+}
+
+// The field's first cell becomes the cursor again, and a line end follows,
+// so the next output starts on the line below the prompt.
+void EndField(const LineEditor& ed) {
+  platform::SetCursorAt(ed.col, ed.row);
+  platform::WriteLineEnd();
+}
+
+struct StringAnswer {
+  Text variable;      // the variable that received the answer (word 2)
+  Text default_name;  // the variable that supplied the default (word 3)
+};
+
+// "/GETS": shared by "/ASK".
+StringAnswer GetString() {
+  StringAnswer a;
+  BeginInput();
+  const int max_len = FieldLength(SubWord(5).view());
+  a.default_name = SubWord(3);
+  const Text default_text = vars::GetText(a.default_name.view()).value;
+  g_editor.force_upper = UpperCase(Word(6).view()) == "UC";
+  ShowPrompt(4);
+  LineEditor ed;
+  StartFieldAtCursor(ed, default_text.view(), max_len);
+  RunEdit(ed);  // Esc leaves the default in the field: it is the answer
+  EndField(ed);
+  a.variable = SubWord(2);
+  if (!vars::SetText(a.variable.view(), TrimBlanks(ed.text.view()).view())) engine::Abort("4");
+  EndInput();
+  g_editor.force_upper = false;
+  return a;
+}
+
+// A bound or an entry read as a number: what the evaluator accepts as one.
+bool ReadNumber(std::string_view text, double& value) {
+  vars::EvalResult r = vars::EvaluateExpression(text);
+  if (r.status != 1) return false;
+  value = r.value;
+  return true;
+}
+
+double NumberWordOrAbort(int n) {
+  double v;
+  if (!ReadNumber(SubWord(n).view(), v)) engine::Abort("49");
+  return v;
+}
+
+// The default of a number field: fixed-point with the given decimals.
+Text FixedPoint(double value, int decimals) {
+  char buf[400];
+  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed,
+                         std::clamp(decimals, 0, kNumberFieldLength));
+  if (r.ec != std::errc()) return vars::FormatNumber(value);
+  return Text(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+}
+
+// The label text of a jump, as "/GOTO" forms it: cut, upper-cased, ":" in front.
+Text LabelOf(std::string_view name) {
+  Text label = UpperCase(name.substr(0, std::min(name.size(), kLabelMax)));
+  if (!label.empty() && label[0] == ':') return label;
+  Text with_colon(":");
+  with_colon += label.view();
+  with_colon.truncate(kLabelMax);
+  return with_colon;
+}
+
+// "/GETC": shared by "/GOTOC". Answers the key.
+char GetCharacter() {
+  BeginInput();
+  const int words = g_run.word_count;
+  const bool lower_mode = UpperCase(Word(words).view()) == "LC";
+  Text allowed = SubWord(3);
+  if (!lower_mode) platform::UpperCaseInPlace(allowed);
+  ShowPrompt(2);
+  char key;
+  for (;;) {
+    const int code = platform::ReadKey();
+    key = static_cast<char>(code);
+    if (!lower_mode) key = platform::UpperChar(key);
+    // The key's glyph stays at the cursor, which does not move, so the next
+    // key overwrites it; control keys show their glyph and do not act.
+    platform::DirectWrite(platform::CursorRow(), platform::CursorCol(), std::string_view(&key, 1),
+                          platform::Attr());
+    if (allowed.empty() || key == kEsc ||
+        allowed.view().find(key) != std::string_view::npos)
+      break;
+    // A refused extended key is one keystroke: its scan code must not be
+    // taken for a letter of the list (Down would answer "P").
+    if (code == 0) platform::ReadKey();
+  }
+  platform::WriteLineEnd();
+  if (key == kEsc) g_run.end_flag = false;
+  EndInput();
+  Text variable("CHAR");
+  if (words > 3) {
+    Text named = UpperCase(SubWord(4).view());
+    if (named != "LC") variable = named;
+  }
+  if (!vars::SetText(variable.view(), std::string_view(&key, 1))) engine::Abort("45");
+  return key;
+}
+
+}  // namespace
+
+void InitInput() { InitEditor(); }
+
+void CmdGetString() { GetString(); }
+
+void CmdGetNumber() {
+  BeginInput();
+  const int words = g_run.word_count;
+  if (words < 3) engine::Abort("13");
+  if (words == 4) engine::Abort("58");
+  double low = 0, high = 0;
+  if (words >= 5) {
+    low = NumberWordOrAbort(4);
+    high = NumberWordOrAbort(5);
+    // Bounds given the wrong way round still mean the range between them;
+    // taken literally they would refuse every entry.
+    if (low > high) std::swap(low, high);
+  }
+  int decimals = 0;
+  if (words >= 6) {
+    auto d = vars::ParsePlainInteger(SubWord(6).view());
+    if (!d) engine::Abort("49");
+    decimals = *d;
+  }
+  const Text variable = SubWord(2);
+  const double default_value = vars::GetNumber(variable.view()).value;
+  ShowPrompt(3);
+  LineEditor ed;
+  StartFieldAtCursor(ed, FixedPoint(default_value, decimals).view(), kNumberFieldLength);
+  double value = default_value;
+  for (;;) {
+    if (RunEdit(ed) == EditEnd::Escape) break;  // the value stays the default
+    double typed;
+    if (ReadNumber(TrimBlanks(ed.text.view()).view(), typed) &&
+        (low == high || (typed >= low && typed <= high))) {
+      value = typed;
+      break;
+    }
+    platform::WriteChar(7);  // refused: the bell, and the text stays for editing
+  }
+  EndField(ed);
+  if (!vars::SetNumber(variable.view(), value)) engine::Abort("4");
+  EndInput();
+}
+
+void CmdGetCharacter() { GetCharacter(); }
+
+void CmdGotoC() {
+  const char key = GetCharacter();
+  g_run.current_line = Text("/GOTO ") + std::string_view(&key, 1);
+  g_run.word_count = 2;
+  engine::CmdGoto();
+}
+
+void CmdAsk() {
+  const StringAnswer a = GetString();
+  vars::TextLookup answer = vars::GetText(a.variable.view());
+  if (!answer.found_as_text) engine::Abort("11");
+  vars::TextLookup fallback = vars::GetText(a.default_name.view());
+  if (!fallback.found_as_text) engine::Abort("12");
+  g_run.current_line = Text("/GOTO ") + answer.value.view() + " " + fallback.value.view();
+  g_run.word_count = 3;
+  // The labels are looked up from the texts themselves: the answer is what
+  // the user typed, and read back as words of a "/GOTO" line its blanks,
+  // quotes and references would change which command runs.
+  if (!engine::LookupLabel(LabelOf(answer.value.view()).view(),
+                           LabelOf(fallback.value.view()).view()))
+    engine::Abort("5");
+}
+
+void CmdInkey() {
+  if (!platform::KeyWaiting()) {
+    vars::Remove("CHAR");
+    return;
+  }
+  int code = platform::ReadKey();
+  if (code == 0) code = platform::ReadKey();  // an extended key: its scan code is the key
+  const char key = static_cast<char>(code);
+  if (!vars::SetText("CHAR", std::string_view(&key, 1))) engine::Abort("45");
+  const Text match = g_run.word_count >= 2 ? SubWord(2) : Text();
+  const bool matches = match.empty() || match == std::string_view(&key, 1);
+  if (matches && g_run.word_count >= 3) engine::JumpToOutcome(SubWord(3).view(), true);
+}
 
 }  // namespace io

@@ -1,9 +1,377 @@
-// The file picker (provisional).
+// The file picker: the list of a directory's entries, its window and keys,
+// and the result texts.
+//
+// The list holds the files of the search directory that match the mask's
+// last part and, from a second pass, every subdirectory whatever the mask
+// says, ".." included (except at a drive's root, which has no parent) and
+// "." left out; names beginning with "." are listed like any other. It is
+// sorted directories first, each group by its listed name in code order.
+// The window's rows and columns are absolute screen positions counting from
+// 1; the list draws itself with direct writes.
 #include "io/picker.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/abort.h"
+#include "engine/state.h"
+#include "engine/tokenizer.h"
+#include "platform/cp437.h"
+#include "platform/dosfs.h"
+#include "platform/dosmatch.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "vars/store.h"
+#include "vars/substitute.h"
 
 namespace io {
 
-Text PickFile(std::string_view, std::string_view) { return Text(); }
-void CmdDir() {}
+namespace {
+
+using platform::UpperCase;
+
+constexpr std::size_t kMaxEntries = 500;
+constexpr std::size_t kArgumentMax = 60;
+constexpr int kEntryWidth = 40;
+constexpr int kColumnsAsked = 4;
+
+// The list asks for four columns and drops columns until its window, frame
+// included, fits the screen width: one column on 80 columns.
+constexpr int ColumnsThatFit() {
+  int columns = kColumnsAsked;
+  while (columns > 1 && columns * kEntryWidth + 2 > platform::kCols) --columns;
+  return columns;
+}
+constexpr int kColumns = ColumnsThatFit();
+static_assert(kColumns == 1, "the list draws one column");
+
+constexpr platform::Rect kWindow{1, 1, kColumns * kEntryWidth + 2, kPickRows + 2};
+
+constexpr std::uint8_t kWindowAttr = 7, kHeaderAttr = 15;
+constexpr std::uint8_t kFileAttr = 7, kFileHighlight = 112;
+constexpr std::uint8_t kDirAttr = 15, kDirHighlight = 120;
+
+// Keys of the list (codes and scan codes as the keyboard gives them).
+constexpr int kCtrlC = 3, kCtrlD = 4, kCtrlE = 5, kEnter = 13, kCtrlQ = 17, kCtrlR = 18,
+              kCtrlS = 19, kCtrlW = 23, kCtrlX = 24, kCtrlZ = 26, kEsc = 27;
+constexpr int kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
+              kPgDn = 81;
+
+std::string JoinHost(const std::string& dir, const std::string& name) {
+  return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+Text JoinDos(const Text& dir, std::string_view name) {
+  Text t = dir;
+  if (!t.empty() && t.back() != '\\') t += '\\';
+  t += name;
+  return t;
+}
+
+bool AtDriveRoot(const Text& dos_dir) { return dos_dir.size() == 3; }  // "C:\"
+
+Text LowerCase(std::string_view s) {
+  Text t(s);
+  for (std::size_t i = 0; i < t.size(); ++i) t[i] = platform::LowerChar(t[i]);
+  return t;
+}
+
+// Size, stamp and kind of a host path; false unless a file or a directory.
+bool StatEntry(const std::string& path, PickEntry& e) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return false;
+  e.is_dir = S_ISDIR(st.st_mode);
+  e.size = static_cast<std::uint64_t>(st.st_size);
+  e.stamp = platform::StampOf(st.st_mtime);
+  return true;
+}
+
+void SortByShownName(std::vector<PickEntry>& v) {
+  std::sort(v.begin(), v.end(), [](const PickEntry& a, const PickEntry& b) {
+    if (a.shown.view() != b.shown.view()) return a.shown.view() < b.shown.view();
+    return a.host_name < b.host_name;
+  });
+}
+
+// The header: search path and mask with a blank on each side; a path too
+// long for the frame keeps its end, where the directory and mask are.
+Text Header(const PickList& l) {
+  Text h(" ");
+  h += JoinDos(l.dir, l.file_mask.view()).view();
+  h += ' ';
+  const std::size_t room = static_cast<std::size_t>(kWindow.right - kWindow.left - 1);
+  if (h.size() > room) h = Text(h.view().substr(h.size() - room));
+  return h;
+}
+
+void DrawList(const PickList& l) {
+  const int count = static_cast<int>(l.entries.size());
+  for (int i = 0; i < kPickRows; ++i) {
+    const int idx = l.cursor.top + i;
+    const int row = kWindow.top + 1 + i, col = kWindow.left + 1;
+    if (idx >= count) {
+      platform::DirectWrite(row, col, std::string(kEntryWidth, ' '), kWindowAttr);
+      continue;
+    }
+    const PickEntry& e = l.entries[static_cast<std::size_t>(idx)];
+    const bool lit = idx == l.cursor.current;
+    const std::uint8_t attr =
+        e.is_dir ? (lit ? kDirHighlight : kDirAttr) : (lit ? kFileHighlight : kFileAttr);
+    platform::DirectWrite(row, col, FormatPickEntry(e).view(), attr);
+  }
+}
+
+bool ShowWindow(const PickList& l) {
+  platform::FramedWindow w;
+  w.outer = kWindow;
+  w.window_attr = w.frame_attr = kWindowAttr;
+  w.title_attr = kHeaderAttr;
+  w.title = Header(l);
+  if (!platform::ShowFramedWindow(w)) return false;
+  platform::SetCursorShape(platform::CursorShape::Hidden);
+  return true;
+}
+
+// Shows the list and lets the user pick; Enter on a directory lists that
+// directory. The chosen file's full name, or empty after Esc.
+PickCode Pick(PickList& l, Text& chosen) {
+  for (;;) {
+    if (!ShowWindow(l)) return PickCode::Critical;
+    PickStep step = PickStep::None;
+    while (step == PickStep::None) {
+      DrawList(l);
+      step = ApplyPickKey(l.cursor, l.entries, platform::ReadKey());
+    }
+    platform::RemoveFramedWindow();
+    if (step == PickStep::Cancel) {
+      chosen.clear();
+      return PickCode::Chosen;
+    }
+    const PickEntry& e = l.entries[static_cast<std::size_t>(l.cursor.current)];
+    if (!e.is_dir) {
+      Text name = UpperCase(platform::Cp437Name(e.host_name));
+      if (name.view().find('.') == std::string_view::npos) name += '.';
+      chosen = JoinDos(l.dir, name.view());
+      return PickCode::Chosen;
+    }
+    if (e.host_name == "..") {
+      std::size_t slash = l.host_dir.rfind('/');
+      l.host_dir = slash == 0 || slash == std::string::npos ? "/" : l.host_dir.substr(0, slash);
+    } else {
+      l.host_dir = JoinHost(l.host_dir, e.host_name);
+    }
+    l.dir = platform::DosPath(l.host_dir);
+    PickCode code = ReadDirectory(l, false);
+    if (code != PickCode::Chosen) return code;
+  }
+}
+
+// The part of a full name that the form asks for.
+Text InForm(const Text& full, std::string_view form) {
+  if (form != "$F" && form != "$E") return full;
+  std::string_view v = full.view();
+  std::size_t cut = v.find_last_of("\\:");
+  std::string_view name = cut == std::string_view::npos ? v : v.substr(cut + 1);
+  if (form == "$F") return Text(name);
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return Text();
+  return Text(name.substr(dot + 1, 3));
+}
+
+Text ResultText(PickCode code, const Text& name, std::string_view form) {
+  switch (code) {
+    case PickCode::Chosen: return name.empty() ? Text() : InForm(name, form);
+    case PickCode::PathNotFound: return Text("Path not found");
+    case PickCode::NoMatch: return Text("No matching Files");
+    case PickCode::NewFile: return name + " is a new file";
+    case PickCode::NoMemory: return Text("Insufficient Memory");
+    case PickCode::Critical: break;
+  }
+  return Text("Critical error");
+}
+
+void KeepVisible(PickCursor& c) {
+  if (c.current < c.top) c.top = c.current;
+  if (c.current >= c.top + kPickRows) c.top = c.current - kPickRows + 1;
+}
+
+void MoveBy(PickCursor& c, int count, int delta) {
+  c.current = std::clamp(c.current + delta, 0, std::max(0, count - 1));
+}
+
+void Page(PickCursor& c, int count, int direction) {
+  MoveBy(c, count, direction * kPickRows);
+  c.top = std::clamp(c.top + direction * kPickRows, 0, std::max(0, count - kPickRows));
+}
+
+void JumpToInitial(PickCursor& c, const std::vector<PickEntry>& entries, char key) {
+  const int count = static_cast<int>(entries.size());
+  const char want = platform::UpperChar(key);
+  for (int k = 1; k <= count; ++k) {
+    int i = (c.current + k) % count;
+    const Text& shown = entries[static_cast<std::size_t>(i)].shown;
+    if (!shown.empty() && platform::UpperChar(shown[0]) == want) {
+      c.current = i;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+PickCode ReadDirectory(PickList& l, bool first_build) {
+  DIR* d = opendir(l.host_dir.c_str());
+  if (!d) return platform::IsDirectory(l.host_dir) ? PickCode::Critical : PickCode::PathNotFound;
+  std::vector<PickEntry> files, dirs;
+  while (dirent* de = readdir(d)) {
+    std::string name = de->d_name;
+    if (name == "." || name == "..") continue;
+    PickEntry e;
+    if (!StatEntry(JoinHost(l.host_dir, name), e)) continue;
+    e.host_name = name;
+    Text dos_name(platform::Cp437Name(name));
+    if (e.is_dir) {
+      e.shown = UpperCase(dos_name.view());
+      dirs.push_back(std::move(e));
+    } else if (platform::DosMatch(l.file_mask.view(), dos_name.view())) {
+      e.shown = LowerCase(dos_name.view());
+      files.push_back(std::move(e));
+    }
+  }
+  closedir(d);
+  if (!AtDriveRoot(l.dir)) {
+    PickEntry up;
+    if (StatEntry(JoinHost(l.host_dir, ".."), up)) {
+      up.host_name = "..";
+      up.shown = Text("..");
+      dirs.push_back(std::move(up));
+    }
+  }
+  SortByShownName(files);
+  SortByShownName(dirs);
+  // Files are collected first: directories take the room that is left.
+  files.resize(std::min(files.size(), kMaxEntries));
+  dirs.resize(std::min(dirs.size(), kMaxEntries - files.size()));
+  const bool only_parent = dirs.size() == 1 && dirs[0].host_name == "..";
+  if (files.empty() && (dirs.empty() || (first_build && only_parent))) return PickCode::NoMatch;
+
+  l.entries = std::move(dirs);
+  l.cursor = PickCursor{};
+  l.cursor.current = files.empty() ? 0 : static_cast<int>(l.entries.size());
+  l.cursor.top = std::max(0, l.cursor.current - kPickRows + 1);
+  l.entries.insert(l.entries.end(), std::make_move_iterator(files.begin()),
+                   std::make_move_iterator(files.end()));
+  return PickCode::Chosen;
+}
+
+Text FormatPickEntry(const PickEntry& e) {
+  const platform::DosStamp& t = e.stamp;
+  const int hour12 = t.hour % 12 == 0 ? 12 : t.hour % 12;
+  const std::string size = e.is_dir ? "<dir>" : std::to_string(e.size);
+  char buf[96];
+  std::snprintf(buf, sizeof buf, " %-12.12s%8s  %2d/%02d/%02d  %2d:%02d%c ",
+                e.shown.str().c_str(), size.c_str(), t.month, t.day, t.year % 100, hour12,
+                t.minute, t.hour < 12 ? 'a' : 'p');
+  Text line(buf);
+  line.truncate(kEntryWidth);
+  return line;
+}
+
+PickStep ApplyPickKey(PickCursor& c, const std::vector<PickEntry>& entries, int code) {
+  const int count = static_cast<int>(entries.size());
+  if (code == 0 && !c.extended) {
+    c.extended = true;
+    return PickStep::None;
+  }
+  if (c.extended) {
+    c.extended = false;
+    const bool pair = c.ctrl_q;
+    c.ctrl_q = false;
+    if (pair) return PickStep::None;  // an extended key completes no pair
+    switch (code) {
+      case kUp: MoveBy(c, count, -1); break;
+      case kDown: MoveBy(c, count, 1); break;
+      case kPgUp: Page(c, count, -1); break;
+      case kPgDn: Page(c, count, 1); break;
+      case kHome: c.current = 0; break;
+      case kEnd: c.current = std::max(0, count - 1); break;
+      case kLeft:
+      case kRight:  // previous or next column: the list has one
+      default: break;  // F1: no help is attached
+    }
+  } else if (c.ctrl_q) {
+    c.ctrl_q = false;
+    if (code == kCtrlR || code == 'R' || code == 'r') c.current = 0;
+    if (code == kCtrlC || code == 'C' || code == 'c') c.current = std::max(0, count - 1);
+  } else {
+    switch (code) {
+      case kEnter: return count > 0 ? PickStep::Choose : PickStep::None;
+      case kEsc: return PickStep::Cancel;
+      case kCtrlE: case kCtrlW: MoveBy(c, count, -1); break;
+      case kCtrlX: case kCtrlZ: MoveBy(c, count, 1); break;
+      case kCtrlR: Page(c, count, -1); break;
+      case kCtrlC: Page(c, count, 1); break;
+      case kCtrlQ: c.ctrl_q = true; break;
+      case kCtrlS:
+      case kCtrlD:  // previous or next column: the list has one
+        break;
+      default:
+        if (code > ' ' && code != 127 && count > 0) JumpToInitial(c, entries, static_cast<char>(code));
+    }
+  }
+  KeepVisible(c);
+  return PickStep::None;
+}
+
+Text PickFile(std::string_view mask, std::string_view form) {
+  Text m = UpperCase(mask);
+  if (m.empty()) m = Text("*.*");
+  const std::size_t cut = m.view().find_last_of("\\/:");
+  Text dir_part = cut == std::string_view::npos ? Text() : Text(m.view().substr(0, cut + 1));
+  Text last = cut == std::string_view::npos ? m : Text(m.view().substr(cut + 1));
+
+  // A last part without wildcards names a directory to list, or one file.
+  if (!platform::HasWildcards(last.view())) {
+    auto host = platform::HostPath(m.view());
+    if (host && platform::IsDirectory(*host)) {
+      dir_part = m;
+      last = Text("*.*");
+    } else if (host && platform::IsRegularFile(*host)) {
+      return InForm(platform::FullPathName(m.view()), form);
+    } else {
+      auto parent = platform::HostPath(dir_part.view());
+      if (host && parent && platform::IsDirectory(*parent))
+        return ResultText(PickCode::NewFile, platform::FullPathName(m.view()), form);
+      return ResultText(PickCode::PathNotFound, Text(), form);
+    }
+  }
+  PickList l;
+  auto host_dir = platform::HostPath(dir_part.view());
+  if (!host_dir) return ResultText(PickCode::PathNotFound, Text(), form);
+  l.host_dir = *host_dir;
+  l.dir = platform::DosPath(l.host_dir);
+  l.file_mask = last;
+  Text chosen;
+  PickCode code = ReadDirectory(l, true);
+  if (code == PickCode::Chosen) code = Pick(l, chosen);
+  return ResultText(code, chosen, form);
+}
+
+void CmdDir() {
+  const engine::RunState& run = engine::g_run;
+  auto word = [&](int n) { return engine::GetWord(run.current_line.view(), n); };
+  // The mask is substituted once: a second pass would read the values put
+  // into it - a typed path, a short file name with "~1" - as references.
+  Text mask = run.word_count >= 2 ? vars::Substitute(word(2).view()) : Text("*.*");
+  Text form("$P");
+  if (run.word_count >= 3) form = Text("$") + vars::Substitute(word(3).view()).view();
+  mask.truncate(kArgumentMax);
+  form.truncate(kArgumentMax);
+  if (!vars::SetText("FILENAME", PickFile(mask.view(), form.view()).view())) engine::Abort("46");
+}
 
 }  // namespace io

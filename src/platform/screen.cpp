@@ -152,6 +152,14 @@ int CursorRow() {
   return g_screen.row;
 }
 
+void SetCursorAt(int col, int row) {
+  Guard g(g_screen.lock);
+  if (!OnScreen(row, col)) return;
+  g_screen.col = col;
+  g_screen.row = row;
+  ++g_screen.generation;
+}
+
 void SetAttr(std::uint8_t attr) {
   Guard g(g_screen.lock);
   g_screen.attr = attr;

@@ -93,6 +93,9 @@ int WhereX();
 int WhereY();
 int CursorCol();  // absolute
 int CursorRow();  // absolute
+// Cursor to an absolute position, inside the text window or not (the line
+// editor's fields); ignored off the screen.
+void SetCursorAt(int col, int row);
 void SetAttr(std::uint8_t attr);
 std::uint8_t Attr();
 void SetCursorShape(CursorShape shape);
