@@ -72,6 +72,16 @@ bool Under(const std::string& path, const std::string& root) {
                           path[root.size()] == '/');
 }
 
+// The drive whose root holds the host path (the deepest root wins), or -1.
+int DriveHolding(const std::string& path) {
+  int best = -1;
+  for (int d = 0; d < 26; ++d) {
+    if (g_drives.root[d].empty() || !Under(path, g_drives.root[d])) continue;
+    if (best < 0 || g_drives.root[d].size() > g_drives.root[best].size()) best = d;
+  }
+  return best;
+}
+
 }  // namespace
 
 std::string HostName(std::string_view cp437_name) {
@@ -113,13 +123,7 @@ bool InitDrives(std::string& error) {
   // (the deepest root wins); without one, the first drive at its root.
   char buf[4096];
   std::string here = getcwd(buf, sizeof buf) ? std::string(buf) : std::string("/");
-  int best = -1;
-  for (int d = 0; d < 26; ++d) {
-    if (g_drives.root[d].empty()) continue;
-    if (Under(here, g_drives.root[d]) &&
-        (best < 0 || g_drives.root[d].size() > g_drives.root[best].size()))
-      best = d;
-  }
+  int best = DriveHolding(here);
   if (best >= 0) {
     g_drives.current = best;
     g_drives.cwd[best] = here;
@@ -179,13 +183,7 @@ std::optional<std::string> HostPath(std::string_view name) {
 
 Text DosPath(std::string_view host) {
   std::string h(host);
-  int best = -1;
-  for (int d = 0; d < 26; ++d) {
-    if (g_drives.root[d].empty()) continue;
-    if (Under(h, g_drives.root[d]) &&
-        (best < 0 || g_drives.root[d].size() > g_drives.root[best].size()))
-      best = d;
-  }
+  int best = DriveHolding(h);
   if (best < 0) return Text();
   const std::string& root = g_drives.root[best];
   std::string rest = root == "/" ? h.substr(1) : h.substr(std::min(h.size(), root.size() + 1));
