@@ -1,0 +1,61 @@
+// The shared fuzz fixture: the quiet backend, the fixture store and the
+// wrapped fatal error and file picker.
+#include "harness.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/backend.h"
+#include "platform/text.h"
+#include "vars/store.h"
+
+namespace fuzz {
+
+std::jmp_buf g_abort_jump;
+std::string_view g_abort_code;
+
+namespace {
+
+// 1994-12-25 10:00:00, in microseconds since 1970-01-01.
+constexpr std::int64_t kFixedNow = (9124LL * 86400 + 10 * 3600) * 1000000;
+
+void QuietFlush() {}
+std::int64_t FixedNow() { return kFixedNow; }
+bool NoWait(std::int64_t, bool) { return false; }
+bool NoKey() { return false; }
+int NoKeys() { return -1; }
+void NoShutdown(int) {}
+
+const platform::Backend kQuiet = {"fuzz", QuietFlush, FixedNow, NoWait, NoKey, NoKeys, NoShutdown};
+
+}  // namespace
+
+void Prepare() {
+  platform::g_backend = &kQuiet;
+  vars::Init();
+  vars::SetText("NAME", "Bob");
+  vars::SetText("PCT", "50%");
+  vars::SetText("EMPTY", "");
+  vars::SetText("D", "09/16/94");
+  vars::SetText("T", "10:30:15");
+  vars::SetText("LONG", std::string(255, 'x'));
+  vars::SetNumber("N", 2.5);
+  vars::SetNumber("K", 42);
+  vars::SetNumber("NEG", -3);
+  vars::SetNumber("BIG", 1e30);
+}
+
+}  // namespace fuzz
+
+// The wrapped fatal error: back to the target's entry.
+[[noreturn]] void WrappedAbort(std::string_view code) __asm__(
+    "__wrap__ZN6engine5AbortESt17basic_string_viewIcSt11char_traitsIcEE");
+void WrappedAbort(std::string_view code) {
+  fuzz::g_abort_code = code;
+  std::longjmp(fuzz::g_abort_jump, 1);
+}
+
+// The wrapped file picker: a fixed pick, no screen and no keys.
+platform::Text WrappedPickFile(std::string_view mask, std::string_view form) __asm__(
+    "__wrap__ZN2io8PickFileESt17basic_string_viewIcSt11char_traitsIcEES3_");
+platform::Text WrappedPickFile(std::string_view, std::string_view) { return platform::Text("C:\\PICKED.TXT"); }

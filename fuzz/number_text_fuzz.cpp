@@ -1,0 +1,25 @@
+// Number text: a picture and a value (the input's first eight bytes), the
+// default form of the value, and whole numbers read back from what they
+// write.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "harness.h"
+#include "vars/numbers.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < sizeof(double)) return 0;
+  double value;
+  std::memcpy(&value, data, sizeof value);
+  std::string_view picture = fuzz::AsView(data + sizeof value, size - sizeof value);
+  vars::FormatNumberPicture(picture, value);
+  vars::FormatNumber(value);
+  // The rest of the input as a whole number: what it reads must be written
+  // back and read again as the same number.
+  if (std::optional<std::int32_t> v = vars::ParsePlainInteger(picture)) {
+    std::optional<std::int32_t> again = vars::ParsePlainInteger(std::to_string(*v));
+    if (!again || *again != *v) std::abort();
+  }
+  return 0;
+}

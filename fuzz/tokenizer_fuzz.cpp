@@ -1,0 +1,26 @@
+// Words of a line under several delimiters: the first byte picks the
+// delimiter, the rest is the line. No word is longer than the line, there
+// is at most one word more than characters (delimiters enclose empty words),
+// and past the last word every word is empty.
+#include <array>
+#include <cstdlib>
+
+#include "engine/tokenizer.h"
+#include "harness.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static constexpr std::array<char, 7> kDelimiters = {' ', ',', ';', '|', '"', '(', '\t'};
+  if (size == 0) return 0;
+  engine::SetDelimiter(kDelimiters[data[0] % kDelimiters.size()]);
+  std::string_view line = fuzz::AsView(data + 1, size - 1);
+  int count = engine::WordCount(line);
+  if (count < 0 || static_cast<std::size_t>(count) > line.size() + 1) std::abort();
+  for (int n = 1; n <= count + 2; ++n) {
+    platform::Text word = engine::GetWord(line, n);
+    if (word.size() > line.size()) std::abort();
+    if (n > count && !word.empty()) std::abort();
+  }
+  engine::GetWord(line, 1000);
+  engine::ResetDelimiter();
+  return 0;
+}
