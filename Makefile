@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test asan tsan clean
+.PHONY: all build run test asan tsan fuzz clean
 
 all: build
 
@@ -32,5 +32,18 @@ tsan:
 	cmake --build build-tsan -j $(JOBS)
 	cd build-tsan && ctest -j $(JOBS) --output-on-failure
 
+# The fuzz targets (clang's libFuzzer), each run for FUZZ_SECONDS from its
+# seeds in fuzz/seeds, FUZZ_JOBS at once; the grown corpus stays in
+# build-fuzz/corpus for the next run, a crashing input lands in
+# build-fuzz/artifacts.
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 4
+FUZZ_TARGETS = tokenizer substitute expression condition template number_text scramble script_reader utf8 keys
+
+fuzz:
+	CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANO_FUZZ=ON -DVANO_TESTS=OFF
+	cmake --build build-fuzz -j $(JOBS) $(addprefix --target fuzz_,$(FUZZ_TARGETS))
+	printf '%s\n' $(FUZZ_TARGETS) | xargs -P $(FUZZ_JOBS) -I{} fuzz/run.sh build-fuzz {} $(FUZZ_SECONDS)
+
 clean:
-	rm -rf build build-asan build-tsan
+	rm -rf build build-asan build-tsan build-fuzz

@@ -2,9 +2,11 @@
 // operator is a fatal script error; such inputs are passed over here, so the
 // run explores the comparisons themselves. (A fatal error further in, such
 // as "AND" between words that are not conditions, is caught by the wrapped
-// Abort.)
+// Abort.) Besides, an operand compared with itself is equal to it, neither
+// below nor above it.
 #include <array>
 #include <cstdlib>
+#include <string>
 
 #include "engine/tokenizer.h"
 #include "harness.h"
@@ -38,6 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!HasOperator(condition)) return 0;
     int r = vars::EvaluateCondition(condition, mode);
     if (r != 0 && r != 1) std::abort();
+    std::string_view inner = condition.substr(1, condition.size() - 2);
+    platform::Text left = engine::GetWord(inner, 1);
+    // A word that stays one word when written again.
+    if (!left.empty() && left.size() < 120 && left.view().find_first_of(" \t\"'()") == std::string_view::npos) {
+      std::string self = "(" + left.str() + " = " + left.str() + ")";
+      if (vars::EvaluateCondition(self, mode) != 1) std::abort();
+      self = "(" + left.str() + " < " + left.str() + ")";
+      if (vars::EvaluateCondition(self, mode) != 0) std::abort();
+    }
   });
   return 0;
 }

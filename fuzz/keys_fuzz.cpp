@@ -1,14 +1,22 @@
 // The terminal key decoder over a stream of bytes: every decision consumes
 // at least one byte and no more than there are, and only a stream that may
-// still grow waits for more.
+// still grow waits for more. A sequence of the table, whatever follows it,
+// decodes as at least that sequence: no shorter entry hides it.
 #include <cstdlib>
+#include <string>
 
 #include "harness.h"
 #include "platform/terminal_keys.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::vector<platform::KeySequence> table = platform::DefaultKeySequences();
-  std::string_view rest = fuzz::AsView(data, size);
+  if (size == 0) return 0;
+  const platform::KeySequence& known = table[data[0] % table.size()];
+  std::string led = known.bytes + std::string(fuzz::AsView(data + 1, size - 1));
+  platform::DecodedKey k = platform::DecodeKey(led, table, true);
+  if (k.status != platform::KeyStatus::Key || k.length < known.bytes.size()) std::abort();
+
+  std::string_view rest = fuzz::AsView(data + 1, size - 1);
   while (!rest.empty()) {
     platform::DecodedKey open = platform::DecodeKey(rest, table, false);
     if (open.status == platform::KeyStatus::NeedMore && open.length != 0) std::abort();

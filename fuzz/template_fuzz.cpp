@@ -1,6 +1,6 @@
 // The template matcher: the input is a text and a template, split at the
-// first zero byte. Every text matches "*", and a text without template
-// characters matches itself.
+// first zero byte; groups, blocks, sequences and escapes left open at the
+// template's end are the cases that matter.
 #include <cstdlib>
 
 #include "harness.h"
