@@ -6,13 +6,15 @@
 #include <string>
 
 #include "harness.h"
+#include "vars/dates.h"
 #include "vars/evaluator.h"
 
 namespace {
 
 bool Same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
-bool IsDate(const vars::EvalResult& r) { return r.status == 0 && r.value != 0; }
+// The date check comes before arithmetic: a text that reads as a date is one.
+bool IsDate(const std::string& text) { return vars::ParseDate(text).has_value(); }
 
 // Few enough tokens that three more cannot fill the parser's stack of 20:
 // every token but a number takes at least one character that is no digit.
@@ -34,12 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::string text(fuzz::AsView(data, size));
       // The parentheses and the minus also separate date fields, and only
       // the first 21 characters are looked at for a date: the longer form
-      // may read as a date (status 0 with its day number) where the text
-      // did not.
-      vars::EvalResult grouped = vars::EvaluateExpression("(" + text + ")");
-      if (!IsDate(grouped) && (grouped.status != 1 || !Same(grouped.value, r.value))) std::abort();
-      vars::EvalResult negated = vars::EvaluateExpression("-(" + text + ")");
-      if (!IsDate(negated) && (negated.status != 1 || !Same(negated.value, -r.value))) std::abort();
+      // may read as a date where the text did not.
+      std::string group = "(" + text + ")", negation = "-(" + text + ")";
+      vars::EvalResult grouped = vars::EvaluateExpression(group);
+      if (!IsDate(group) && (grouped.status != 1 || !Same(grouped.value, r.value))) std::abort();
+      vars::EvalResult negated = vars::EvaluateExpression(negation);
+      if (!IsDate(negation) && (negated.status != 1 || !Same(negated.value, -r.value))) std::abort();
     }
   });
   return 0;

@@ -33,10 +33,11 @@ inline std::string_view AsView(const std::uint8_t* data, std::size_t size) {
 
 }  // namespace fuzz
 
-// Runs body; a fatal script error inside it ends this input quietly.
-#define FUZZ_GUARDED(body)                   \
+// Runs the statements given; a fatal script error inside them ends this
+// input quietly.
+#define FUZZ_GUARDED(...)                    \
   do {                                       \
     if (setjmp(fuzz::g_abort_jump) == 0) {   \
-      body;                                  \
+      __VA_ARGS__;                           \
     }                                        \
   } while (0)

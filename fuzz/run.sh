@@ -3,6 +3,12 @@
 # grows in BUILD_DIR/corpus/TARGET from the seeds in fuzz/seeds/TARGET; a
 # crashing input lands in BUILD_DIR/artifacts/TARGET and the log in
 # BUILD_DIR/fuzz_TARGET.log. Exits non-zero when the target found a fault.
+#
+# The run is forked (-fork=1): a fatal script error caught by the harness
+# leaves what the interpreter was doing (the pending inline calls) where the
+# real program would have ended, so a long run in one process slowly grows;
+# each forked job starts afresh. Crashes, timeouts and running out of memory
+# all still stop the run.
 build=$1 target=$2 seconds=$3
 seeds=$(dirname "$0")/seeds/$target
 mkdir -p "$build/corpus/$target" "$build/artifacts/$target"

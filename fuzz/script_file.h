@@ -1,6 +1,7 @@
-// Loading a script from bytes: the bytes are written to a file in a private
-// temporary directory and read by the interpreter's own loader, so the
-// Ctrl-Z cut, the byte-order mark and the UTF-8 decision are the real ones.
+// Loading a script from bytes: the bytes are put in an anonymous in-memory
+// file and read through its /proc/self/fd path by the interpreter's own
+// loader, so the Ctrl-Z cut, the byte-order mark and the UTF-8 decision are
+// the real ones, and nothing is left on disk however the run ends.
 #pragma once
 
 #include <string_view>
