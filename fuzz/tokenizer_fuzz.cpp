@@ -2,6 +2,7 @@
 // delimiter, the rest is the line. No word is longer than the line, there
 // is at most one word more than characters (delimiters enclose empty words),
 // and past the last word every word is empty.
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -15,11 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view line = fuzz::AsView(data + 1, size - 1);
   int count = engine::WordCount(line);
   if (count < 0 || static_cast<std::size_t>(count) > line.size() + 1) std::abort();
-  for (int n = 1; n <= count + 2; ++n) {
+  // The first words, and the last ones and those after them (each word is
+  // a scan from the start, so not every word of a long line).
+  auto check = [&](int n) {
     platform::Text word = engine::GetWord(line, n);
     if (word.size() > line.size()) std::abort();
     if (n > count && !word.empty()) std::abort();
-  }
+  };
+  for (int n = 1; n <= count + 2 && n <= 16; ++n) check(n);
+  for (int n = std::max(17, count - 2); n <= count + 2; ++n) check(n);
   engine::GetWord(line, 1000);
   engine::ResetDelimiter();
   return 0;
