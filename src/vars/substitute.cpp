@@ -187,8 +187,10 @@ Text Substitute(std::string_view text) {
     names |= c == '{';
     references |= c == '%' || c == '@' || c == '~';
   }
-  if (picker)
+  if (picker) {
     for (std::string_view key : kPickerKeys) PickerPass(work, key);
+    names = work.view().find('{') != std::string_view::npos;  // a pick may hold a built-in name
+  }
   if (names) ReplaceBuiltIns(work);
   std::string_view in = work.view();
   // The earlier steps may have brought in the characters, or taken them out.
