@@ -26,6 +26,8 @@ EngineState g_engine;
 
 namespace {
 
+constexpr std::size_t kGroupMax = 12;  // a variable group is at most this long
+
 bool IsBlankOrControl(char c) { return static_cast<std::uint8_t>(c) <= 32; }
 
 std::string_view Trim(std::string_view s) {
@@ -211,7 +213,10 @@ void OpenScript(std::string_view name) {
   e.script_host = *found;
   e.script_name = platform::DosPath(*found);
   if (e.script_name.empty()) e.script_name = Text(name);
+  // The group is kept to 12 characters, as the store tags variables with
+  // it: "/ENDEXEC CLEAR" must find them by the same text.
   e.group = UpperCase(BaseName(e.script_name.view()));
+  e.group.truncate(kGroupMax);
   vars::SetCurrentGroup(e.group.view());
   if (!LoadScriptFile(e.script_host, e.file)) Abort("14");
   e.file_open = true;
@@ -274,24 +279,24 @@ bool LookupLabel(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The level goes up only once the arguments are stored: an abort while
+// storing them ("32", "33") must not end a level whose caller frame was
+// never written.
 void CallScript() {
   EngineState& e = g_engine;
   if (e.level >= kMaxLevel) Abort("34");
-  ++e.level;
   Text name = UpperCase(vars::Substitute(g_run.command_word.view()).view());
   std::string_view n = name.view();
   if (!n.empty() && n[0] == '/') n.remove_prefix(1);
   Text called = WithDefaultExtension(n);
-  if (!SearchFile(called.view())) {
-    --e.level;
-    Abort("31");
-  }
+  if (!SearchFile(called.view())) Abort("31");
   int args = g_run.word_count - 1;
   Text prefix(n.substr(0, n.find('.')));
   if (args > 0) {
     StoreArguments(prefix.view(), 2, g_run.word_count);
     if (!vars::SetNumber(prefix.str() + "CNT", args)) Abort("33");
   }
+  ++e.level;
   e.frames[e.level].arg_prefix = prefix;
   e.frames[e.level].arg_count = args > 0 ? args : 0;
   OpenScript(called.view());
