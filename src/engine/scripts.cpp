@@ -330,7 +330,9 @@ void EndLevel() {
   } else {
     g_run.user_stop = false;
   }
-  ClearRow24();
+  // The notice row is left alone during an abort: the abort's two lines
+  // may stand there.
+  if (!g_run.aborting) ClearRow24();
 }
 
 void CmdVano() { g_engine.scrambled = true; }

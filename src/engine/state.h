@@ -32,6 +32,7 @@ struct RunState {
   Text home;                // current directory at start-up, DOS form
   Text program_base;        // the program file's name without directory and extension
   bool window_open = false; // the full-screen window exists
+  bool aborting = false;    // an abort is under way: its lines stay on the screen
 };
 
 extern RunState g_run;
