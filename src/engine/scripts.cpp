@@ -28,14 +28,6 @@ namespace {
 
 constexpr std::size_t kGroupMax = 12;  // a variable group is at most this long
 
-bool IsBlankOrControl(char c) { return static_cast<std::uint8_t>(c) <= 32; }
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsBlankOrControl(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlankOrControl(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 void ClearRow24() { platform::DirectWrite(24, 1, std::string(80, ' '), 7); }
 
 // The file name part of a DOS or host path.
@@ -60,15 +52,17 @@ std::optional<std::string> SearchFile(std::string_view name) {
     if (host && platform::IsRegularFile(*host)) return host;
     return std::nullopt;
   };
-  if (auto h = try_name(name)) return h;
-  // The program's directory is a host directory; its DOS form names it.
-  Text prog = platform::DosPath(platform::g_process.program_host_dir);
-  if (!prog.empty()) {
-    Text full = prog;
+  // The name appended to a directory, a "\\" added where missing.
+  auto try_in = [&](std::string_view dir) -> std::optional<std::string> {
+    if (dir.empty()) return std::nullopt;
+    Text full(dir);
     if (full.back() != '\\') full += "\\";
     full += name;
-    if (auto h = try_name(full)) return h;
-  }
+    return try_name(full);
+  };
+  if (auto h = try_name(name)) return h;
+  // The program's directory is a host directory; its DOS form names it.
+  if (auto h = try_in(platform::DosPath(platform::g_process.program_host_dir))) return h;
   Text path = io::EnvLookup("PATH");
   std::string_view p = path.view();
   std::size_t i = 0;
@@ -77,11 +71,7 @@ std::optional<std::string> SearchFile(std::string_view name) {
     if (end == std::string_view::npos) end = p.size();
     std::string_view dir = p.substr(i, end - i);
     i = end + 1;
-    if (dir.empty()) continue;
-    Text full(dir);
-    if (full.back() != '\\') full += "\\";
-    full += name;
-    if (auto h = try_name(full)) return h;
+    if (auto h = try_in(dir)) return h;
   }
   return std::nullopt;
 }
@@ -249,7 +239,7 @@ void GetLabel() {
   std::uint32_t pos = e.file.start;
   Text line;
   while (NextLine(e.file, pos, e.scrambled, line)) {
-    if (!line.empty() && line[0] == ':') index.push_back({UpperCase(Trim(line.view())), pos});
+    if (!line.empty() && line[0] == ':') index.push_back({UpperCase(TrimBlanksAndControls(line.view())), pos});
   }
   e.file.pos = e.file.start;
 }

@@ -122,4 +122,11 @@ void SetDelimiter(char c) { g_tokenizer.delimiter = c; }
 void ResetDelimiter() { g_tokenizer.delimiter = ' '; }
 const Text& CommandTail() { return g_tokenizer.command_tail; }
 
+std::string_view TrimBlanksAndControls(std::string_view s) {
+  auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
 }  // namespace engine
