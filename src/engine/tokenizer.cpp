@@ -21,6 +21,9 @@ struct WordSpan {
 WordSpan Scan(std::string_view text, int n) {
   const char delim = g_tokenizer.delimiter;
   const bool blank_delim = delim == ' ';
+  // A TAB or parenthesis as the delimiter never separates words: the rules
+  // for those characters come first. Only the end of the text ends a word.
+  const bool separates = delim != '\t' && delim != '(' && delim != ')';
   int count = 0;
   int depth = 0;
   bool in_paren = false;
@@ -42,7 +45,7 @@ WordSpan Scan(std::string_view text, int n) {
     }
     const char c = i < len ? text[i] : delim;
     if (skipping) {
-      if (c == delim) {
+      if (c == delim && separates) {
         skipping = false;
         between = true;
         start = i + 1;
