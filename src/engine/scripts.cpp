@@ -294,8 +294,10 @@ void CallScript() {
 
 void EndLevel() {
   EngineState& e = g_engine;
+  // An abort ends the process anyway: its line is not substituted again,
+  // since a word that made it abort would abort once more.
   bool clear = g_run.user_stop;
-  if (!clear && WordCount(g_run.current_line.view()) >= 2)
+  if (!clear && !g_run.aborting && WordCount(g_run.current_line.view()) >= 2)
     clear = UpperCase(vars::Substitute(GetWord(g_run.current_line.view(), 2).view()).view()) == "CLEAR";
   if (clear) vars::ClearGroup(e.group.view());
   e.labels[e.level].clear();
