@@ -239,7 +239,8 @@ void GetLabel() {
   std::uint32_t pos = e.file.start;
   Text line;
   while (NextLine(e.file, pos, e.scrambled, line)) {
-    if (!line.empty() && line[0] == ':') index.push_back({UpperCase(TrimBlanksAndControls(line.view())), pos});
+    if (!line.empty() && line[0] == ':')
+      index.push_back({UpperCase(TrimBlanksAndControls(line.view())), pos});
   }
   e.file.pos = e.file.start;
 }
