@@ -54,11 +54,12 @@ void EndInput() {
   platform::SetCursorShape(platform::CursorShape::Hidden);
 }
 
-// The maximum length word of "/GETS": 78 unless a whole number other than
-// 0; only its low 8 bits count.
+// The maximum length word of "/GETS": 78 when it is empty, the word "0" or
+// not a whole number; otherwise only its low 8 bits count, so "00" and 256
+// give a field that holds nothing.
 int FieldLength(std::string_view word) {
   auto n = vars::ParsePlainInteger(word);
-  if (!n || *n == 0) return kDefaultFieldLength;
+  if (!n || word == "0") return kDefaultFieldLength;
   return *n & 0xFF;
 }
 
