@@ -10,7 +10,7 @@
 #include "io/input.h"
 
 #include <algorithm>
-#include <charconv>
+#include <string>
 
 #include "engine/abort.h"
 #include "engine/control.h"
@@ -113,13 +113,13 @@ double NumberWordOrAbort(int n) {
   return v;
 }
 
-// The default of a number field: fixed-point with the given decimals.
+// The default of a number field: fixed-point with the given decimals, as a
+// picture writes it (rounded like every number the program shows), as many
+// integer places as the field has and no leading blanks.
 Text FixedPoint(double value, int decimals) {
-  char buf[400];
-  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed,
-                         std::clamp(decimals, 0, kNumberFieldLength));
-  if (r.ec != std::errc()) return vars::FormatNumber(value);
-  return Text(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+  std::string picture(kNumberFieldLength, '#');
+  if (decimals > 0) picture += '.' + std::string(std::min(decimals, kNumberFieldLength), '#');
+  return TrimBlanks(vars::FormatNumberPicture(picture, value).view());
 }
 
 // The label text of a jump, as "/GOTO" forms it: cut, upper-cased, ":" in front.
