@@ -10,7 +10,6 @@
 #include "io/input.h"
 
 #include <algorithm>
-#include <string>
 
 #include "engine/abort.h"
 #include "engine/control.h"
@@ -117,9 +116,14 @@ double NumberWordOrAbort(int n) {
 // picture writes it (rounded like every number the program shows), as many
 // integer places as the field has and no leading blanks.
 Text FixedPoint(double value, int decimals) {
-  std::string picture(kNumberFieldLength, '#');
-  if (decimals > 0) picture += '.' + std::string(std::min(decimals, kNumberFieldLength), '#');
-  return TrimBlanks(vars::FormatNumberPicture(picture, value).view());
+  constexpr std::string_view kPlaces = "####################";
+  static_assert(kPlaces.size() == kNumberFieldLength);
+  Text picture(kPlaces);
+  if (decimals > 0) {
+    picture += '.';
+    picture += kPlaces.substr(0, static_cast<std::size_t>(std::min(decimals, kNumberFieldLength)));
+  }
+  return TrimBlanks(vars::FormatNumberPicture(picture.view(), value).view());
 }
 
 // The label text of a jump, as "/GOTO" forms it: cut, upper-cased, ":" in front.
