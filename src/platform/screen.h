@@ -111,6 +111,10 @@ void ClearScreen();  // whole screen blank in the current attribute, cursor home
 
 FrameSet GetFrameSet();
 void SetFrameSet(const FrameSet& f);
+// Draws a frame with the frame set straight into the cells of an absolute
+// rectangle, with a title cut to the inner width and centred on the top
+// edge; parts off the screen are dropped and the inside is not touched.
+void DrawFrame(Rect r, std::uint8_t frame_attr, std::uint8_t title_attr, std::string_view title);
 
 // Shows a framed window: saves the cells under it, the text window,
 // attribute, cursor position and shape; draws the frame and title, clears
