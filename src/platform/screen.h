@@ -59,7 +59,7 @@ struct SavedScreen {
 struct FramedWindow {
   Rect outer;                  // columns and rows, frame included
   bool framed = true;          // draw a frame with the frame set
-  std::uint8_t window_attr = 7, frame_attr = 7, title_attr = 7;
+  std::uint8_t window_attr = 7, frame_attr = 7, title_attr = 7;  // the inside, the frame, the title
   Text title;                  // shown in the top frame line, centred
 };
 
