@@ -155,6 +155,9 @@ void Finish() {
   g_engine.subs.reset();
   platform::SetWindow({1, 1, platform::kCols, platform::kRows});
   platform::ClearScreen();
+  // The cleared screen is a new page: a full page of the script's lines
+  // must not hold the banner back behind a page prompt.
+  screen::g_presentation.line_counter = 0;
   platform::WriteLineEnd();
   screen::ShowTextLine((Text("\xAF" "c 14 1\xAEVANO\xAFgy\xAE:\xAF#\xAE ") + g_engine.top_name.view() +
                         " Complete!")

@@ -106,6 +106,11 @@ Text EnvLookup(std::string_view name) {
 }
 
 void SetEnvironmentVariable(std::string_view name, std::string_view value) {
+  // The block holds NUL-ended strings: a NUL inside the name or the value
+  // (a "~0" of the script) ends it there, or it would end the list early
+  // and hide every string behind it.
+  name = name.substr(0, name.find('\0'));
+  value = value.substr(0, value.find('\0'));
   if (name.empty()) return;
   std::string key = platform::UpperCase(name).str();
   if (key.back() != '=') key += '=';

@@ -10,7 +10,6 @@
 #include "io/input.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "engine/abort.h"
 #include "engine/control.h"
@@ -54,11 +53,12 @@ void EndInput() {
   platform::SetCursorShape(platform::CursorShape::Hidden);
 }
 
-// The maximum length word of "/GETS": 78 unless a whole number other than
-// 0; only its low 8 bits count.
+// The maximum length word of "/GETS": 78 when it is empty, the word "0" or
+// not a whole number; otherwise only its low 8 bits count, so "00" and 256
+// give a field that holds nothing.
 int FieldLength(std::string_view word) {
   auto n = vars::ParsePlainInteger(word);
-  if (!n || *n == 0) return kDefaultFieldLength;
+  if (!n || word == "0") return kDefaultFieldLength;
   return *n & 0xFF;
 }
 
@@ -112,13 +112,18 @@ double NumberWordOrAbort(int n) {
   return v;
 }
 
-// The default of a number field: fixed-point with the given decimals.
+// The default of a number field: fixed-point with the given decimals, as a
+// picture writes it (rounded like every number the program shows), as many
+// integer places as the field has and no leading blanks.
 Text FixedPoint(double value, int decimals) {
-  char buf[400];
-  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed,
-                         std::clamp(decimals, 0, kNumberFieldLength));
-  if (r.ec != std::errc()) return vars::FormatNumber(value);
-  return Text(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+  constexpr std::string_view kPlaces = "####################";
+  static_assert(kPlaces.size() == kNumberFieldLength);
+  Text picture(kPlaces);
+  if (decimals > 0) {
+    picture += '.';
+    picture += kPlaces.substr(0, static_cast<std::size_t>(std::min(decimals, kNumberFieldLength)));
+  }
+  return TrimBlanks(vars::FormatNumberPicture(picture.view(), value).view());
 }
 
 // The label text of a jump, as "/GOTO" forms it: cut, upper-cased, ":" in front.
