@@ -28,12 +28,12 @@ RunState g_run;
 
 namespace {
 
-// One command-line word as the command tail shows it: words the shell
-// split at blanks come back quoted, so that they stay one word.
+// One command-line word as the command tail shows it. The shell has
+// already split the words; one that holds blanks, quotes or parentheses
+// comes back quoted, so that the tail splits into the same words again.
 std::string TailWord(const std::string& arg) {
   std::string a = platform::Utf8ToCp437(arg);
-  bool blank = a.empty() || a.find_first_of(" \t") != std::string::npos;
-  if (!blank) return a;
+  if (!a.empty() && a.find_first_of(" \t\"'()") == std::string::npos) return a;
   if (a.find('"') == std::string::npos) return "\"" + a + "\"";
   if (a.find('\'') == std::string::npos) return "'" + a + "'";
   return a;

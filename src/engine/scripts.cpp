@@ -63,8 +63,7 @@ std::optional<std::string> SearchFile(std::string_view name) {
   if (auto h = try_name(name)) return h;
   // The program's directory is a host directory; its DOS form names it.
   if (auto h = try_in(platform::DosPath(platform::g_process.program_host_dir))) return h;
-  Text path = io::EnvLookup("PATH");
-  std::string_view p = path.view();
+  std::string_view p = io::EnvValue("PATH");
   std::size_t i = 0;
   while (i <= p.size()) {
     std::size_t end = p.find(';', i);

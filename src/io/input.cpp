@@ -35,7 +35,6 @@ using platform::UpperCase;
 
 constexpr int kDefaultFieldLength = 78;
 constexpr int kNumberFieldLength = 20;
-constexpr std::size_t kLabelMax = 80;
 constexpr char kEsc = 27;
 
 Text Word(int n) { return engine::GetWord(g_run.current_line.view(), n); }
@@ -124,16 +123,6 @@ Text FixedPoint(double value, int decimals) {
     picture += kPlaces.substr(0, static_cast<std::size_t>(std::min(decimals, kNumberFieldLength)));
   }
   return TrimBlanks(vars::FormatNumberPicture(picture.view(), value).view());
-}
-
-// The label text of a jump, as "/GOTO" forms it: cut, upper-cased, ":" in front.
-Text LabelOf(std::string_view name) {
-  Text label = UpperCase(name.substr(0, std::min(name.size(), kLabelMax)));
-  if (!label.empty() && label[0] == ':') return label;
-  Text with_colon(":");
-  with_colon += label.view();
-  with_colon.truncate(kLabelMax);
-  return with_colon;
 }
 
 // "/GETC": shared by "/GOTOC". Answers the key.
@@ -238,8 +227,8 @@ void CmdAsk() {
   // The labels are looked up from the texts themselves: the answer is what
   // the user typed, and read back as words of a "/GOTO" line its blanks,
   // quotes and references would change which command runs.
-  if (!engine::LookupLabel(LabelOf(answer.value.view()).view(),
-                           LabelOf(fallback.value.view()).view()))
+  if (!engine::LookupLabel(engine::JumpLabel(answer.value.view(), true).view(),
+                           engine::JumpLabel(fallback.value.view(), true).view()))
     engine::Abort("5");
 }
 

@@ -95,6 +95,8 @@ void ClearGroup(std::string_view group) {
     l.clear();
     return;
   }
+  // Groups are stored cut to 12 characters; a longer name means the same group.
+  group = group.substr(0, std::min(group.size(), kGroupMax));
   l.erase(std::remove_if(l.begin(), l.end(), [&](const Variable& v) { return v.group.view() == group; }),
           l.end());
 }
