@@ -36,9 +36,8 @@ Text LookUpMessage(std::string_view code) {
 }  // namespace
 
 void Abort(std::string_view code) {
-  static bool aborting = false;
-  if (aborting) platform::Exit(1);  // a failure while aborting: just end
-  aborting = true;
+  if (g_run.aborting) platform::Exit(1);  // a failure while aborting: just end
+  g_run.aborting = true;
   Text message = LookUpMessage(code);
   platform::WriteText((Text("*** ABORT: ") + message.view()).view());
   platform::WriteLineEnd();

@@ -58,16 +58,17 @@ void RemoveArguments(std::string_view prefix, int count) {
   vars::Remove(std::string(prefix) + "CNT");
 }
 
+Text JumpLabel(std::string_view name, bool upper) {
+  Text label = Cut(name, kLabelMax);
+  if (upper) platform::UpperCaseInPlace(label);
+  return WithColon(label);
+}
+
 void CmdGoto() {
-  Text a = Cut(SubWord(2).view(), kLabelMax);
-  Text b = Cut(SubWord(3).view(), kLabelMax);
-  if (UpperCase(Word(4).view()) != "ASIS") {
-    platform::UpperCaseInPlace(a);
-    platform::UpperCaseInPlace(b);
-  }
-  a = WithColon(a);
-  if (g_run.word_count >= 3) b = WithColon(b);
-  else b.clear();
+  const bool upper = UpperCase(Word(4).view()) != "ASIS";
+  Text a = JumpLabel(SubWord(2).view(), upper);
+  Text b = JumpLabel(SubWord(3).view(), upper);
+  if (g_run.word_count < 3) b.clear();  // no second label: it matches nothing
   if (!LookupLabel(a.view(), b.view())) Abort("5");
 }
 

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "platform/text.h"
+
 namespace engine {
 
 void CmdGoto();
@@ -15,6 +17,10 @@ void CmdStop();
 void CmdCancel();
 void CmdHalt();
 void CmdReturnCode();
+
+// A label name as "/GOTO" forms it: cut to 80 characters, upper-cased when
+// asked, with a colon in front (the whole again at most 80).
+platform::Text JumpLabel(std::string_view name, bool upper);
 
 // False when word n of the current line, substituted and upper-cased, is
 // "N"; true otherwise, also when the line has fewer than n words.

@@ -91,8 +91,6 @@ constexpr std::array<CommandEntry, 61> kCommands = {{
     {"/SETENV", io::CmdSetEnv},
 }};
 
-bool IsBlankOrControl(char c) { return static_cast<std::uint8_t>(c) <= 32; }
-
 }  // namespace
 
 Handler LookupCommand(std::string_view word) {
@@ -113,9 +111,8 @@ void Dispatch() {
   if (g_run.command_word.size() >= 2 && g_run.command_word[1] == '(') {
     std::string_view cond = word1.view().substr(1);
     if (vars::EvaluateCondition(cond, vars::CaseMode::IgnoreCase) != 1) return;
-    std::string_view rest = line.substr(std::min(line.size(), word1.size() + 1));
-    while (!rest.empty() && IsBlankOrControl(rest.front())) rest.remove_prefix(1);
-    while (!rest.empty() && IsBlankOrControl(rest.back())) rest.remove_suffix(1);
+    std::string_view rest =
+        TrimBlanksAndControls(line.substr(std::min(line.size(), word1.size() + 1)));
     g_run.current_line = rest.empty() ? Text(" ") : Text(rest);
     g_run.redispatch = true;
     return;

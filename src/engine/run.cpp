@@ -28,12 +28,12 @@ RunState g_run;
 
 namespace {
 
-// One command-line word as the command tail shows it: words the shell
-// split at blanks come back quoted, so that they stay one word.
+// One command-line word as the command tail shows it. The shell has
+// already split the words; one that holds blanks, quotes or parentheses
+// comes back quoted, so that the tail splits into the same words again.
 std::string TailWord(const std::string& arg) {
   std::string a = platform::Utf8ToCp437(arg);
-  bool blank = a.empty() || a.find_first_of(" \t") != std::string::npos;
-  if (!blank) return a;
+  if (!a.empty() && a.find_first_of(" \t\"'()") == std::string::npos) return a;
   if (a.find('"') == std::string::npos) return "\"" + a + "\"";
   if (a.find('\'') == std::string::npos) return "'" + a + "'";
   return a;
@@ -155,6 +155,9 @@ void Finish() {
   g_engine.subs.reset();
   platform::SetWindow({1, 1, platform::kCols, platform::kRows});
   platform::ClearScreen();
+  // The cleared screen is a new page: a full page of the script's lines
+  // must not hold the banner back behind a page prompt.
+  screen::g_presentation.line_counter = 0;
   platform::WriteLineEnd();
   screen::ShowTextLine((Text("\xAF" "c 14 1\xAEVANO\xAFgy\xAE:\xAF#\xAE ") + g_engine.top_name.view() +
                         " Complete!")

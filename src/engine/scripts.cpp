@@ -26,13 +26,7 @@ EngineState g_engine;
 
 namespace {
 
-bool IsBlankOrControl(char c) { return static_cast<std::uint8_t>(c) <= 32; }
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsBlankOrControl(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlankOrControl(s.back())) s.remove_suffix(1);
-  return s;
-}
+constexpr std::size_t kGroupMax = 12;  // a variable group is at most this long
 
 void ClearRow24() { platform::DirectWrite(24, 1, std::string(80, ' '), 7); }
 
@@ -58,28 +52,25 @@ std::optional<std::string> SearchFile(std::string_view name) {
     if (host && platform::IsRegularFile(*host)) return host;
     return std::nullopt;
   };
-  if (auto h = try_name(name)) return h;
-  // The program's directory is a host directory; its DOS form names it.
-  Text prog = platform::DosPath(platform::g_process.program_host_dir);
-  if (!prog.empty()) {
-    Text full = prog;
+  // The name appended to a directory, a "\\" added where missing.
+  auto try_in = [&](std::string_view dir) -> std::optional<std::string> {
+    if (dir.empty()) return std::nullopt;
+    Text full(dir);
     if (full.back() != '\\') full += "\\";
     full += name;
-    if (auto h = try_name(full)) return h;
-  }
-  Text path = io::EnvLookup("PATH");
-  std::string_view p = path.view();
+    return try_name(full);
+  };
+  if (auto h = try_name(name)) return h;
+  // The program's directory is a host directory; its DOS form names it.
+  if (auto h = try_in(platform::DosPath(platform::g_process.program_host_dir))) return h;
+  std::string_view p = io::EnvValue("PATH");
   std::size_t i = 0;
   while (i <= p.size()) {
     std::size_t end = p.find(';', i);
     if (end == std::string_view::npos) end = p.size();
     std::string_view dir = p.substr(i, end - i);
     i = end + 1;
-    if (dir.empty()) continue;
-    Text full(dir);
-    if (full.back() != '\\') full += "\\";
-    full += name;
-    if (auto h = try_name(full)) return h;
+    if (auto h = try_in(dir)) return h;
   }
   return std::nullopt;
 }
@@ -211,7 +202,10 @@ void OpenScript(std::string_view name) {
   e.script_host = *found;
   e.script_name = platform::DosPath(*found);
   if (e.script_name.empty()) e.script_name = Text(name);
+  // The group is kept to 12 characters, as the store tags variables with
+  // it: "/ENDEXEC CLEAR" must find them by the same text.
   e.group = UpperCase(BaseName(e.script_name.view()));
+  e.group.truncate(kGroupMax);
   vars::SetCurrentGroup(e.group.view());
   if (!LoadScriptFile(e.script_host, e.file)) Abort("14");
   e.file_open = true;
@@ -244,7 +238,8 @@ void GetLabel() {
   std::uint32_t pos = e.file.start;
   Text line;
   while (NextLine(e.file, pos, e.scrambled, line)) {
-    if (!line.empty() && line[0] == ':') index.push_back({UpperCase(Trim(line.view())), pos});
+    if (!line.empty() && line[0] == ':')
+      index.push_back({UpperCase(TrimBlanksAndControls(line.view())), pos});
   }
   e.file.pos = e.file.start;
 }
@@ -274,24 +269,24 @@ bool LookupLabel(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The level goes up only once the arguments are stored: an abort while
+// storing them ("32", "33") must not end a level whose caller frame was
+// never written.
 void CallScript() {
   EngineState& e = g_engine;
   if (e.level >= kMaxLevel) Abort("34");
-  ++e.level;
   Text name = UpperCase(vars::Substitute(g_run.command_word.view()).view());
   std::string_view n = name.view();
   if (!n.empty() && n[0] == '/') n.remove_prefix(1);
   Text called = WithDefaultExtension(n);
-  if (!SearchFile(called.view())) {
-    --e.level;
-    Abort("31");
-  }
+  if (!SearchFile(called.view())) Abort("31");
   int args = g_run.word_count - 1;
   Text prefix(n.substr(0, n.find('.')));
   if (args > 0) {
     StoreArguments(prefix.view(), 2, g_run.word_count);
     if (!vars::SetNumber(prefix.str() + "CNT", args)) Abort("33");
   }
+  ++e.level;
   e.frames[e.level].arg_prefix = prefix;
   e.frames[e.level].arg_count = args > 0 ? args : 0;
   OpenScript(called.view());
@@ -299,8 +294,10 @@ void CallScript() {
 
 void EndLevel() {
   EngineState& e = g_engine;
+  // An abort ends the process anyway: its line is not substituted again,
+  // since a word that made it abort would abort once more.
   bool clear = g_run.user_stop;
-  if (!clear && WordCount(g_run.current_line.view()) >= 2)
+  if (!clear && !g_run.aborting && WordCount(g_run.current_line.view()) >= 2)
     clear = UpperCase(vars::Substitute(GetWord(g_run.current_line.view(), 2).view()).view()) == "CLEAR";
   if (clear) vars::ClearGroup(e.group.view());
   e.labels[e.level].clear();
@@ -325,7 +322,9 @@ void EndLevel() {
   } else {
     g_run.user_stop = false;
   }
-  ClearRow24();
+  // The notice row is left alone during an abort: the abort's two lines
+  // may stand there.
+  if (!g_run.aborting) ClearRow24();
 }
 
 void CmdVano() { g_engine.scrambled = true; }

@@ -32,6 +32,7 @@ struct RunState {
   Text home;                // current directory at start-up, DOS form
   Text program_base;        // the program file's name without directory and extension
   bool window_open = false; // the full-screen window exists
+  bool aborting = false;    // an abort is under way: its lines stay on the screen
 };
 
 extern RunState g_run;
@@ -84,7 +85,7 @@ struct EngineState {
   ScriptFile file;                        // the running script's text
   bool file_open = false;                 // a script file is open
   bool scrambled = false;                 // lines are unscrambled as read
-  Text group;                             // the running script's variable group
+  Text group;                             // the script's variable group: its file name, at most 12
   std::array<std::vector<Label>, 11> labels;  // label index per level
   std::array<bool, 11> has_labels{};      // the level's index exists
   std::array<CallerFrame, 11> frames;     // frames[l] is written by the call to level l

@@ -21,6 +21,9 @@ struct WordSpan {
 WordSpan Scan(std::string_view text, int n) {
   const char delim = g_tokenizer.delimiter;
   const bool blank_delim = delim == ' ';
+  // A TAB or parenthesis as the delimiter never separates words: the rules
+  // for those characters come first. Only the end of the text ends a word.
+  const bool separates = delim != '\t' && delim != '(' && delim != ')';
   int count = 0;
   int depth = 0;
   bool in_paren = false;
@@ -42,7 +45,7 @@ WordSpan Scan(std::string_view text, int n) {
     }
     const char c = i < len ? text[i] : delim;
     if (skipping) {
-      if (c == delim) {
+      if (c == delim && separates) {
         skipping = false;
         between = true;
         start = i + 1;
@@ -121,5 +124,12 @@ int WordCount(std::string_view text) { return Scan(text, INT_MAX).count; }
 void SetDelimiter(char c) { g_tokenizer.delimiter = c; }
 void ResetDelimiter() { g_tokenizer.delimiter = ' '; }
 const Text& CommandTail() { return g_tokenizer.command_tail; }
+
+std::string_view TrimBlanksAndControls(std::string_view s) {
+  auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
 
 }  // namespace engine

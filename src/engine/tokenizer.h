@@ -27,5 +27,8 @@ int WordCount(std::string_view text);
 void SetDelimiter(char c);
 void ResetDelimiter();
 const Text& CommandTail();
+// The text without the blanks and control characters (codes 0 to 32) at
+// both ends, as labels and the rest of an inline condition are taken.
+std::string_view TrimBlanksAndControls(std::string_view s);
 
 }  // namespace engine

@@ -415,23 +415,24 @@ void CmdOpen() {
   int n = ChannelNumber();
   Text name = ArgWord(3);
   name.truncate(kNameMax);
-  Text mode_word = ArgWord(4);
-  char mode = mode_word.empty() ? '\0' : platform::UpperChar(mode_word[0]);
-  if (mode != 'R' && mode != 'W' && mode != 'A') engine::Abort("51");
   CloseChannel(n);
 
   auto ch = std::make_unique<Channel>();
   ch->name = name;
-  ch->mode = mode;
   auto host = platform::HostPath(name.view());
   if (host) ch->host = *host;
-  // A backup that was asked for and failed keeps "W" from emptying the
-  // original: nothing would be left of it.
+  // The backup is made before the mode word is read, so a wrong mode letter
+  // still leaves the copy behind. One that was asked for and failed keeps
+  // "W" from emptying the original: nothing would be left of it.
   bool backup_ok = true;
   if (host && engine::g_run.word_count >= 5 && platform::IsRegularFile(*host)) {
     Text ext = ArgWord(5);
     if (!ext.empty()) backup_ok = CopyToBackup(*host, BackupName(name.view(), ext.view()).view());
   }
+  Text mode_word = ArgWord(4);
+  char mode = mode_word.empty() ? '\0' : platform::UpperChar(mode_word[0]);
+  if (mode != 'R' && mode != 'W' && mode != 'A') engine::Abort("51");
+  ch->mode = mode;
   bool opened = host && (backup_ok || mode != 'W') && OpenTextFile(ch->file, *host, mode);
   if (opened) ch->saved = TextFilePosition(ch->file);
   g_channels.slots[n - 1] = std::move(ch);

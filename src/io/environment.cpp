@@ -96,16 +96,23 @@ void InitEnvironment() {
   g_environment.size = std::min(kEnvironmentMax, (list.size() + kEnvironmentRoom + 15) / 16 * 16);
 }
 
-Text EnvLookup(std::string_view name) {
+std::string_view EnvValue(std::string_view name) {
   Text key(name.substr(0, std::min(name.size(), kLookupNameMax)));
   for (std::size_t i = 0; i < key.size(); ++i) key[i] = UpperAscii(key[i]);
   key += "=";
   auto entry = FindEntry(key.view());
-  if (!entry) return Text();
-  return Text(std::string_view(g_environment.bytes).substr(entry->offset + key.size(), entry->length - key.size()));
+  if (!entry) return {};
+  return std::string_view(g_environment.bytes).substr(entry->offset + key.size(), entry->length - key.size());
 }
 
+Text EnvLookup(std::string_view name) { return Text(EnvValue(name)); }
+
 void SetEnvironmentVariable(std::string_view name, std::string_view value) {
+  // The block holds NUL-ended strings: a NUL inside the name or the value
+  // (a "~0" of the script) ends it there, or it would end the list early
+  // and hide every string behind it.
+  name = name.substr(0, name.find('\0'));
+  value = value.substr(0, value.find('\0'));
   if (name.empty()) return;
   std::string key = platform::UpperCase(name).str();
   if (key.back() != '=') key += '=';

@@ -34,8 +34,12 @@ void InitEnvironment();
 // The value of a variable of the block: the first string that begins with
 // the name (its first 31 characters, a-z upper-cased) and "="; empty when none.
 Text EnvLookup(std::string_view name);
+// The same value whole, however long (the search along PATH reads it); it
+// stays valid until the block changes.
+std::string_view EnvValue(std::string_view name);
 // Sets (or, with an empty value, removes) a variable of the block. The name
-// is upper-cased; a value that does not fit changes nothing.
+// is upper-cased; name and value end at a NUL; a value that does not fit
+// changes nothing.
 void SetEnvironmentVariable(std::string_view name, std::string_view value);
 
 void CmdGetEnv();

@@ -87,14 +87,16 @@ bool EraseFile(std::string_view name) {
   return unlink(host->c_str()) == 0;
 }
 
-// The drive word of "/FREE": its first character's code less 65 (so "A" is
-// drive 0); a character that names no letter drive gives -1.
+// The drive of "/FREE" (0 = A:): the first character's code less 64 is a
+// DOS drive number, 1 for "A" and 0 ("@") for the current drive; any other
+// character names no drive and gives -1.
 int FreeDrive() {
   if (engine::g_run.word_count < 2) return platform::CurrentDrive();
   Text word = ArgWord(2);
   if (word.empty()) return platform::CurrentDrive();
-  int drive = static_cast<std::uint8_t>(word[0]) - 65;
-  return drive >= 0 && drive < 26 ? drive : -1;
+  int number = static_cast<std::uint8_t>(word[0]) - 64;
+  if (number == 0) return platform::CurrentDrive();
+  return number >= 1 && number <= 26 ? number - 1 : -1;
 }
 
 Text Picture(std::string_view picture, int value) { return vars::FormatNumberPicture(picture, value); }

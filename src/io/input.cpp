@@ -10,7 +10,6 @@
 #include "io/input.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "engine/abort.h"
 #include "engine/control.h"
@@ -36,7 +35,6 @@ using platform::UpperCase;
 
 constexpr int kDefaultFieldLength = 78;
 constexpr int kNumberFieldLength = 20;
-constexpr std::size_t kLabelMax = 80;
 constexpr char kEsc = 27;
 
 Text Word(int n) { return engine::GetWord(g_run.current_line.view(), n); }
@@ -54,11 +52,12 @@ void EndInput() {
   platform::SetCursorShape(platform::CursorShape::Hidden);
 }
 
-// The maximum length word of "/GETS": 78 unless a whole number other than
-// 0; only its low 8 bits count.
+// The maximum length word of "/GETS": 78 when it is empty, the word "0" or
+// not a whole number; otherwise only its low 8 bits count, so "00" and 256
+// give a field that holds nothing.
 int FieldLength(std::string_view word) {
   auto n = vars::ParsePlainInteger(word);
-  if (!n || *n == 0) return kDefaultFieldLength;
+  if (!n || word == "0") return kDefaultFieldLength;
   return *n & 0xFF;
 }
 
@@ -112,23 +111,18 @@ double NumberWordOrAbort(int n) {
   return v;
 }
 
-// The default of a number field: fixed-point with the given decimals.
+// The default of a number field: fixed-point with the given decimals, as a
+// picture writes it (rounded like every number the program shows), as many
+// integer places as the field has and no leading blanks.
 Text FixedPoint(double value, int decimals) {
-  char buf[400];
-  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed,
-                         std::clamp(decimals, 0, kNumberFieldLength));
-  if (r.ec != std::errc()) return vars::FormatNumber(value);
-  return Text(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
-}
-
-// The label text of a jump, as "/GOTO" forms it: cut, upper-cased, ":" in front.
-Text LabelOf(std::string_view name) {
-  Text label = UpperCase(name.substr(0, std::min(name.size(), kLabelMax)));
-  if (!label.empty() && label[0] == ':') return label;
-  Text with_colon(":");
-  with_colon += label.view();
-  with_colon.truncate(kLabelMax);
-  return with_colon;
+  constexpr std::string_view kPlaces = "####################";
+  static_assert(kPlaces.size() == kNumberFieldLength);
+  Text picture(kPlaces);
+  if (decimals > 0) {
+    picture += '.';
+    picture += kPlaces.substr(0, static_cast<std::size_t>(std::min(decimals, kNumberFieldLength)));
+  }
+  return TrimBlanks(vars::FormatNumberPicture(picture.view(), value).view());
 }
 
 // "/GETC": shared by "/GOTOC". Answers the key.
@@ -233,8 +227,8 @@ void CmdAsk() {
   // The labels are looked up from the texts themselves: the answer is what
   // the user typed, and read back as words of a "/GOTO" line its blanks,
   // quotes and references would change which command runs.
-  if (!engine::LookupLabel(LabelOf(answer.value.view()).view(),
-                           LabelOf(fallback.value.view()).view()))
+  if (!engine::LookupLabel(engine::JumpLabel(answer.value.view(), true).view(),
+                           engine::JumpLabel(fallback.value.view(), true).view()))
     engine::Abort("5");
 }
 

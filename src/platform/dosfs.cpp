@@ -25,6 +25,18 @@ int DriveLetterIndex(char c) {
   return -1;
 }
 
+// Calls fn with each non-empty part of s between the separator characters.
+template <typename Fn>
+void ForEachPart(std::string_view s, std::string_view separators, Fn fn) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    std::size_t end = s.find_first_of(separators, i);
+    if (end == std::string_view::npos) end = s.size();
+    if (end > i) fn(s.substr(i, end - i));
+    i = end + 1;
+  }
+}
+
 bool HasDrive(std::string_view s) { return s.size() >= 2 && s[1] == ':' && DriveLetterIndex(s[0]) >= 0; }
 
 std::string JoinHost(const std::string& dir, const std::string& name) {
@@ -100,20 +112,17 @@ bool InitDrives(std::string& error) {
   g_drives = DriveTable{};
   const char* map = std::getenv("VANO_DRIVES");
   if (map && *map) {
-    std::string_view s(map);
-    std::size_t i = 0;
-    while (i < s.size()) {
-      std::size_t end = s.find(';', i);
-      if (end == std::string_view::npos) end = s.size();
-      std::string_view item = s.substr(i, end - i);
-      i = end + 1;
-      if (item.empty()) continue;
+    bool ok = true;
+    ForEachPart(map, ";", [&](std::string_view item) {
+      if (!ok) return;
       if (item.size() < 3 || item[1] != '=' || DriveLetterIndex(item[0]) < 0 || item[2] != '/') {
         error = "VANO_DRIVES: expected LETTER=/host/dir, got \"" + std::string(item) + "\"";
-        return false;
+        ok = false;
+        return;
       }
       g_drives.root[DriveLetterIndex(item[0])] = NormalRoot(std::string(item.substr(2)));
-    }
+    });
+    if (!ok) return false;
   } else {
     g_drives.root[2] = "/";
   }
@@ -165,19 +174,10 @@ std::optional<std::string> HostPath(std::string_view name) {
   const std::string& root = g_drives.root[drive];
   std::string path = root;
   if (name.empty() || (name[0] != '\\' && name[0] != '/')) path = g_drives.cwd[drive];
-  std::size_t i = 0;
-  while (i <= name.size()) {
-    std::size_t end = name.find_first_of("\\/", i);
-    if (end == std::string_view::npos) end = name.size();
-    std::string_view comp = name.substr(i, end - i);
-    i = end + 1;
-    if (comp.empty() || comp == ".") continue;
-    if (comp == "..") {
-      path = ParentOf(path, root);
-      continue;
-    }
-    path = JoinHost(path, ResolveComponent(path, comp));
-  }
+  ForEachPart(name, "\\/", [&](std::string_view comp) {
+    if (comp == "..") path = ParentOf(path, root);
+    else if (comp != ".") path = JoinHost(path, ResolveComponent(path, comp));
+  });
   return path;
 }
 
@@ -190,18 +190,12 @@ Text DosPath(std::string_view host) {
   std::string out;
   out.push_back(static_cast<char>('A' + best));
   out += ":\\";
-  std::size_t i = 0;
   bool first = true;
-  while (i < rest.size()) {
-    std::size_t end = rest.find('/', i);
-    if (end == std::string::npos) end = rest.size();
-    std::string comp = rest.substr(i, end - i);
-    i = end + 1;
-    if (comp.empty()) continue;
+  ForEachPart(rest, "/", [&](std::string_view comp) {
     if (!first) out += "\\";
     out += UpperCase(Cp437Name(comp)).view();
     first = false;
-  }
+  });
   return Text(out);
 }
 
@@ -282,24 +276,19 @@ DosStamp StampOf(std::time_t modified) {
 
 std::string DosSearchPath(std::string_view list) {
   std::string out;
-  std::size_t i = 0;
-  while (i <= list.size()) {
-    std::size_t end = list.find(':', i);
-    if (end == std::string_view::npos) end = list.size();
-    std::string dir(list.substr(i, end - i));
-    i = end + 1;
-    if (dir.empty()) continue;
+  ForEachPart(list, ":", [&](std::string_view part) {
+    std::string dir(part);
     if (dir[0] != '/') {
       char buf[4096];
-      if (!getcwd(buf, sizeof buf)) continue;
+      if (!getcwd(buf, sizeof buf)) return;
       dir = JoinHost(buf, dir);
     }
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     Text d = DosPath(dir);
-    if (d.empty()) continue;
+    if (d.empty()) return;
     if (!out.empty()) out += ";";
     out += d.view();
-  }
+  });
   return out;
 }
 

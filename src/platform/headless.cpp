@@ -1,6 +1,8 @@
 // The headless backend: the screen lives only in memory, keys come from the
 // VANO_KEYS script, time is virtual (VANO_CLOCK) and advances only while the
 // program waits, and snapshots of the screen go to the VANO_SCREEN_DUMP file.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -266,7 +268,13 @@ bool StartHeadless(std::string& error) {
   const char* keys = std::getenv("VANO_KEYS");
   if (keys && !ParseKeys(keys, error)) return false;
   const char* dump = std::getenv("VANO_SCREEN_DUMP");
-  if (dump && *dump) g_headless.dump_path = dump;
+  if (dump && *dump) {
+    // A relative name is taken from the directory the run starts in: the
+    // script's own "/CD" must not move the dump.
+    g_headless.dump_path = dump;
+    char cwd[4096];
+    if (dump[0] != '/' && getcwd(cwd, sizeof cwd)) g_headless.dump_path = std::string(cwd) + "/" + dump;
+  }
   g_backend = &kHeadless;
   InstallExitSignals();
   return true;

@@ -74,6 +74,46 @@ void ClearRect(const Rect& r, std::uint8_t attr) {
   for (int row = r.top; row <= r.bottom; ++row) FillRow(row, r.left, r.right, attr);
 }
 
+Rect ClipToScreen(const Rect& r) {
+  return {std::max(r.left, 1), std::max(r.top, 1), std::min(r.right, kCols), std::min(r.bottom, kRows)};
+}
+
+// A valid window becomes the text window, the cursor at its top-left cell.
+void PlaceWindow(const Rect& r) {
+  g_screen.window = r;
+  g_screen.col = r.left;
+  g_screen.row = r.top;
+}
+
+void PutCell(int row, int col, std::uint8_t ch, std::uint8_t attr) {
+  if (OnScreen(row, col)) At(row, col) = {ch, attr};
+}
+
+// The frame with the frame set in force: lines first, then the corners, so
+// a frame of one row ends with its lower corners; the title goes last.
+void DrawFrameCells(const Rect& f, std::uint8_t frame_attr, std::uint8_t title_attr,
+                    std::string_view title) {
+  const FrameSet& set = g_screen.frame;
+  for (int c = f.left + 1; c < f.right; ++c) {
+    PutCell(f.top, c, set.horizontal, frame_attr);
+    PutCell(f.bottom, c, set.horizontal, frame_attr);
+  }
+  for (int r = f.top + 1; r < f.bottom; ++r) {
+    PutCell(r, f.left, set.vertical, frame_attr);
+    PutCell(r, f.right, set.vertical, frame_attr);
+  }
+  PutCell(f.top, f.left, set.upper_left, frame_attr);
+  PutCell(f.top, f.right, set.upper_right, frame_attr);
+  PutCell(f.bottom, f.left, set.lower_left, frame_attr);
+  PutCell(f.bottom, f.right, set.lower_right, frame_attr);
+  if (title.empty()) return;
+  const int width = f.right - f.left + 1;
+  title = title.substr(0, static_cast<std::size_t>(std::max(0, width - 2)));
+  const int start = f.left + (width - static_cast<int>(title.size())) / 2;
+  for (std::size_t i = 0; i < title.size(); ++i)
+    PutCell(f.top, start + static_cast<int>(i), static_cast<std::uint8_t>(title[i]), title_attr);
+}
+
 }  // namespace
 
 void WriteChar(char c) {
@@ -110,9 +150,7 @@ void ClearEol() {
 bool SetWindow(Rect r) {
   Guard g(g_screen.lock);
   if (!ValidWindow(r)) return false;
-  g_screen.window = r;
-  g_screen.col = r.left;
-  g_screen.row = r.top;
+  PlaceWindow(r);
   ++g_screen.generation;
   return true;
 }
@@ -219,11 +257,16 @@ void SetFrameSet(const FrameSet& f) {
   g_screen.frame = f;
 }
 
+void DrawFrame(Rect r, std::uint8_t frame_attr, std::uint8_t title_attr, std::string_view title) {
+  Guard g(g_screen.lock);
+  DrawFrameCells(r, frame_attr, title_attr, title);
+  ++g_screen.generation;
+}
+
 bool ShowFramedWindow(const FramedWindow& w) {
   Guard g(g_screen.lock);
   ScreenModel& s = g_screen;
-  Rect o{std::max(w.outer.left, 1), std::max(w.outer.top, 1), std::min(w.outer.right, kCols),
-         std::min(w.outer.bottom, kRows)};
+  const Rect o = ClipToScreen(w.outer);
   if (o.left > o.right || o.top > o.bottom) return false;
 
   SavedScreen saved{o, {}, s.window, s.attr, s.col, s.row, s.shape};
@@ -237,36 +280,12 @@ bool ShowFramedWindow(const FramedWindow& w) {
   Rect inside = f;
   if (w.framed) {
     inside = {f.left + 1, f.top + 1, f.right - 1, f.bottom - 1};
-    auto put = [&](int r, int c, std::uint8_t ch, std::uint8_t a) {
-      if (OnScreen(r, c)) At(r, c) = {ch, a};
-    };
-    for (int c = f.left + 1; c < f.right; ++c) {
-      put(f.top, c, s.frame.horizontal, w.frame_attr);
-      put(f.bottom, c, s.frame.horizontal, w.frame_attr);
-    }
-    for (int r = f.top + 1; r < f.bottom; ++r) {
-      put(r, f.left, s.frame.vertical, w.frame_attr);
-      put(r, f.right, s.frame.vertical, w.frame_attr);
-    }
-    put(f.top, f.left, s.frame.upper_left, w.frame_attr);
-    put(f.top, f.right, s.frame.upper_right, w.frame_attr);
-    put(f.bottom, f.left, s.frame.lower_left, w.frame_attr);
-    put(f.bottom, f.right, s.frame.lower_right, w.frame_attr);
-    if (!w.title.empty()) {
-      int width = f.right - f.left + 1;
-      std::string_view t = w.title.view().substr(0, std::max(0, width - 2));
-      int start = f.left + (width - static_cast<int>(t.size())) / 2;
-      for (std::size_t i = 0; i < t.size(); ++i)
-        put(f.top, start + static_cast<int>(i), static_cast<std::uint8_t>(t[i]), w.title_attr);
-    }
+    DrawFrameCells(f, w.frame_attr, w.title_attr, w.title.view());
   }
-  Rect clipped{std::max(inside.left, 1), std::max(inside.top, 1), std::min(inside.right, kCols),
-               std::min(inside.bottom, kRows)};
+  const Rect clipped = ClipToScreen(inside);
   if (ValidWindow(clipped)) {
     ClearRect(clipped, w.window_attr);
-    s.window = clipped;
-    s.col = clipped.left;
-    s.row = clipped.top;
+    PlaceWindow(clipped);
   }
   s.attr = w.window_attr;
   ++s.generation;

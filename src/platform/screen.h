@@ -59,7 +59,7 @@ struct SavedScreen {
 struct FramedWindow {
   Rect outer;                  // columns and rows, frame included
   bool framed = true;          // draw a frame with the frame set
-  std::uint8_t window_attr = 7, frame_attr = 7, title_attr = 7;
+  std::uint8_t window_attr = 7, frame_attr = 7, title_attr = 7;  // the inside, the frame, the title
   Text title;                  // shown in the top frame line, centred
 };
 
@@ -111,6 +111,10 @@ void ClearScreen();  // whole screen blank in the current attribute, cursor home
 
 FrameSet GetFrameSet();
 void SetFrameSet(const FrameSet& f);
+// Draws a frame with the frame set straight into the cells of an absolute
+// rectangle, with a title cut to the inner width and centred on the top
+// edge; parts off the screen are dropped and the inside is not touched.
+void DrawFrame(Rect r, std::uint8_t frame_attr, std::uint8_t title_attr, std::string_view title);
 
 // Shows a framed window: saves the cells under it, the text window,
 // attribute, cursor position and shape; draws the frame and title, clears

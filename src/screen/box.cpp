@@ -3,8 +3,6 @@
 // presentation state.
 #include "screen/box.h"
 
-#include <string>
-
 #include "engine/abort.h"
 #include "platform/cp437.h"
 #include "platform/screen.h"
@@ -32,24 +30,7 @@ std::uint8_t AttributeArg(int n) {
 void DrawBox(int left, int top, int right, int bottom, std::uint8_t frame_attr,
              std::uint8_t title_attr, std::string_view title) {
   if (right <= left) return;
-  const platform::FrameSet f = platform::GetFrameSet();
-  const int width = right - left + 1;
-  const std::string line(width - 2, static_cast<char>(f.horizontal));
-  auto edge = [&](int row, std::uint8_t first, std::uint8_t last) {
-    platform::DirectWrite(row, left, std::string(1, static_cast<char>(first)) + line +
-                                         static_cast<char>(last), frame_attr);
-  };
-  const std::string side(1, static_cast<char>(f.vertical));
-  edge(top, f.upper_left, f.upper_right);
-  for (int row = top + 1; row <= bottom - 1; ++row) {
-    platform::DirectWrite(row, left, side, frame_attr);
-    platform::DirectWrite(row, right, side, frame_attr);
-  }
-  edge(bottom, f.lower_left, f.lower_right);
-  if (!title.empty()) {
-    title = title.substr(0, width - 2);
-    platform::DirectWrite(top, left + (width - static_cast<int>(title.size())) / 2, title, title_attr);
-  }
+  platform::DrawFrame({left, top, right, bottom}, frame_attr, title_attr, title);
 }
 
 void CmdBox() {

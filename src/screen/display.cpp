@@ -126,7 +126,7 @@ int WindowCode(std::string_view text, int k) {
 
 // Runs one code word (upper case, "+" removed) at word k; answers the
 // number of argument words it consumed.
-int RunCode(std::string_view word, std::string_view text, int k, int n) {
+int RunCode(std::string_view word, std::string_view text, int k) {
   PresentationState& p = g_presentation;
   const CodeRow& row = FindCode(word);
   switch (row.action) {
@@ -172,13 +172,7 @@ int RunCode(std::string_view word, std::string_view text, int k, int n) {
       platform::WriteChar('\a');
       return 0;
     case Action::Page: {
-      int consumed = 0;
-      if (k + 1 <= n) {
-        if (std::optional<std::int32_t> r = IntegerWord(text, k + 1)) {
-          p.prompt_row = static_cast<std::int16_t>(*r);
-          consumed = 1;
-        }
-      }
+      const int consumed = TakePromptRow(engine::GetWord(text, k + 1).view()) ? 1 : 0;
       ShowPagePrompt();
       return consumed;
     }
@@ -272,7 +266,7 @@ void ApplyDisplayCodes(std::string_view text, int first_word) {
       g_presentation.blink_next = true;
       w.remove_prefix(1);
     }
-    k += RunCode(w, text, k, n);
+    k += RunCode(w, text, k);
   }
 }
 

@@ -27,6 +27,12 @@ constexpr std::uint8_t kPromptAttr = 112;  // black on light grey
 
 }  // namespace
 
+bool TakePromptRow(std::string_view word) {
+  std::optional<std::int32_t> row = vars::ParsePlainInteger(word);
+  if (row) g_presentation.prompt_row = static_cast<std::int16_t>(*row);
+  return row.has_value();
+}
+
 void ShowPagePrompt() {
   PresentationState& p = g_presentation;
   int row;
@@ -67,10 +73,7 @@ void PauseSeconds(std::string_view seconds) {
 }
 
 void CmdPage() {
-  if (ArgCount() >= 2) {
-    if (std::optional<std::int32_t> row = vars::ParsePlainInteger(Arg(2).view()))
-      g_presentation.prompt_row = static_cast<std::int16_t>(*row);
-  }
+  TakePromptRow(Arg(2).view());
   ShowPagePrompt();
 }
 

@@ -10,6 +10,9 @@ namespace screen {
 
 inline constexpr std::string_view kDefaultPrompt = " Press any key to continue, <esc> to abort . . . ";
 
+// The page-prompt row takes the word when it is a whole number; answers
+// whether it did ("/PAGE" and the "PAGE" code read their row word so).
+bool TakePromptRow(std::string_view word);
 // Shows the page prompt, waits for a key and resets the line counter; Esc
 // ends the run (the end flag and the user-stop flag are set).
 void ShowPagePrompt();

@@ -200,10 +200,7 @@ void EvaluateCall(std::string_view text, std::size_t& pos, Text& out) {
     } else if (c == ')') {
       ++pos;
       CallResult r = Evaluate(top);
-      if (r.is_number) {
-        if (pos < text.size() && text[pos] == '(') r.text = FormatNumberPicture(ReadParenthesised(text, pos), r.number);
-        else r.text = FormatNumber(r.number);
-      }
+      if (r.is_number) r.text = NumberText(text, pos, r.number);
       pending.pop_back();
       if (pending.size() == base) {
         out += r.text.view();

@@ -29,13 +29,17 @@ Variable* Find(const Text& key) {
   return nullptr;
 }
 
-Variable& Append(const Text& key, VariableKind kind) {
+// The variable that takes a write of that kind: the one of that name, or a
+// new one appended to the list; null when the name holds the other kind.
+Variable* Writable(std::string_view name, VariableKind kind) {
+  Text key = NormalName(name);
+  if (Variable* v = Find(key)) return v->kind == kind ? v : nullptr;
   Variable v;
   v.name = key;
   v.kind = kind;
   v.group = g_store.current_group;
   g_store.list.push_back(v);
-  return g_store.list.back();
+  return &g_store.list.back();
 }
 
 }  // namespace
@@ -59,13 +63,10 @@ TextLookup GetText(std::string_view name) {
 }
 
 bool SetText(std::string_view name, std::string_view value) {
-  Text key = NormalName(name);
-  Text copy(value);  // the value may live in the list, which Append can move
-  Variable* v = Find(key);
-  if (!v) v = &Append(key, VariableKind::Text);
-  if (v->kind != VariableKind::Text) return false;
-  v->text = copy;
-  return true;
+  Text copy(value);  // the value may live in the list, which an append can move
+  Variable* v = Writable(name, VariableKind::Text);
+  if (v) v->text = copy;
+  return v != nullptr;
 }
 
 NumberLookup GetNumber(std::string_view name) {
@@ -76,12 +77,9 @@ NumberLookup GetNumber(std::string_view name) {
 }
 
 bool SetNumber(std::string_view name, double value) {
-  Text key = NormalName(name);
-  Variable* v = Find(key);
-  if (!v) v = &Append(key, VariableKind::Number);
-  if (v->kind != VariableKind::Number) return false;
-  v->number = value;
-  return true;
+  Variable* v = Writable(name, VariableKind::Number);
+  if (v) v->number = value;
+  return v != nullptr;
 }
 
 void Remove(std::string_view name) {
@@ -97,6 +95,8 @@ void ClearGroup(std::string_view group) {
     l.clear();
     return;
   }
+  // Groups are stored cut to 12 characters; a longer name means the same group.
+  group = group.substr(0, std::min(group.size(), kGroupMax));
   l.erase(std::remove_if(l.begin(), l.end(), [&](const Variable& v) { return v.group.view() == group; }),
           l.end());
 }

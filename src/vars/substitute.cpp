@@ -100,6 +100,18 @@ void ReplaceBuiltIns(Text& work) {
   }
 }
 
+// What lies between the "(" at text[pos] and the next ")" (or the end of the
+// text): a number picture or a justification suffix; pos is moved past the
+// ")". Empty, and pos unchanged, when text[pos] is no "(".
+std::string_view ReadParenthesised(std::string_view text, std::size_t& pos) {
+  if (pos >= text.size() || text[pos] != '(') return {};
+  std::size_t close = text.find(')', pos + 1);
+  std::size_t end = close == std::string_view::npos ? text.size() : close;
+  std::string_view inside = text.substr(pos + 1, end - pos - 1);
+  pos = close == std::string_view::npos ? text.size() : close + 1;
+  return inside;
+}
+
 // Every run of two or more backslashes becomes one.
 void CollapseBackslashes(Text& t) {
   std::size_t w = 0;
@@ -110,13 +122,9 @@ void CollapseBackslashes(Text& t) {
 
 }  // namespace
 
-std::string_view ReadParenthesised(std::string_view text, std::size_t& pos) {
-  if (pos >= text.size() || text[pos] != '(') return {};
-  std::size_t close = text.find(')', pos + 1);
-  std::size_t end = close == std::string_view::npos ? text.size() : close;
-  std::string_view inside = text.substr(pos + 1, end - pos - 1);
-  pos = close == std::string_view::npos ? text.size() : close + 1;
-  return inside;
+Text NumberText(std::string_view text, std::size_t& pos, double value) {
+  if (pos < text.size() && text[pos] == '(') return FormatNumberPicture(ReadParenthesised(text, pos), value);
+  return FormatNumber(value);
 }
 
 Text Justify(std::string_view value, int width, char side) {
@@ -143,8 +151,7 @@ void ReadVariableReference(std::string_view text, std::size_t& pos, Text& out) {
   pos = end;
   if (!v) return;
   if (v->kind == VariableKind::Number) {
-    if (pos < text.size() && text[pos] == '(') out += FormatNumberPicture(ReadParenthesised(text, pos), v->number).view();
-    else out += FormatNumber(v->number).view();
+    out += NumberText(text, pos, v->number).view();
     return;
   }
   // A justification suffix: "(" L, R or C, and a whole number up to ")".
@@ -187,8 +194,10 @@ Text Substitute(std::string_view text) {
     names |= c == '{';
     references |= c == '%' || c == '@' || c == '~';
   }
-  if (picker)
+  if (picker) {
     for (std::string_view key : kPickerKeys) PickerPass(work, key);
+    names = work.view().find('{') != std::string_view::npos;  // a pick may hold a built-in name
+  }
   if (names) ReplaceBuiltIns(work);
   std::string_view in = work.view();
   // The earlier steps may have brought in the characters, or taken them out.

@@ -25,10 +25,10 @@ void ReadVariableReference(std::string_view text, std::size_t& pos, Text& out);
 // A "~" code: the character of one to three digits, "~" for a doubled or
 // lone tilde.
 void ReadCharacterCode(std::string_view text, std::size_t& pos, Text& out);
-// What lies between the "(" at text[pos] and the next ")" (or the end of the
-// text): a number picture or a justification suffix; pos is moved past the
-// ")". Empty, and pos unchanged, when text[pos] is no "(".
-std::string_view ReadParenthesised(std::string_view text, std::size_t& pos);
+// A number as text: written with the picture between the "(" at text[pos]
+// and the next ")" (or the end of the text), pos moved past it; written as
+// the default number text, pos unchanged, when text[pos] is no "(".
+Text NumberText(std::string_view text, std::size_t& pos, double value);
 // The value padded with blanks to width characters: side 'R' pads on the
 // left, 'C' on both sides (the odd blank to the right), anything else on the
 // right. A width outside 0..255 or not above the length leaves it unchanged.

@@ -60,6 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"EndThenCharacterAppends", "abc", 10, {kEnd, "x"}, "abcx", 4, EditEnd::None},
         EditCase{"CursorKeyFirstKeepsDefault", "abc", 10, {kRight, "x"}, "axbc", 2, EditEnd::None},
         EditCase{"DefaultCutToMaximum", "abcdefgh", 5, {}, "abcde", 0, EditEnd::None},
+        EditCase{"LengthOf255Holds254", std::string(255, 'a'), 255, {kEnd, "b"},
+                 std::string(254, 'a'), 254, EditEnd::None},
         EditCase{"ControlKeyFirstKeepsDefault", "abc", 10, {{9}, "x"}, "xabc", 1, EditEnd::None},
         // Typing, insert and overtype, the maximum length.
         EditCase{"InsertRefusedWhenFull", "abc", 3, {kHome, "x"}, "abc", 0, EditEnd::None},

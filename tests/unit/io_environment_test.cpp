@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "engine/state.h"
 #include "engine/tokenizer.h"
@@ -56,6 +57,17 @@ TEST(Environment, SetAddsReplacesAndRemoves) {
   EXPECT_EQ(io::g_environment.bytes, Block({"A=1", "Z=2"}));
   io::SetEnvironmentVariable("\x84name", "v");  // the accented letter is upper-cased too
   EXPECT_EQ(io::EnvLookup("\x8ENAME").str(), "v");
+}
+
+TEST(Environment, ANulEndsTheNameOrTheValueAndNeverTheList) {
+  using namespace std::string_view_literals;
+  UseBlock({"A=1"}, 64);
+  io::SetEnvironmentVariable("B"sv, "x\0y"sv);
+  io::SetEnvironmentVariable("C\0D"sv, "2"sv);
+  io::SetEnvironmentVariable("\0E"sv, "3"sv);  // no name left: nothing changes
+  io::SetEnvironmentVariable("A"sv, "\0"sv);   // no value left: removed
+  io::SetEnvironmentVariable("F"sv, "4"sv);
+  EXPECT_EQ(io::g_environment.bytes, Block({"B=x", "C=2", "F=4"}));
 }
 
 TEST(Environment, AValueTooLongForTheRoomChangesNothing) {

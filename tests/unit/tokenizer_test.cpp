@@ -50,6 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{'(', "a(b c", {"a(b c"}},
         SplitCase{',', "a,", {"a", ""}},
         SplitCase{'\t', "a\tb c", {"a\tb c"}},
+        SplitCase{'\t', "'ab'cd\tef", {"ab"}},
+        SplitCase{'(', "'ab'c(d", {"ab"}},
         SplitCase{'\'', "a'b'c", {"a", "b", "c"}},
         SplitCase{',', "x,(a,b", {"x", "(a,b"}},
         SplitCase{',', "x,'a,b", {"x", "a,b"}}));

@@ -91,6 +91,11 @@ TEST_F(Store, ClearGroups) {
   EXPECT_EQ(Names().size(), 4u);
   vars::ClearGroup("SUB.SCR");
   EXPECT_EQ(Names(), (std::vector<std::string>{"A", "D"}));
+  // A group is kept to 12 characters; the long name clears it all the same.
+  vars::SetCurrentGroup("INSTALLER.SCR");
+  vars::SetText("E", "5");
+  vars::ClearGroup("INSTALLER.SCR");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "D"}));
   vars::ClearGroup("ALL");
   EXPECT_TRUE(Names().empty());
   vars::SetText("X", "1");
