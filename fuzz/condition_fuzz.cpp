@@ -16,9 +16,11 @@
 
 namespace {
 
+// The operator words of a condition (the evaluator's own table is private to
+// its file).
 constexpr std::array<std::string_view, 21> kOperators = {
-    "EQ", "=",  "==", "NE",   "<>", "!=", "LT",      "<",   ">",  "GT", "GE",
-    ">=", "LE", "<=", "IN",   "LK", "LIKE", "NL", "NOTLIKE", "AND", "OR"};
+    "EQ", "=",  "==", "NE", "<>", "!=",   "LT", "<",       ">",   "GT", "GE",
+    ">=", "LE", "<=", "IN", "LK", "LIKE", "NL", "NOTLIKE", "AND", "OR"};
 
 bool HasOperator(std::string_view condition) {
   if (condition.size() < 2) return false;

@@ -2,7 +2,6 @@
 // wrapped fatal error and file picker.
 #include "harness.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "platform/backend.h"
@@ -12,7 +11,6 @@
 namespace fuzz {
 
 std::jmp_buf g_abort_jump;
-std::string_view g_abort_code;
 
 namespace {
 
@@ -50,8 +48,7 @@ void Prepare() {
 // The wrapped fatal error: back to the target's entry.
 [[noreturn]] void WrappedAbort(std::string_view code) __asm__(
     "__wrap__ZN6engine5AbortESt17basic_string_viewIcSt11char_traitsIcEE");
-void WrappedAbort(std::string_view code) {
-  fuzz::g_abort_code = code;
+void WrappedAbort(std::string_view) {
   std::longjmp(fuzz::g_abort_jump, 1);
 }
 

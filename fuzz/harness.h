@@ -19,8 +19,6 @@ namespace fuzz {
 
 // Set before the code under test runs; the wrapped Abort jumps here.
 extern std::jmp_buf g_abort_jump;
-// The code of the last fatal error caught.
-extern std::string_view g_abort_code;
 
 // Installs the quiet backend (once) and fills the store with the fixture
 // variables (every call, so no input sees what an earlier one stored).
