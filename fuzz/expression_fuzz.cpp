@@ -1,5 +1,5 @@
-// The expression evaluator: any text gives a status of 0 or 1 (a date or a
-// time answers 0 with its day or second number, so the value is not checked),
+// The expression evaluator: any text gives a status of 0 or 1 (a date
+// answers 0 with its day number, so the value is not checked),
 // and a number in parentheses, or negated, is the same number.
 #include <cmath>
 #include <cstdlib>
