@@ -12,6 +12,7 @@ A case file is a list of sections, each starting with a line "=== KIND ...":
                                            that local modification time if given
                                            (times are set once everything exists)
   === link NAME TARGET                     a symbolic link to create first
+  === example NAME [AS]                    a copy of examples/NAME (named AS)
   === scramble IN OUT                      vano-scramble IN OUT before the run
   === program NAME                         the program's name (default "test")
   === cwd DIR                              the directory to run in (default: the case's)
@@ -167,6 +168,9 @@ def main():
                 p = os.path.join(tmp, subst(head[1]))
                 os.makedirs(p, exist_ok=True)
                 stamps.append((p, mtime_of(head[2:])))
+            elif kind == "example":
+                src = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples", head[1])
+                shutil.copy(src, os.path.join(tmp, head[2] if len(head) > 2 else head[1]))
             elif kind == "link":
                 os.symlink(subst(head[2]), os.path.join(tmp, subst(head[1])))
             elif kind == "scramble":

@@ -123,8 +123,10 @@ def pc_attribute(state):
 def parse_capture(text, rows=ROWS, cols=COLS):
     """capture-pane -p -e output as rows of (char, attr), padded with blanks."""
     screen = []
+    # tmux carries the attributes over line ends: a row may start in the
+    # state the previous row's escapes left.
+    state = dict(fg=None, bg=None, bold=False, blink=False, reverse=False)
     for line in text.split("\n")[:rows]:
-        state = dict(fg=None, bg=None, bold=False, blink=False, reverse=False)
         row = []
         i = 0
         while i < len(line):
