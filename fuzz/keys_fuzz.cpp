@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const platform::KeySequence& known = table[data[0] % table.size()];
   std::string led = known.bytes + std::string(fuzz::AsView(data + 1, size - 1));
-  platform::DecodedKey k = platform::DecodeKey(led, table, true);
-  if (k.status != platform::KeyStatus::Key || k.length < known.bytes.size()) std::abort();
+  platform::DecodedKey first = platform::DecodeKey(led, table, true);
+  if (first.status != platform::KeyStatus::Key || first.length < known.bytes.size()) std::abort();
 
   std::string_view rest = fuzz::AsView(data + 1, size - 1);
   while (!rest.empty()) {

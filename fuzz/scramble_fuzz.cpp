@@ -1,7 +1,6 @@
 // Scrambling: the input's lines, scrambled and written as a scrambled
 // script, read back through the script reader as the same lines.
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
