@@ -82,6 +82,9 @@ class Text {
     return *this;
   }
   friend bool operator==(const Text& a, std::string_view b) { return a.view() == b; }
+  // Exact overloads, so that neither operand needs a conversion.
+  friend bool operator==(const Text& a, const Text& b) { return a.view() == b.view(); }
+  friend bool operator==(const Text& a, const char* b) { return a.view() == std::string_view(b); }
 
  private:
   std::uint8_t len_ = 0;               // number of characters in use
