@@ -58,6 +58,13 @@ void RemoveArguments(std::string_view prefix, int count) {
   vars::Remove(std::string(prefix) + "CNT");
 }
 
+Text GotoLine(std::string_view label) {
+  Text line("/GOTO");
+  line.push_back(g_tokenizer.delimiter);
+  line += label;
+  return line;
+}
+
 Text JumpLabel(std::string_view name, bool upper) {
   Text label = Cut(name, kLabelMax);
   if (upper) platform::UpperCaseInPlace(label);
@@ -89,7 +96,7 @@ void CmdIfUntil() {
   if (holds) return;
   Text target("ENDIF");
   if (g_run.word_count >= 3 && !Word(3).empty()) target = UpperCase(SubWord(3).view());
-  g_run.current_line = Text("/GOTO ") + target.view();
+  g_run.current_line = GotoLine(target.view());
   g_run.word_count = 2;
   CmdGoto();
 }
@@ -187,7 +194,7 @@ bool WantsJump(int n) {
 
 void JumpToOutcome(std::string_view label, bool jump) {
   if (!jump) return;
-  g_run.current_line = Text("/GOTO ") + label;
+  g_run.current_line = GotoLine(label);
   g_run.word_count = 2;
   CmdGoto();
 }

@@ -18,6 +18,11 @@ void CmdCancel();
 void CmdHalt();
 void CmdReturnCode();
 
+// The line "/GOTO label" as a jump rewrites the current line: its two words
+// are separated by the delimiter in force, so that "/GOTO" reads the label
+// as its word 2 also after "/PARSE" has set a delimiter other than a blank.
+platform::Text GotoLine(std::string_view label);
+
 // A label name as "/GOTO" forms it: cut to 80 characters, upper-cased when
 // asked, with a colon in front (the whole again at most 80).
 platform::Text JumpLabel(std::string_view name, bool upper);
