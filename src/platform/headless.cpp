@@ -3,8 +3,10 @@
 // program waits, and snapshots of the screen go to the VANO_SCREEN_DUMP file.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <string>
@@ -274,6 +276,14 @@ bool StartHeadless(std::string& error) {
     g_headless.dump_path = dump;
     char cwd[4096];
     if (dump[0] != '/' && getcwd(cwd, sizeof cwd)) g_headless.dump_path = std::string(cwd) + "/" + dump;
+    // Snapshots are appended as the run goes; a file that cannot take them
+    // would leave a run without any, so it is refused before the script runs.
+    std::FILE* f = std::fopen(g_headless.dump_path.c_str(), "ab");
+    if (!f) {
+      error = "VANO_SCREEN_DUMP: cannot write " + g_headless.dump_path + ": " + std::strerror(errno);
+      return false;
+    }
+    std::fclose(f);
   }
   g_backend = &kHeadless;
   InstallExitSignals();
