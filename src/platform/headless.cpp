@@ -278,12 +278,16 @@ bool StartHeadless(std::string& error) {
     if (dump[0] != '/' && getcwd(cwd, sizeof cwd)) g_headless.dump_path = std::string(cwd) + "/" + dump;
     // Snapshots are appended as the run goes; a file that cannot take them
     // would leave a run without any, so it is refused before the script runs.
-    std::FILE* f = std::fopen(g_headless.dump_path.c_str(), "ab");
-    if (!f) {
-      error = "VANO_SCREEN_DUMP: cannot write " + g_headless.dump_path + ": " + std::strerror(errno);
+    // The file itself is made by the first snapshot, not here: until then
+    // the script sees its directory as it was.
+    const std::string& path = g_headless.dump_path;
+    bool exists = access(path.c_str(), F_OK) == 0;
+    std::string dir = path.substr(0, path.find_last_of('/') + 1);
+    if (dir.empty()) dir = ".";
+    if (exists ? access(path.c_str(), W_OK) != 0 : access(dir.c_str(), W_OK | X_OK) != 0) {
+      error = "VANO_SCREEN_DUMP: cannot write " + path + ": " + std::strerror(errno);
       return false;
     }
-    std::fclose(f);
   }
   g_backend = &kHeadless;
   InstallExitSignals();
