@@ -38,7 +38,6 @@ namespace {
 constexpr int kEnd = -1;     // Peek: the end of the file
 constexpr int kError = -2;   // Peek: the file cannot be read
 constexpr char kCtrlZ = 26;  // ends a text file's data
-constexpr std::size_t kNameMax = 60;
 constexpr std::size_t kDelimiterMax = 40;
 constexpr std::int64_t kLargestPosition = 2147483647;  // a script's positions are 32-bit
 
@@ -413,8 +412,8 @@ std::int64_t LineStartBefore(int fd, std::int64_t pos) {
 void CmdOpen() {
   if (engine::g_run.word_count < 4) engine::Abort("13");
   int n = ChannelNumber();
+  // The name is kept whole: a name cut short would open another file.
   Text name = ArgWord(3);
-  name.truncate(kNameMax);
   CloseChannel(n);
 
   auto ch = std::make_unique<Channel>();

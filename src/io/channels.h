@@ -41,7 +41,7 @@ struct TextFile {
 
 struct Channel {
   TextFile file;        // the channel's text file
-  Text name;            // the file name from the "/OPEN" line, at most 60 characters
+  Text name;            // the file name from the "/OPEN" line
   std::string host;     // the host path that name resolved to at the open
   char mode = 'R';      // 'R' read, 'W' write a new file, 'A' append
   std::int64_t saved = 0;  // start of the next line as of the last successful "/OPEN", "/READ" or "/SEARCH"
