@@ -26,7 +26,6 @@ EngineState g_engine;
 
 namespace {
 
-constexpr std::size_t kGroupMax = 12;  // a variable group is at most this long
 
 void ClearRow24() { platform::DirectWrite(24, 1, std::string(80, ' '), 7); }
 
@@ -202,10 +201,9 @@ void OpenScript(std::string_view name) {
   e.script_host = *found;
   e.script_name = platform::DosPath(*found);
   if (e.script_name.empty()) e.script_name = Text(name);
-  // The group is kept to 12 characters, as the store tags variables with
-  // it: "/ENDEXEC CLEAR" must find them by the same text.
+  // The group is the whole file name: long names that begin alike are
+  // different scripts, and "/ENDEXEC CLEAR" of one must not clear the other.
   e.group = UpperCase(BaseName(e.script_name.view()));
-  e.group.truncate(kGroupMax);
   vars::SetCurrentGroup(e.group.view());
   if (!LoadScriptFile(e.script_host, e.file)) Abort("14");
   e.file_open = true;

@@ -85,7 +85,7 @@ struct EngineState {
   ScriptFile file;                        // the running script's text
   bool file_open = false;                 // a script file is open
   bool scrambled = false;                 // lines are unscrambled as read
-  Text group;                             // the script's variable group: its file name, at most 12
+  Text group;                             // the script's variable group: its file name
   std::array<std::vector<Label>, 11> labels;  // label index per level
   std::array<bool, 11> has_labels{};      // the level's index exists
   std::array<CallerFrame, 11> frames;     // frames[l] is written by the call to level l

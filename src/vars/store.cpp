@@ -15,7 +15,6 @@ VariableStore g_store;
 namespace {
 
 constexpr std::size_t kNameMax = 32;
-constexpr std::size_t kGroupMax = 12;
 
 Text NormalName(std::string_view name) {
   Text t(name.substr(0, std::min(name.size(), kNameMax)));
@@ -95,8 +94,6 @@ void ClearGroup(std::string_view group) {
     l.clear();
     return;
   }
-  // Groups are stored cut to 12 characters; a longer name means the same group.
-  group = group.substr(0, std::min(group.size(), kGroupMax));
   l.erase(std::remove_if(l.begin(), l.end(), [&](const Variable& v) { return v.group.view() == group; }),
           l.end());
 }
@@ -104,7 +101,7 @@ void ClearGroup(std::string_view group) {
 void ClearAll() { g_store.list.clear(); }
 
 void SetCurrentGroup(std::string_view group) {
-  g_store.current_group = Text(group.substr(0, std::min(group.size(), kGroupMax)));
+  g_store.current_group = Text(group);
 }
 
 }  // namespace vars

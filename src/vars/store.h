@@ -22,14 +22,14 @@ enum class VariableKind { Number = 0, Text = 1, Missing = 2 };
 struct Variable {
   Text name;            // upper-cased, at most 32 characters
   VariableKind kind;    // Number or Text, never Missing
-  Text group;           // current group when created, at most 12 characters
+  Text group;           // current group when created
   Text text;            // the value of a text variable
   double number = 0;    // the value of a number variable
 };
 
 struct VariableStore {
   std::vector<Variable> list;  // every variable, in creation order
-  Text current_group;          // group of the running script, at most 12
+  Text current_group;          // group of the running script
 };
 
 extern VariableStore g_store;

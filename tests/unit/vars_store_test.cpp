@@ -91,7 +91,7 @@ TEST_F(Store, ClearGroups) {
   EXPECT_EQ(Names().size(), 4u);
   vars::ClearGroup("SUB.SCR");
   EXPECT_EQ(Names(), (std::vector<std::string>{"A", "D"}));
-  // A group is kept to 12 characters; the long name clears it all the same.
+  // A long group name clears its group.
   vars::SetCurrentGroup("INSTALLER.SCR");
   vars::SetText("E", "5");
   vars::ClearGroup("INSTALLER.SCR");
@@ -106,10 +106,14 @@ TEST_F(Store, ClearGroups) {
   EXPECT_TRUE(Names().empty());
 }
 
-TEST_F(Store, GroupsAreCutTo12) {
-  vars::SetCurrentGroup("VERYLONGNAME.SCR");
+TEST_F(Store, LongGroupsSharingTheirStartStayApart) {
+  vars::SetCurrentGroup("VERYLONGNAME1.SCR");
   vars::SetText("A", "1");
-  EXPECT_EQ(vars::g_store.list[0].group.str(), "VERYLONGNAME");
+  vars::SetCurrentGroup("VERYLONGNAME2.SCR");
+  vars::SetText("B", "2");
+  EXPECT_EQ(vars::g_store.list[0].group.str(), "VERYLONGNAME1.SCR");
+  vars::ClearGroup("VERYLONGNAME2.SCR");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A"}));
 }
 
 }  // namespace
