@@ -7,11 +7,11 @@ namespace platform {
 
 namespace {
 
-struct Parts {
+struct NameParts {
   std::string_view name, ext;
 };
 
-Parts Split(std::string_view s) {
+NameParts Split(std::string_view s) {
   std::size_t dot = s.rfind('.');
   if (dot == std::string_view::npos) return {s, {}};
   return {s.substr(0, dot), s.substr(dot + 1)};
@@ -36,7 +36,7 @@ bool MatchPart(std::string_view pattern, std::string_view part) {
 bool HasWildcards(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 
 bool DosMatch(std::string_view pattern, std::string_view name) {
-  Parts p = Split(pattern), n = Split(name);
+  NameParts p = Split(pattern), n = Split(name);
   return MatchPart(p.name, n.name) && MatchPart(p.ext, n.ext);
 }
 

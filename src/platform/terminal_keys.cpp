@@ -17,7 +17,22 @@ enum Scan : int {
   kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
   kPgDn = 81, kIns = 82, kDel = 83,
   kCtrlLeft = 115, kCtrlRight = 116, kCtrlEnd = 117, kCtrlHome = 119,
+  kF11 = 133, kF12 = 134,
 };
+
+// Alt with a letter or digit: the scan code of that key's place on the
+// keyboard, as a PC gives it after a 0 (terminals send Esc and the key).
+int AltScan(char c) {
+  static constexpr std::string_view kRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+  static constexpr int kFirst[] = {16, 30, 44};
+  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  for (int r = 0; r < 3; ++r)
+    if (std::size_t i = kRows[r].find(c); i != std::string_view::npos)
+      return kFirst[r] + static_cast<int>(i);
+  if (c >= '1' && c <= '9') return 120 + (c - '1');
+  if (c == '0') return 129;
+  return -1;
+}
 
 struct BuiltIn {
   std::string_view bytes;
@@ -45,6 +60,7 @@ constexpr BuiltIn kBuiltIn[] = {
     {"\033[1;5C", 0, kCtrlRight}, {"\033[5C", 0, kCtrlRight}, {"\033Oc", 0, kCtrlRight},
     {"\033[1;5H", 0, kCtrlHome},  {"\033[7^", 0, kCtrlHome},  {"\033[1;5F", 0, kCtrlEnd},
     {"\033[8^", 0, kCtrlEnd},  {"\033[Z", 0, kShiftTab},  {"\033OM", 13, -1},
+    {"\033[23~", 0, kF11},     {"\033[24~", 0, kF12},
 };
 
 // Length of the UTF-8 sequence a lead byte starts, 0 when it starts none.
@@ -63,14 +79,16 @@ constexpr DecodedKey kNeedMore{KeyStatus::NeedMore, 0, 0, -1};
 
 // An escape sequence that is not in the table: a CSI sequence (ESC [,
 // parameters, intermediates, one final byte) or an SS3 one (ESC O and one
-// byte) is dropped whole; ESC before anything else is the Esc key, and the
-// next byte is a key of its own.
+// byte) is dropped whole; ESC right before a letter or digit is Alt with
+// that key; ESC before anything else is the Esc key, and the next byte is a
+// key of its own.
 DecodedKey UnknownEscape(std::string_view b, bool final) {
   if (b.size() == 1) return final ? Key(1, 27) : kNeedMore;
   if (b[1] == 'O') {
     if (b.size() >= 3) return {KeyStatus::Ignored, 3, 0, -1};
-    return final ? Key(1, 27) : kNeedMore;
+    return final ? Key(2, 0, AltScan('O')) : kNeedMore;
   }
+  if (int scan = AltScan(b[1]); scan >= 0) return Key(2, 0, scan);
   if (b[1] != '[') return Key(1, 27);
   for (std::size_t i = 2; i < b.size(); ++i) {
     auto c = static_cast<std::uint8_t>(b[i]);
@@ -96,7 +114,7 @@ const std::vector<KeyCapability>& KeyCapabilities() {
       {"kf3", 0, kF3},      {"kf4", 0, kF4},      {"kf5", 0, kF5},      {"kf6", 0, kF6},
       {"kf7", 0, kF7},      {"kf8", 0, kF8},      {"kf9", 0, kF9},      {"kf10", 0, kF10},
       {"kLFT5", 0, kCtrlLeft}, {"kRIT5", 0, kCtrlRight}, {"kHOM5", 0, kCtrlHome},
-      {"kEND5", 0, kCtrlEnd},  {"kcbt", 0, kShiftTab},
+      {"kEND5", 0, kCtrlEnd},  {"kcbt", 0, kShiftTab}, {"kf11", 0, kF11}, {"kf12", 0, kF12},
   };
   return caps;
 }

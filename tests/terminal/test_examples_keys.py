@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
-"""The bundled demo in a real terminal: driven through its menu with keys,
-every screen shows the same glyphs and colours as the headless run with the
-same keys by name (the clock's row aside: real time ticks in the pane), and
-the terminal is left sane with the closing banner visible."""
+"""The bundled examples that ask for keys, in a real terminal: the demo
+driven through its menu and the installation dialogue answered, every screen
+shows the same glyphs and colours as the headless run with the same keys by
+name (the clock's row aside: real time ticks in the pane), and the terminal
+is left sane with the closing screen visible."""
 import os
+import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tmux_pane as tp
 
-DEMO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples", "DEMO.SCR")
+EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
+DEMO = os.path.join(EXAMPLES, "DEMO.SCR")
 
 # (tmux key, headless key, a text that shows once the key has acted); a
 # snapshot is compared before each key that follows a step with a text.
@@ -57,5 +60,26 @@ def test_demo_through_its_menu(vano):
         pane.assert_sane_modes()
 
 
+def test_setup_answered(vano):
+    with open(os.path.join(EXAMPLES, "SETUP.SCR"), "rb") as f:
+        script = f.read()
+    with tp.Pane(vano, script) as pane:
+        target = "C:" + os.path.join(pane.dir, "apps").upper().replace("/", "\\")
+        code, snaps = tp.run_headless(vano, pane.dir, "<C-Y>" + target + "<Enter>y")
+        assert code == 0, "the headless run ended with %d" % code
+        shutil.rmtree(os.path.join(pane.dir, "APPS"))  # the pane's run makes it again
+        pane.start()
+        pane.wait_text("Install into:")
+        pane.send("C-y")
+        pane.send("-l", target)
+        pane.send("Enter")
+        pane.wait_text("(Y/N)")
+        pane.send("y")
+        assert pane.exit_code() == 0
+        assert os.path.exists(os.path.join(pane.dir, "APPS", "WIDGET.CFG"))
+        tp.assert_same_screen(pane.capture(), tp.snapshot(snaps, "exit"), "the end of the setup")
+        pane.assert_sane_modes()
+
+
 if __name__ == "__main__":
-    tp.main([test_demo_through_its_menu])
+    tp.main([test_demo_through_its_menu, test_setup_answered])
