@@ -26,7 +26,6 @@ EngineState g_engine;
 
 namespace {
 
-
 void ClearRow24() { platform::DirectWrite(24, 1, std::string(80, ' '), 7); }
 
 // The file name part of a DOS or host path.
