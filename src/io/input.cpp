@@ -211,7 +211,7 @@ void CmdGetCharacter() { GetCharacter(); }
 
 void CmdGotoC() {
   const char key = GetCharacter();
-  g_run.current_line = Text("/GOTO ") + std::string_view(&key, 1);
+  g_run.current_line = engine::GotoLine(std::string_view(&key, 1));
   g_run.word_count = 2;
   engine::CmdGoto();
 }
