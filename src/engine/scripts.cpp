@@ -176,7 +176,11 @@ bool SetPosition(std::uint32_t pos) {
 const Text& CurrentScriptName() { return g_engine.script_name; }
 int ScriptLevel() { return g_engine.level; }
 
-void OpenScript(std::string_view name) {
+namespace {
+
+// Opens a script at the current level; found is its host path when the
+// caller has searched for it already, else nullptr.
+void OpenScriptAt(std::string_view name, const std::string* found) {
   EngineState& e = g_engine;
   ClearRow24();
   platform::DirectWrite(24, 2, "Please Wait", 112);
@@ -195,8 +199,12 @@ void OpenScript(std::string_view name) {
     e.file_open = false;
   }
   e.scrambled = false;
-  auto found = SearchFile(name);
-  if (!found) Abort("31");
+  std::optional<std::string> searched;
+  if (!found) {
+    searched = SearchFile(name);
+    if (!searched) Abort("31");
+    found = &*searched;
+  }
   e.script_host = *found;
   e.script_name = platform::DosPath(*found);
   if (e.script_name.empty()) e.script_name = Text(name);
@@ -214,6 +222,10 @@ void OpenScript(std::string_view name) {
   GetLabel();
   ClearRow24();
 }
+
+}  // namespace
+
+void OpenScript(std::string_view name) { OpenScriptAt(name, nullptr); }
 
 void ReadLine() {
   EngineState& e = g_engine;
@@ -276,7 +288,8 @@ void CallScript() {
   std::string_view n = name.view();
   if (!n.empty() && n[0] == '/') n.remove_prefix(1);
   Text called = WithDefaultExtension(n);
-  if (!SearchFile(called.view())) Abort("31");
+  auto found = SearchFile(called.view());
+  if (!found) Abort("31");
   int args = g_run.word_count - 1;
   Text prefix(n.substr(0, n.find('.')));
   if (args > 0) {
@@ -286,7 +299,7 @@ void CallScript() {
   ++e.level;
   e.frames[e.level].arg_prefix = prefix;
   e.frames[e.level].arg_count = args > 0 ? args : 0;
-  OpenScript(called.view());
+  OpenScriptAt(called.view(), &*found);
 }
 
 void EndLevel() {
