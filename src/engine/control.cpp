@@ -96,9 +96,7 @@ void CmdIfUntil() {
   if (holds) return;
   Text target("ENDIF");
   if (g_run.word_count >= 3 && !Word(3).empty()) target = UpperCase(SubWord(3).view());
-  g_run.current_line = GotoLine(target.view());
-  g_run.word_count = 2;
-  CmdGoto();
+  JumpToOutcome(target.view(), true);
 }
 
 void CmdRepeat() {

@@ -83,15 +83,11 @@ void Start(int argc, char** argv) {
   screen::InitPresentation();
   platform::SetCursorShape(platform::CursorShape::Hidden);
   platform::SetWindow({1, 1, platform::kCols, platform::kRows});
-  platform::SetAttr(7);
   platform::ClearWindow();
   g_run.window_open = true;
+  // The loop stack, stop label, flags and exit code start at their records'
+  // defaults; the current line held the command tail until now.
   g_run.current_line.clear();
-  g_engine.loops.clear();
-  g_engine.stop_label.clear();
-  g_run.user_stop = g_run.cancel_all = g_run.redispatch = false;
-  g_engine.scrambled = false;
-  g_run.exit_code = 0;
   io::InitChannels();
   io::InitInput();
 }

@@ -92,18 +92,14 @@ bool LoadScriptFile(const std::string& host_path, ScriptFile& out) {
   std::size_t eof = bytes.find('\x1a');
   if (eof != std::string::npos) bytes.resize(eof);
   out.bytes = std::move(bytes);
-  out.pos = 0;
-  // A scrambled script (first line "/VANO") is bytes, never UTF-8: its
-  // scrambled lines may happen to look like UTF-8.
+  const bool bom = out.bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+  out.start = out.pos = bom ? 3 : 0;
   std::string_view first(out.bytes);
-  first = first.substr(0, first.find_first_of("\r\n"));
-  bool scrambled = UpperCase(first) == "/VANO";
-  if (out.bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-    out.utf8 = true;
-    out.start = out.pos = 3;
-  } else {
-    out.utf8 = !scrambled && platform::LooksLikeUtf8(out.bytes);
-  }
+  first = first.substr(out.start, first.find_first_of("\r\n", out.start) - out.start);
+  out.marker = UpperCase(first) == "/VANO";
+  // A scrambled script is bytes, never UTF-8: its scrambled lines may
+  // happen to look like UTF-8.
+  out.utf8 = bom || (!out.marker && platform::LooksLikeUtf8(out.bytes));
   return true;
 }
 
@@ -216,9 +212,7 @@ void OpenScriptAt(std::string_view name, const std::string* found) {
   e.file_open = true;
   if (e.level == 0) e.top_name = e.script_name;
   e.subs = std::make_unique<SubroutineStack>();
-  std::uint32_t pos = e.file.pos;
-  Text first;
-  if (NextLine(e.file, pos, false, first) && UpperCase(first) == "/VANO") e.scrambled = true;
+  e.scrambled = e.file.marker;
   GetLabel();
   ClearRow24();
 }
@@ -243,7 +237,6 @@ void GetLabel() {
   EngineState& e = g_engine;
   std::vector<Label>& index = e.labels[e.level];
   index.clear();
-  e.has_labels[e.level] = true;
   std::uint32_t pos = e.file.start;
   Text line;
   while (NextLine(e.file, pos, e.scrambled, line)) {
@@ -255,7 +248,7 @@ void GetLabel() {
 
 bool LookupLabel(std::string_view a, std::string_view b) {
   EngineState& e = g_engine;
-  if (!e.file_open || !e.has_labels[e.level]) return false;
+  if (!e.file_open) return false;
   const std::uint32_t here = e.file.pos;
   const Label* first = nullptr;
   const Label* target = nullptr;
@@ -310,8 +303,7 @@ void EndLevel() {
   if (!clear && !g_run.aborting && WordCount(g_run.current_line.view()) >= 2)
     clear = UpperCase(vars::Substitute(GetWord(g_run.current_line.view(), 2).view()).view()) == "CLEAR";
   if (clear) vars::ClearGroup(e.group.view());
-  e.labels[e.level].clear();
-  e.has_labels[e.level] = false;
+  e.labels[e.level].clear();  // a later jump at this level finds no label
   if (e.level > 0) {
     if (!g_run.cancel_all) g_run.end_flag = false;
     e.file = ScriptFile{};

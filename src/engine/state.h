@@ -63,6 +63,7 @@ struct ScriptFile {
   std::string bytes;        // the file's bytes up to its end or a Ctrl-Z
   bool utf8 = false;        // lines are UTF-8 and are turned into code page 437
   std::uint32_t start = 0;  // position of line 1 (3 behind a UTF-8 byte-order mark)
+  bool marker = false;      // line 1 reads "/VANO" in any case: the script is scrambled
   std::uint32_t pos = 0;    // position of the next line to read
 };
 
@@ -87,7 +88,6 @@ struct EngineState {
   bool scrambled = false;                 // lines are unscrambled as read
   Text group;                             // the script's variable group: its file name
   std::array<std::vector<Label>, 11> labels;  // label index per level
-  std::array<bool, 11> has_labels{};      // the level's index exists
   std::array<CallerFrame, 11> frames;     // frames[l] is written by the call to level l
   std::vector<Loop> loops;                // the loop stack, shared by all levels
   Text stop_label;                        // stop label of the running script

@@ -196,10 +196,10 @@ void Advance(std::int64_t to) {
   DeliverTicks(from, to);
 }
 
-bool NextKeyArrived() {
-  return !g_headless.keys.empty() &&
-         g_headless.last_read + g_headless.keys.front().delay <= g_headless.now;
-}
+// When the next key arrives (there must be one).
+std::int64_t NextArrival() { return g_headless.last_read + g_headless.keys.front().delay; }
+
+bool NextKeyArrived() { return !g_headless.keys.empty() && NextArrival() <= g_headless.now; }
 
 void SnapIfMarked() {
   if (!g_headless.keys.empty() && g_headless.keys.front().snap_before) {
@@ -214,7 +214,7 @@ std::int64_t HeadlessNow() { return g_headless.now; }
 
 bool HeadlessWait(std::int64_t deadline, bool wake_on_key) {
   if (wake_on_key && !g_headless.keys.empty()) {
-    std::int64_t arrival = g_headless.last_read + g_headless.keys.front().delay;
+    std::int64_t arrival = NextArrival();
     if (arrival <= deadline) {
       Advance(arrival);
       SnapIfMarked();
@@ -233,7 +233,7 @@ bool HeadlessKeyWaiting() {
 
 int HeadlessReadKey() {
   if (g_headless.keys.empty()) return -1;
-  Advance(g_headless.last_read + g_headless.keys.front().delay);
+  Advance(NextArrival());
   SnapIfMarked();
   int code = g_headless.keys.front().code;
   g_headless.keys.pop_front();
