@@ -1,6 +1,8 @@
 // Code page 437 tables and conversions.
 #include "platform/cp437.h"
 
+#include <algorithm>
+
 namespace platform {
 
 const std::array<std::uint8_t, 256> kUpperCase = {
@@ -123,16 +125,9 @@ struct ReverseEntry {
 std::array<ReverseEntry, 256> BuildReverse() {
   std::array<ReverseEntry, 256> r{};
   for (int b = 0; b < 256; ++b) r[b] = {kGlyph[b], static_cast<std::uint8_t>(b)};
-  // Sort by code point for binary search (simple insertion sort at start-up).
-  for (int i = 1; i < 256; ++i) {
-    ReverseEntry e = r[i];
-    int j = i - 1;
-    while (j >= 0 && r[j].cp > e.cp) {
-      r[j + 1] = r[j];
-      --j;
-    }
-    r[j + 1] = e;
-  }
+  // By code point, for the binary search; equal code points keep byte order.
+  std::stable_sort(r.begin(), r.end(),
+                   [](const ReverseEntry& x, const ReverseEntry& y) { return x.cp < y.cp; });
   return r;
 }
 
@@ -141,12 +136,9 @@ std::array<ReverseEntry, 256> BuildReverse() {
 std::uint8_t CodePointToCp437(char32_t cp) {
   if (cp < 0x80) return static_cast<std::uint8_t>(cp);
   static const std::array<ReverseEntry, 256> rev = BuildReverse();
-  std::size_t lo = 0, hi = rev.size();
-  while (lo < hi) {
-    std::size_t mid = (lo + hi) / 2;
-    if (rev[mid].cp < cp) lo = mid + 1; else hi = mid;
-  }
-  if (lo < rev.size() && rev[lo].cp == cp) return rev[lo].byte;
+  auto it = std::lower_bound(rev.begin(), rev.end(), cp,
+                             [](const ReverseEntry& e, char32_t c) { return e.cp < c; });
+  if (it != rev.end() && it->cp == cp) return it->byte;
   return '?';
 }
 
