@@ -142,16 +142,21 @@ std::uint8_t CodePointToCp437(char32_t cp) {
   return '?';
 }
 
+std::size_t Utf8Length(std::uint8_t c) {
+  if (c < 0x80) return 1;
+  if (c >= 0xC2 && c <= 0xDF) return 2;
+  if (c >= 0xE0 && c <= 0xEF) return 3;
+  if (c >= 0xF0 && c <= 0xF4) return 4;
+  return 0;
+}
+
 bool DecodeUtf8(std::string_view s, std::size_t& i, char32_t& cp) {
   auto b = [&](std::size_t k) { return static_cast<std::uint8_t>(s[k]); };
   std::uint8_t c = b(i);
-  int n;
-  char32_t v;
   if (c < 0x80) { cp = c; ++i; return true; }
-  if (c >= 0xC2 && c <= 0xDF) { n = 1; v = c & 0x1F; }
-  else if (c >= 0xE0 && c <= 0xEF) { n = 2; v = c & 0x0F; }
-  else if (c >= 0xF0 && c <= 0xF4) { n = 3; v = c & 0x07; }
-  else return false;
+  const int n = static_cast<int>(Utf8Length(c)) - 1;  // continuation bytes
+  if (n < 1) return false;
+  char32_t v = c & (0x7F >> (n + 1));                   // the lead byte's payload bits
   for (int k = 1; k <= n; ++k) {
     if (i + k >= s.size()) return false;
     std::uint8_t cc = b(i + k);

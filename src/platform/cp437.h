@@ -41,6 +41,9 @@ std::string Cp437ToUtf8(std::string_view s);
 // Control characters 0-31 and 127 map to themselves, the IBM graphic forms to
 // their bytes.
 std::uint8_t CodePointToCp437(char32_t cp);
+// The length of the UTF-8 sequence a lead byte starts (1 for ASCII), 0 for
+// a byte that starts none.
+std::size_t Utf8Length(std::uint8_t lead);
 // Decodes one UTF-8 sequence at s[i]; advances i. Returns false (and leaves i)
 // for a malformed sequence.
 bool DecodeUtf8(std::string_view s, std::size_t& i, char32_t& cp);

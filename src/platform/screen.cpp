@@ -155,10 +155,6 @@ bool SetWindow(Rect r) {
   return true;
 }
 
-Rect Window() {
-  Guard g(g_screen.lock);
-  return g_screen.window;
-}
 
 void GotoXY(int col, int row) {
   Guard g(g_screen.lock);
@@ -214,10 +210,6 @@ void SetCursorShape(CursorShape shape) {
   ++g_screen.generation;
 }
 
-CursorShape GetCursorShape() {
-  Guard g(g_screen.lock);
-  return g_screen.shape;
-}
 
 void Bell() {
   Guard g(g_screen.lock);

@@ -86,7 +86,6 @@ void ClearWindow();
 void ClearEol();
 // Sets the text window; an invalid rectangle is ignored (answers false).
 bool SetWindow(Rect r);
-Rect Window();
 // Cursor to a window-relative position; ignored outside the window.
 void GotoXY(int col, int row);
 int WhereX();
@@ -99,7 +98,6 @@ void SetCursorAt(int col, int row);
 void SetAttr(std::uint8_t attr);
 std::uint8_t Attr();
 void SetCursorShape(CursorShape shape);
-CursorShape GetCursorShape();
 // Sounds the bell (counted; the terminal rings it).
 void Bell();
 

@@ -63,14 +63,6 @@ constexpr BuiltIn kBuiltIn[] = {
     {"\033[23~", 0, kF11},     {"\033[24~", 0, kF12},
 };
 
-// Length of the UTF-8 sequence a lead byte starts, 0 when it starts none.
-std::size_t Utf8Length(std::uint8_t b) {
-  if (b >= 0xC2 && b <= 0xDF) return 2;
-  if (b >= 0xE0 && b <= 0xEF) return 3;
-  if (b >= 0xF0 && b <= 0xF4) return 4;
-  return 0;
-}
-
 DecodedKey Key(std::size_t length, int code, int scan = -1) {
   return {KeyStatus::Key, length, code, scan};
 }
@@ -144,7 +136,7 @@ DecodedKey DecodeKey(std::string_view b, const std::vector<KeySequence>& table, 
   }
   std::size_t i = 0;
   char32_t cp;
-  if (n > 0 && DecodeUtf8(b, i, cp)) return Key(i, CodePointToCp437(cp));
+  if (DecodeUtf8(b, i, cp)) return Key(i, CodePointToCp437(cp));
   return Key(1, first);  // not UTF-8: taken as a code page 437 byte
 }
 

@@ -279,10 +279,9 @@ void SetTextColours(int fg, int bg) {
   }
   f &= 0xFF;
   if (f & 0xF0) f = (f & 0x0F) | 0x80;  // 16 and above: blinking
-  unsigned attr = platform::Attr();
-  attr = (attr & 0x70) | f;
-  attr = (attr & 0x8F) | ((static_cast<unsigned>(bg) & 7) << 4);
-  platform::SetAttr(static_cast<std::uint8_t>(attr));
+  // Blink and foreground come from f, the background from bg: nothing of
+  // the old attribute remains.
+  platform::SetAttr(static_cast<std::uint8_t>(f | ((static_cast<unsigned>(bg) & 7) << 4)));
 }
 
 // The click is a 440 Hz tone of 2 ms; without a speaker only its time passes.
