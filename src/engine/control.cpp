@@ -1,5 +1,6 @@
 // Control-flow commands. Every jump ends in "/GOTO", which finds its label
 // through the label index of the running script.
+#include "engine/args.h"
 #include "engine/control.h"
 
 #include <string>
@@ -22,20 +23,12 @@ namespace {
 
 constexpr std::size_t kLabelMax = 80;
 
-Text Word(int n) { return GetWord(g_run.current_line.view(), n); }
-Text SubWord(int n) { return vars::Substitute(Word(n).view()); }
 
 Text Cut(std::string_view s, std::size_t n) { return Text(s.substr(0, std::min(s.size(), n))); }
 
 Text WithColon(const Text& label) {
   if (!label.empty() && label[0] == ':') return label;
   return Cut(":" + label.str(), kLabelMax);
-}
-
-std::int32_t WholeNumberOrAbort(const Text& word) {
-  auto v = vars::ParsePlainInteger(word.view());
-  if (!v) Abort("49");
-  return *v;
 }
 
 Text ArgumentName(std::string_view prefix, int k) {
@@ -49,7 +42,7 @@ Text ArgumentName(std::string_view prefix, int k) {
 void StoreArguments(std::string_view prefix, int first_word, int last_word) {
   for (int w = first_word; w <= last_word; ++w) {
     int k = w - first_word + 1;
-    if (!vars::SetText(ArgumentName(prefix, k).view(), SubWord(w).view())) Abort("32");
+    if (!vars::SetText(ArgumentName(prefix, k).view(), SubstitutedArg(w).view())) Abort("32");
   }
 }
 
@@ -72,9 +65,9 @@ Text JumpLabel(std::string_view name, bool upper) {
 }
 
 void CmdGoto() {
-  const bool upper = UpperCase(Word(4).view()) != "ASIS";
-  Text a = JumpLabel(SubWord(2).view(), upper);
-  Text b = JumpLabel(SubWord(3).view(), upper);
+  const bool upper = UpperCase(Arg(4).view()) != "ASIS";
+  Text a = JumpLabel(SubstitutedArg(2).view(), upper);
+  Text b = JumpLabel(SubstitutedArg(3).view(), upper);
   if (g_run.word_count < 3) b.clear();  // no second label: it matches nothing
   if (!LookupLabel(a.view(), b.view())) Abort("5");
 }
@@ -84,10 +77,10 @@ void CmdIfUntil() {
   auto& loops = g_engine.loops;
   if (until && loops.empty()) return;
   if (g_run.word_count < 2) Abort("13");
-  vars::CaseMode mode = g_run.word_count >= 4 && UpperCase(Word(4).view()) == "ASIS"
+  vars::CaseMode mode = g_run.word_count >= 4 && UpperCase(Arg(4).view()) == "ASIS"
                             ? vars::CaseMode::AsWritten
                             : vars::CaseMode::IgnoreCase;
-  bool holds = vars::EvaluateCondition(Word(2).view(), mode) == 1;
+  bool holds = vars::EvaluateCondition(Arg(2).view(), mode) == 1;
   if (until) {
     if (holds) loops.pop_back();
     else if (!SetPosition(loops.back().start)) Abort("18");
@@ -95,7 +88,7 @@ void CmdIfUntil() {
   }
   if (holds) return;
   Text target("ENDIF");
-  if (g_run.word_count >= 3 && !Word(3).empty()) target = UpperCase(SubWord(3).view());
+  if (g_run.word_count >= 3 && !Arg(3).empty()) target = UpperCase(SubstitutedArg(3).view());
   JumpToOutcome(target.view(), true);
 }
 
@@ -135,13 +128,13 @@ void CmdGosub() {
   ++s.depth;
   SubroutineEntry& entry = s.entries[s.depth - 1];
   entry.return_pos = CurrentPosition();
-  entry.name = Cut(SubWord(2).view(), 40);
+  entry.name = Cut(SubstitutedArg(2).view(), 40);
   entry.arg_count = g_run.word_count - 2;
   if (entry.arg_count > 0) {
     StoreArguments(entry.name.view(), 3, g_run.word_count);
     if (!vars::SetNumber(entry.name.str() + "CNT", g_run.word_count - 1)) Abort("33");
   }
-  Text label = WithColon(UpperCase(SubWord(2).view()));
+  Text label = WithColon(UpperCase(SubstitutedArg(2).view()));
   if (!LookupLabel(label.view(), "")) Abort("5");
 }
 
@@ -161,17 +154,17 @@ void CmdStop() {
     g_engine.stop_label.clear();
     return;
   }
-  Text label = UpperCase(SubWord(2).view());
+  Text label = UpperCase(SubstitutedArg(2).view());
   g_engine.stop_label = label.empty() ? label : WithColon(label);
 }
 
 void CmdCancel() {
-  g_run.cancel_all = g_run.word_count >= 2 && UpperCase(SubWord(2).view()) == "ALL";
+  g_run.cancel_all = g_run.word_count >= 2 && UpperCase(SubstitutedArg(2).view()) == "ALL";
 }
 
 void CmdHalt() {
   if (g_run.word_count >= 2)
-    g_run.exit_code = static_cast<std::uint16_t>(WholeNumberOrAbort(SubWord(2)));
+    g_run.exit_code = static_cast<std::uint16_t>(IntegerArg(2, "49"));
   g_run.cancel_all = true;
   while (g_engine.level > 0) EndLevel();
   platform::SnapshotEnd();
@@ -182,12 +175,12 @@ void CmdHalt() {
 
 void CmdReturnCode() {
   g_run.exit_code =
-      g_run.word_count < 2 ? 0 : static_cast<std::uint16_t>(WholeNumberOrAbort(SubWord(2)));
+      g_run.word_count < 2 ? 0 : static_cast<std::uint16_t>(IntegerArg(2, "49"));
 }
 
 bool WantsJump(int n) {
   if (g_run.word_count < n) return true;
-  return UpperCase(SubWord(n).view()) != "N";
+  return UpperCase(SubstitutedArg(n).view()) != "N";
 }
 
 void JumpToOutcome(std::string_view label, bool jump) {

@@ -6,6 +6,7 @@
 // every way out of the run (CloseAllChannels runs on the shutdown path); a
 // device such as a printer or /dev/full is written at each "/WRITE". Output
 // that cannot be written aborts with "52", never silently dropped.
+#include "engine/args.h"
 #include "io/channels.h"
 
 #include <fcntl.h>
@@ -82,7 +83,7 @@ Channel* Slot(int n) { return g_channels.slots[n - 1].get(); }
 
 // The channel number of word 2: a whole number (else "49") from 1 to 10 (else "50").
 int ChannelNumber() {
-  std::int32_t n = WholeNumberOrAbort(ArgWord(2).view());
+  std::int32_t n = engine::IntegerArg(2, "49");
   if (n < 1 || n > kChannelCount) engine::Abort("50");
   return n;
 }
@@ -413,7 +414,7 @@ void CmdOpen() {
   if (engine::g_run.word_count < 4) engine::Abort("13");
   int n = ChannelNumber();
   // The name is kept whole: a name cut short would open another file.
-  Text name = ArgWord(3);
+  Text name = engine::SubstitutedArg(3);
   CloseChannel(n);
 
   auto ch = std::make_unique<Channel>();
@@ -425,17 +426,17 @@ void CmdOpen() {
   // "W" from emptying the original: nothing would be left of it.
   bool backup_ok = true;
   if (host && engine::g_run.word_count >= 5 && platform::IsRegularFile(*host)) {
-    Text ext = ArgWord(5);
+    Text ext = engine::SubstitutedArg(5);
     if (!ext.empty()) backup_ok = CopyToBackup(*host, BackupName(name.view(), ext.view()).view());
   }
-  Text mode_word = ArgWord(4);
+  Text mode_word = engine::SubstitutedArg(4);
   char mode = mode_word.empty() ? '\0' : platform::UpperChar(mode_word[0]);
   if (mode != 'R' && mode != 'W' && mode != 'A') engine::Abort("51");
   ch->mode = mode;
   bool opened = host && (backup_ok || mode != 'W') && OpenTextFile(ch->file, *host, mode);
   if (opened) ch->saved = TextFilePosition(ch->file);
   g_channels.slots[n - 1] = std::move(ch);
-  if (!opened) engine::JumpToOutcome(engine::g_run.word_count >= 6 ? ArgWord(6).view() : "OPENERROR", true);
+  if (!opened) engine::JumpToOutcome(engine::g_run.word_count >= 6 ? engine::SubstitutedArg(6).view() : "OPENERROR", true);
 }
 
 void CmdRead() {
@@ -451,11 +452,11 @@ void CmdRead() {
   if (!vars::SetText("FILEBUFFER", line.view())) engine::Abort("15");
   const int words = engine::g_run.word_count;
   if (ok && words >= 4) {
-    Text delimiters = LineWord(3);
+    Text delimiters = engine::Arg(3);
     delimiters.truncate(kDelimiterMax);
     std::vector<Text> fields = SplitFields(line.view(), delimiters.view(), static_cast<std::size_t>(words - 3));
     for (std::size_t k = 0; k < fields.size(); ++k)
-      if (!vars::SetText(ArgWord(4 + static_cast<int>(k)).view(), fields[k].view())) engine::Abort("16");
+      if (!vars::SetText(engine::SubstitutedArg(4 + static_cast<int>(k)).view(), fields[k].view())) engine::Abort("16");
   }
   ch->saved = TextFilePosition(ch->file);
   if (!ok) engine::JumpToOutcome("READERROR", true);
@@ -464,7 +465,7 @@ void CmdRead() {
 void CmdWrite() {
   if (engine::g_run.word_count < 2) engine::Abort("13");
   int n = ChannelNumber();
-  Text text = ArgWord(3);
+  Text text = engine::SubstitutedArg(3);
   bool line_end = text.empty() || text.back() != '&';
   if (!line_end) text.pop_back();
   Channel* ch = Slot(n);
@@ -488,8 +489,8 @@ void CmdSearch() {
   // a read-only file can be searched.
   int fd = open(ch->host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) engine::Abort("58");
-  Text text = ArgWord(3);
-  bool fold = engine::g_run.word_count < 4 || platform::UpperCase(ArgWord(4).view()) != "ASIS";
+  Text text = engine::SubstitutedArg(3);
+  bool fold = engine::g_run.word_count < 4 || platform::UpperCase(engine::SubstitutedArg(4).view()) != "ASIS";
   std::int64_t found = FindInFile(fd, start, text.view(), fold);
   std::int64_t line_start = found >= 0 ? LineStartBefore(fd, found) : ch->saved;
   close(fd);
@@ -504,14 +505,14 @@ void CmdFilePos() {
   Channel* ch = Slot(ChannelNumber());
   if (!ch) engine::Abort("52");
   std::int64_t pos = ch->file.fd < 0 ? -1 : Clamped(TextFilePosition(ch->file));
-  if (!vars::SetNumber(ArgWord(3).view(), static_cast<double>(pos))) engine::Abort("23");
+  if (!vars::SetNumber(engine::SubstitutedArg(3).view(), static_cast<double>(pos))) engine::Abort("23");
 }
 
 void CmdFileSeek() {
   if (engine::g_run.word_count < 3) engine::Abort("13");
   Channel* ch = Slot(ChannelNumber());
   if (!ch) engine::Abort("52");
-  std::int32_t pos = WholeNumberOrAbort(ArgWord(3).view());
+  std::int32_t pos = engine::IntegerArg(3, "49");
   if (ch->file.fd >= 0 && !ch->file.output) SeekTextFile(ch->file, std::max<std::int32_t>(pos, 0));
 }
 

@@ -4,6 +4,7 @@
 // more NUL; the bytes behind that up to the block's size are zero. Files are
 // printed by the host's print queue (lp, or lpr), started directly with the
 // file's host path as its one argument; no name ever reaches a shell.
+#include "engine/args.h"
 #include "io/environment.h"
 
 #include <fcntl.h>
@@ -129,13 +130,13 @@ void SetEnvironmentVariable(std::string_view name, std::string_view value) {
 }
 
 void CmdGetEnv() {
-  Text name = ArgWord(2);
+  Text name = engine::SubstitutedArg(2);
   std::string_view key = name.view();
   while (!key.empty() && key.back() == '=') key.remove_suffix(1);
   if (!vars::SetText(name.view(), EnvLookup(key).view())) engine::Abort("16");
 }
 
-void CmdSetEnv() { SetEnvironmentVariable(ArgWord(2).view(), ArgWord(3).view()); }
+void CmdSetEnv() { SetEnvironmentVariable(engine::SubstitutedArg(2).view(), engine::SubstitutedArg(3).view()); }
 
 void CmdPrint() {
   if (engine::g_run.word_count < 2) engine::Abort("36");
@@ -146,7 +147,7 @@ void CmdPrint() {
     BellLine("Cannot use /PRINT command.");
     return;
   }
-  Text name = ArgWord(2);
+  Text name = engine::SubstitutedArg(2);
   // Found as scripts are: the name itself, the program's directory, PATH.
   auto host = engine::SearchFile(name.view());
   if (!host) {

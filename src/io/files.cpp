@@ -4,6 +4,7 @@
 // A failed operation is an outcome, not an error: it picks the failure
 // label (or -1 and empty texts for the measuring commands). Only a result
 // that cannot be stored, or a missing or malformed word, aborts.
+#include "engine/args.h"
 #include "io/files.h"
 
 #include <fcntl.h>
@@ -92,7 +93,7 @@ bool EraseFile(std::string_view name) {
 // character names no drive and gives -1.
 int FreeDrive() {
   if (engine::g_run.word_count < 2) return platform::CurrentDrive();
-  Text word = ArgWord(2);
+  Text word = engine::SubstitutedArg(2);
   if (word.empty()) return platform::CurrentDrive();
   int number = static_cast<std::uint8_t>(word[0]) - 64;
   if (number == 0) return platform::CurrentDrive();
@@ -118,62 +119,52 @@ Text StampTime(const platform::DosStamp& s) {
 
 }  // namespace
 
-Text LineWord(int n) { return engine::GetWord(engine::g_run.current_line.view(), n); }
-
-Text ArgWord(int n) { return vars::Substitute(LineWord(n).view()); }
-
-std::int32_t WholeNumberOrAbort(std::string_view word) {
-  auto v = vars::ParsePlainInteger(word);
-  if (!v) engine::Abort("49");
-  return *v;
-}
-
 void CmdCd() {
-  Text dir = platform::UpperCase(ArgWord(2).view());
+  Text dir = platform::UpperCase(engine::SubstitutedArg(2).view());
   if (dir == "HOME") dir = engine::g_run.home;
   Outcome(ChangeToDirectory(dir.view()), "CDOK", "CDERROR", 3);
 }
 
 void CmdMd() {
-  Outcome(MakeDirectory(platform::UpperCase(ArgWord(2).view()).view()), "MDOK", "MDERROR", 3);
+  Outcome(MakeDirectory(platform::UpperCase(engine::SubstitutedArg(2).view()).view()), "MDOK", "MDERROR", 3);
 }
 
 void CmdRd() {
-  Outcome(RemoveDirectory(platform::UpperCase(ArgWord(2).view()).view()), "RDOK", "RDERROR", 3);
+  Outcome(RemoveDirectory(platform::UpperCase(engine::SubstitutedArg(2).view()).view()), "RDOK", "RDERROR", 3);
 }
 
 void CmdGd() {
   Text dir = platform::CurrentDirectory();
   if (dir.empty()) engine::Abort("9");
-  if (!vars::SetText(LineWord(2).view(), dir.view())) engine::Abort("10");
+  if (!vars::SetText(engine::Arg(2).view(), dir.view())) engine::Abort("10");
 }
 
 void CmdExist() {
-  auto host = platform::HostPath(ArgWord(2).view());
+  auto host = platform::HostPath(engine::SubstitutedArg(2).view());
   int fd = host ? platform::OpenReadWrite(*host) : -1;
   if (fd >= 0) close(fd);
   Outcome(fd >= 0, "EXISTOK", "EXISTERROR", 3);
 }
 
 void CmdRename() {
-  Outcome(RenameFile(ArgWord(2).view(), ArgWord(3).view()), "RENAMEOK", "RENAMEERROR", 4);
+  Outcome(RenameFile(engine::SubstitutedArg(2).view(), engine::SubstitutedArg(3).view()), "RENAMEOK", "RENAMEERROR", 4);
 }
 
-void CmdErase() { Outcome(EraseFile(ArgWord(2).view()), "ERASEOK", "ERASEERROR", 3); }
+void CmdErase() { Outcome(EraseFile(engine::SubstitutedArg(2).view()), "ERASEOK", "ERASEERROR", 3); }
 
 void CmdFree() {
   int drive = FreeDrive();
   double free = static_cast<double>(platform::FreeBytes(drive));
   if (!vars::SetNumber("DISKFREE", free)) engine::Abort("49");
   if (engine::g_run.word_count < 3) return;
-  std::int32_t needed = WholeNumberOrAbort(ArgWord(3).view());
+  std::int32_t needed = engine::IntegerArg(3, "49");
   if (free >= needed) return;
-  engine::JumpToOutcome(engine::g_run.word_count >= 4 ? ArgWord(4).view() : "NOSPACE", true);
+  engine::JumpToOutcome(engine::g_run.word_count >= 4 ? engine::SubstitutedArg(4).view() : "NOSPACE", true);
 }
 
 void CmdSize() {
   if (engine::g_run.word_count < 2) engine::Abort("13");
-  auto host = platform::HostPath(ArgWord(2).view());
+  auto host = platform::HostPath(engine::SubstitutedArg(2).view());
   int fd = host ? platform::OpenReadWrite(*host) : -1;
   struct stat st;
   if (fd >= 0 && fstat(fd, &st) != 0) {

@@ -15,13 +15,6 @@ namespace io {
 
 using platform::Text;
 
-// Word n of the current command line, as written.
-Text LineWord(int n);
-// Word n of the current command line after substitution.
-Text ArgWord(int n);
-// A word read as a 32-bit whole number; aborts "49" when it is not one.
-std::int32_t WholeNumberOrAbort(std::string_view word);
-
 void CmdCd();
 void CmdMd();
 void CmdRd();

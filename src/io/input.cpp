@@ -7,6 +7,7 @@
 // over with its own shapes, and hidden when the command ends; every command
 // except "/INKEY" ends with the line counter at 0. Wrong input is never an
 // error: it is refused, overwritten or answered with the bell.
+#include "engine/args.h"
 #include "io/input.h"
 
 #include <algorithm>
@@ -37,13 +38,11 @@ constexpr int kDefaultFieldLength = 78;
 constexpr int kNumberFieldLength = 20;
 constexpr char kEsc = 27;
 
-Text Word(int n) { return engine::GetWord(g_run.current_line.view(), n); }
-Text SubWord(int n) { return vars::Substitute(Word(n).view()); }
 
 // The prompt goes to the display as written, and the display substitutes it
 // once. Substituting it here as well would read the values put into it - an
 // earlier answer of the user, a short file name with "~1" - as references.
-void ShowPrompt(int n) { screen::ShowTextLine((Word(n) + " &").view()); }
+void ShowPrompt(int n) { screen::ShowTextLine((engine::Arg(n) + " &").view()); }
 
 void BeginInput() { platform::SetCursorShape(platform::CursorShape::Block); }
 
@@ -81,16 +80,16 @@ struct StringAnswer {
 StringAnswer GetString() {
   StringAnswer a;
   BeginInput();
-  const int max_len = FieldLength(SubWord(5).view());
-  a.default_name = SubWord(3);
+  const int max_len = FieldLength(engine::SubstitutedArg(5).view());
+  a.default_name = engine::SubstitutedArg(3);
   const Text default_text = vars::GetText(a.default_name.view()).value;
-  g_editor.force_upper = UpperCase(Word(6).view()) == "UC";
+  g_editor.force_upper = UpperCase(engine::Arg(6).view()) == "UC";
   ShowPrompt(4);
   LineEditor ed;
   StartFieldAtCursor(ed, default_text.view(), max_len);
   RunEdit(ed);  // Esc leaves the default in the field: it is the answer
   EndField(ed);
-  a.variable = SubWord(2);
+  a.variable = engine::SubstitutedArg(2);
   if (!vars::SetText(a.variable.view(), TrimBlanks(ed.text.view()).view())) engine::Abort("4");
   EndInput();
   g_editor.force_upper = false;
@@ -107,7 +106,7 @@ bool ReadNumber(std::string_view text, double& value) {
 
 double NumberWordOrAbort(int n) {
   double v;
-  if (!ReadNumber(SubWord(n).view(), v)) engine::Abort("49");
+  if (!ReadNumber(engine::SubstitutedArg(n).view(), v)) engine::Abort("49");
   return v;
 }
 
@@ -129,8 +128,8 @@ Text FixedPoint(double value, int decimals) {
 char GetCharacter() {
   BeginInput();
   const int words = g_run.word_count;
-  const bool lower_mode = UpperCase(Word(words).view()) == "LC";
-  Text allowed = SubWord(3);
+  const bool lower_mode = UpperCase(engine::Arg(words).view()) == "LC";
+  Text allowed = engine::SubstitutedArg(3);
   if (!lower_mode) platform::UpperCaseInPlace(allowed);
   ShowPrompt(2);
   char key;
@@ -154,7 +153,7 @@ char GetCharacter() {
   EndInput();
   Text variable("CHAR");
   if (words > 3) {
-    Text named = UpperCase(SubWord(4).view());
+    Text named = UpperCase(engine::SubstitutedArg(4).view());
     if (named != "LC") variable = named;
   }
   if (!vars::SetText(variable.view(), std::string_view(&key, 1))) engine::Abort("45");
@@ -180,13 +179,8 @@ void CmdGetNumber() {
     // taken literally they would refuse every entry.
     if (low > high) std::swap(low, high);
   }
-  int decimals = 0;
-  if (words >= 6) {
-    auto d = vars::ParsePlainInteger(SubWord(6).view());
-    if (!d) engine::Abort("49");
-    decimals = *d;
-  }
-  const Text variable = SubWord(2);
+  const int decimals = words >= 6 ? engine::IntegerArg(6, "49") : 0;
+  const Text variable = engine::SubstitutedArg(2);
   const double default_value = vars::GetNumber(variable.view()).value;
   ShowPrompt(3);
   LineEditor ed;
@@ -241,9 +235,9 @@ void CmdInkey() {
   if (code == 0) code = platform::ReadKey();  // an extended key: its scan code is the key
   const char key = static_cast<char>(code);
   if (!vars::SetText("CHAR", std::string_view(&key, 1))) engine::Abort("45");
-  const Text match = g_run.word_count >= 2 ? SubWord(2) : Text();
+  const Text match = g_run.word_count >= 2 ? engine::SubstitutedArg(2) : Text();
   const bool matches = match.empty() || match == std::string_view(&key, 1);
-  if (matches && g_run.word_count >= 3) engine::JumpToOutcome(SubWord(3).view(), true);
+  if (matches && g_run.word_count >= 3) engine::JumpToOutcome(engine::SubstitutedArg(3).view(), true);
 }
 
 }  // namespace io

@@ -9,10 +9,14 @@
 
 #include "platform/cp437.h"
 #include "platform/screen.h"
-#include "screen/args.h"
+#include "engine/args.h"
 #include "vars/numbers.h"
 
 namespace screen {
+
+using platform::Text;
+using engine::ArgCount;
+using engine::SubstitutedArg;
 
 namespace {
 

@@ -6,11 +6,16 @@
 #include "engine/abort.h"
 #include "platform/cp437.h"
 #include "platform/screen.h"
-#include "screen/args.h"
+#include "engine/args.h"
 #include "screen/display.h"
 #include "vars/numbers.h"
 
 namespace screen {
+
+using platform::Text;
+using engine::ArgCount;
+using engine::SubstitutedArg;
+using engine::IntegerArg;
 
 namespace {
 

@@ -12,10 +12,14 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/timing.h"
-#include "screen/args.h"
+#include "engine/args.h"
 #include "vars/numbers.h"
 
 namespace screen {
+
+using platform::Text;
+using engine::ArgCount;
+using engine::IntegerArg;
 
 namespace {
 

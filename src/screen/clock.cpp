@@ -12,10 +12,15 @@
 #include "platform/cp437.h"
 #include "platform/screen.h"
 #include "platform/timing.h"
-#include "screen/args.h"
+#include "engine/args.h"
 #include "vars/numbers.h"
 
 namespace screen {
+
+using platform::Text;
+using engine::ArgCount;
+using engine::Arg;
+using engine::IntegerArg;
 
 ClockState g_clock;
 

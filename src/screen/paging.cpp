@@ -14,11 +14,16 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/timing.h"
-#include "screen/args.h"
+#include "engine/args.h"
 #include "screen/display.h"
 #include "vars/numbers.h"
 
 namespace screen {
+
+using platform::Text;
+using engine::ArgCount;
+using engine::Arg;
+using engine::SubstitutedArg;
 
 namespace {
 

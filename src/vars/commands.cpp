@@ -2,6 +2,7 @@
 // and "/PARSE". Each reads its arguments as words of the current line (word 1
 // is the command word) and substitutes them, except the character of
 // "/PARSE", which is taken as written. Text positions count from 1.
+#include "engine/args.h"
 #include "vars/commands.h"
 
 #include <algorithm>
@@ -19,31 +20,29 @@ namespace vars {
 
 namespace {
 
-Text Word(int n) { return engine::GetWord(engine::g_run.current_line.view(), n); }
-Text SubstitutedWord(int n) { return Substitute(Word(n).view()); }
 
 }  // namespace
 
 void CmdSet() {
-  Text name = SubstitutedWord(2);
-  if (!SetText(name.view(), SubstitutedWord(3).view())) engine::Abort("8");
+  Text name = engine::SubstitutedArg(2);
+  if (!SetText(name.view(), engine::SubstitutedArg(3).view())) engine::Abort("8");
 }
 
 // A failed evaluation stores its value all the same: 0, or a date's day number.
 void CmdMath() {
   if (engine::g_run.word_count < 3) engine::Abort("13");
-  Text name = SubstitutedWord(2);
-  EvalResult r = EvaluateExpression(SubstitutedWord(3).view());
+  Text name = engine::SubstitutedArg(2);
+  EvalResult r = EvaluateExpression(engine::SubstitutedArg(3).view());
   if (!SetNumber(name.view(), r.value)) engine::Abort("21");
 }
 
 void CmdIncDec() {
   double step = 1;
   if (engine::g_run.word_count >= 3) {
-    EvalResult r = EvaluateExpression(SubstitutedWord(3).view());
+    EvalResult r = EvaluateExpression(engine::SubstitutedArg(3).view());
     if (r.status == 1) step = r.value;
   }
-  Text name = SubstitutedWord(2);
+  Text name = engine::SubstitutedArg(2);
   NumberLookup v = GetNumber(name.view());
   if (v.found && !v.is_number) engine::Abort("22");
   if (engine::g_run.command_word == "/DEC") step = -step;
@@ -52,14 +51,12 @@ void CmdIncDec() {
 
 void CmdSubst() {
   if (engine::g_run.word_count < 5) engine::Abort("13");
-  Text source = SubstitutedWord(3);
-  Text find = SubstitutedWord(4);
-  Text replacement = SubstitutedWord(5);
+  Text source = engine::SubstitutedArg(3);
+  Text find = engine::SubstitutedArg(4);
+  Text replacement = engine::SubstitutedArg(5);
   int start = 1;
   if (engine::g_run.word_count >= 6) {
-    auto s = ParsePlainInteger(SubstitutedWord(6).view());
-    if (!s) engine::Abort("26");
-    start = std::max(*s, 1);
+    start = std::max(engine::IntegerArg(6, "26"), 1);
   }
   std::size_t found = std::string_view::npos;
   if (!find.empty() && static_cast<std::size_t>(start) <= source.size())
@@ -73,7 +70,7 @@ void CmdSubst() {
     source = result;
   }
   if (!SetNumber("StrPos", p)) engine::Abort("16");
-  if (!SetText(SubstitutedWord(2).view(), source.view())) engine::Abort("4");
+  if (!SetText(engine::SubstitutedArg(2).view(), source.view())) engine::Abort("4");
 }
 
 void CmdClear() {
@@ -81,14 +78,14 @@ void CmdClear() {
     ClearGroup("ALL");
     return;
   }
-  Text arg = platform::UpperCase(SubstitutedWord(2).view());
+  Text arg = platform::UpperCase(engine::SubstitutedArg(2).view());
   if (arg == "ALL") ClearGroup("ALL");
   else if (arg == "CURRENT") ClearGroup(g_store.current_group.view());
   else Remove(arg.view());
 }
 
 void CmdParse() {
-  Text word = Word(2);
+  Text word = engine::Arg(2);
   if (engine::g_run.word_count >= 2 && !word.empty()) engine::SetDelimiter(word[0]);
   else engine::ResetDelimiter();
 }

@@ -1,5 +1,5 @@
-// The words of the current command line, as the presentation commands read
-// them: word 1 is the command word, word 2 the first argument.
+// The words of the current command line, as command handlers read them:
+// word 1 is the command word, word 2 the first argument.
 #pragma once
 
 #include <cstdint>
@@ -12,15 +12,15 @@
 #include "vars/numbers.h"
 #include "vars/substitute.h"
 
-namespace screen {
+namespace engine {
 
 using platform::Text;
 
 // Number of words of the current command line (set by the dispatcher).
-inline int ArgCount() { return engine::g_run.word_count; }
+inline int ArgCount() { return g_run.word_count; }
 
 // Word n of the current line as written.
-inline Text Arg(int n) { return engine::GetWord(engine::g_run.current_line.view(), n); }
+inline Text Arg(int n) { return GetWord(g_run.current_line.view(), n); }
 
 // Word n of the current line after substitution.
 inline Text SubstitutedArg(int n) { return vars::Substitute(Arg(n).view()); }
@@ -29,8 +29,8 @@ inline Text SubstitutedArg(int n) { return vars::Substitute(Arg(n).view()); }
 // not one.
 inline std::int32_t IntegerArg(int n, std::string_view code) {
   std::optional<std::int32_t> v = vars::ParsePlainInteger(SubstitutedArg(n).view());
-  if (!v) engine::Abort(code);
+  if (!v) Abort(code);
   return *v;
 }
 
-}  // namespace screen
+}  // namespace engine
