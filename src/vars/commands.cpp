@@ -75,11 +75,11 @@ void CmdSubst() {
 
 void CmdClear() {
   if (engine::g_run.word_count < 2) {
-    ClearGroup("ALL");
+    ClearAll();
     return;
   }
   Text arg = platform::UpperCase(engine::SubstitutedArg(2).view());
-  if (arg == "ALL") ClearGroup("ALL");
+  if (arg == "ALL") ClearAll();
   else if (arg == "CURRENT") ClearGroup(g_store.current_group.view());
   else Remove(arg.view());
 }

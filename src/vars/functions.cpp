@@ -153,12 +153,9 @@ CallResult Evaluate(const PendingCall& c) {
 
 }  // namespace
 
-std::size_t InlineFunctionAt(std::string_view text, std::size_t pos) {
-  auto f = FunctionAt(text, pos);
-  return f ? kNames[static_cast<std::size_t>(*f)].size() : 0;
-}
-
-void EvaluateCall(std::string_view text, std::size_t& pos, Text& out) {
+bool EvaluateCall(std::string_view text, std::size_t& pos, Text& out) {
+  const std::optional<InlineFunction> first = FunctionAt(text, pos);
+  if (!first) return false;
   std::vector<PendingCall>& pending = g_calls.pending;
   const std::size_t base = pending.size();
   const std::size_t start = pos;
@@ -168,7 +165,7 @@ void EvaluateCall(std::string_view text, std::size_t& pos, Text& out) {
     pending.back().function = f;
     pos += kNames[static_cast<std::size_t>(f)].size();
   };
-  push(*FunctionAt(text, pos));
+  push(*first);
   while (pos < text.size()) {
     PendingCall& top = pending.back();
     Text& arg = top.argument <= kArguments ? top.args[top.argument - 1] : dropped;
@@ -204,7 +201,7 @@ void EvaluateCall(std::string_view text, std::size_t& pos, Text& out) {
       pending.pop_back();
       if (pending.size() == base) {
         out += r.text.view();
-        return;
+        return true;
       }
       PendingCall& outer = pending.back();
       (outer.argument <= kArguments ? outer.args[outer.argument - 1] : dropped) += r.text.view();
@@ -222,6 +219,7 @@ void EvaluateCall(std::string_view text, std::size_t& pos, Text& out) {
   // Never closed: the call stays as it was written.
   pending.resize(base);
   out += text.substr(start);
+  return true;
 }
 
 }  // namespace vars

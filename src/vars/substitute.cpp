@@ -209,8 +209,7 @@ Text Substitute(std::string_view text) {
     char c = in[pos];
     if (c == '%') ReadVariableReference(in, pos, out);
     else if (c == '~') ReadCharacterCode(in, pos, out);
-    else if (c == '@' && InlineFunctionAt(in, pos) > 0) EvaluateCall(in, pos, out);
-    else {
+    else if (c != '@' || !EvaluateCall(in, pos, out)) {
       out.push_back(c);
       ++pos;
     }
