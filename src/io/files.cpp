@@ -22,6 +22,7 @@
 #include "engine/tokenizer.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
+#include "platform/dosmatch.h"
 #include "vars/numbers.h"
 #include "vars/store.h"
 #include "vars/substitute.h"
@@ -82,7 +83,7 @@ bool RenameFile(std::string_view from, std::string_view to) {
 
 // A DOS delete: one ordinary file that is not read-only, no wildcards.
 bool EraseFile(std::string_view name) {
-  if (name.find_first_of("*?") != std::string_view::npos) return false;
+  if (platform::HasWildcards(name)) return false;
   auto host = platform::HostPath(name);
   if (!host || !platform::IsRegularFile(*host) || platform::IsReadOnly(*host)) return false;
   return unlink(host->c_str()) == 0;

@@ -60,10 +60,6 @@ constexpr int kCtrlC = 3, kCtrlD = 4, kCtrlE = 5, kEnter = 13, kCtrlQ = 17, kCtr
 constexpr int kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
               kPgDn = 81;
 
-std::string JoinHost(const std::string& dir, const std::string& name) {
-  return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
 Text JoinDos(const Text& dir, std::string_view name) {
   Text t = dir;
   if (!t.empty() && t.back() != '\\') t += '\\';
@@ -162,7 +158,7 @@ PickCode Pick(PickList& l, Text& chosen) {
       std::size_t slash = l.host_dir.rfind('/');
       l.host_dir = slash == 0 || slash == std::string::npos ? "/" : l.host_dir.substr(0, slash);
     } else {
-      l.host_dir = JoinHost(l.host_dir, e.host_name);
+      l.host_dir = platform::JoinHost(l.host_dir, e.host_name);
     }
     l.dir = platform::DosPath(l.host_dir);
     PickCode code = ReadDirectory(l, false);
@@ -231,7 +227,7 @@ PickCode ReadDirectory(PickList& l, bool first_build) {
     std::string name = de->d_name;
     if (name == "." || name == "..") continue;
     PickEntry e;
-    if (!StatEntry(JoinHost(l.host_dir, name), e)) continue;
+    if (!StatEntry(platform::JoinHost(l.host_dir, name), e)) continue;
     e.host_name = name;
     Text dos_name(platform::Cp437Name(name));
     if (e.is_dir) {
@@ -245,7 +241,7 @@ PickCode ReadDirectory(PickList& l, bool first_build) {
   closedir(d);
   if (!AtDriveRoot(l.dir)) {
     PickEntry up;
-    if (StatEntry(JoinHost(l.host_dir, ".."), up)) {
+    if (StatEntry(platform::JoinHost(l.host_dir, ".."), up)) {
       up.host_name = "..";
       up.shown = Text("..");
       dirs.push_back(std::move(up));
@@ -335,22 +331,24 @@ Text PickFile(std::string_view mask, std::string_view form) {
   Text last = cut == std::string_view::npos ? m : Text(m.view().substr(cut + 1));
 
   // A last part without wildcards names a directory to list, or one file.
+  std::optional<std::string> host_dir;
   if (!platform::HasWildcards(last.view())) {
     auto host = platform::HostPath(m.view());
     if (host && platform::IsDirectory(*host)) {
       dir_part = m;
       last = Text("*.*");
+      host_dir = host;
     } else if (host && platform::IsRegularFile(*host)) {
-      return InForm(platform::FullPathName(m.view()), form);
+      return InForm(platform::DosPath(*host), form);
     } else {
       auto parent = platform::HostPath(dir_part.view());
       if (host && parent && platform::IsDirectory(*parent))
-        return ResultText(PickCode::NewFile, platform::FullPathName(m.view()), form);
+        return ResultText(PickCode::NewFile, platform::DosPath(*host), form);
       return ResultText(PickCode::PathNotFound, Text(), form);
     }
   }
   PickList l;
-  auto host_dir = platform::HostPath(dir_part.view());
+  if (!host_dir) host_dir = platform::HostPath(dir_part.view());
   if (!host_dir) return ResultText(PickCode::PathNotFound, Text(), form);
   l.host_dir = *host_dir;
   l.dir = platform::DosPath(l.host_dir);

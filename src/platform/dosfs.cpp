@@ -39,11 +39,6 @@ void ForEachPart(std::string_view s, std::string_view separators, Fn fn) {
 
 bool HasDrive(std::string_view s) { return s.size() >= 2 && s[1] == ':' && DriveLetterIndex(s[0]) >= 0; }
 
-std::string JoinHost(const std::string& dir, const std::string& name) {
-  if (dir.empty() || dir.back() == '/') return dir + name;
-  return dir + "/" + name;
-}
-
 std::string ParentOf(const std::string& path, const std::string& root) {
   if (path.size() <= root.size()) return root;
   std::size_t slash = path.rfind('/');
@@ -95,6 +90,11 @@ int DriveHolding(const std::string& path) {
 }
 
 }  // namespace
+
+std::string JoinHost(const std::string& dir, const std::string& name) {
+  if (dir.empty() || dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
 
 std::string HostName(std::string_view cp437_name) {
   std::string out;

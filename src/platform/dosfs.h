@@ -83,6 +83,8 @@ struct DosStamp {
 };
 DosStamp StampOf(std::time_t modified);
 
+// A host directory and a name in it, one "/" between them.
+std::string JoinHost(const std::string& dir, const std::string& name);
 // A host search path ("/usr/bin:/bin") in DOS form ("C:\USR\BIN;C:\BIN").
 std::string DosSearchPath(std::string_view host_path_list);
 // The host name of a code page 437 name component, and back.
