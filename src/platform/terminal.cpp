@@ -494,12 +494,7 @@ void TimerLoop() {
   bool busy = true;  // the last look found changes
   while (!g_terminal.stop.load()) {
     std::int64_t now = RealLocalMicros();
-    // The next tick falls where the tick count since midnight next changes.
-    std::uint32_t tick = TicksSinceMidnight(now);
-    std::int64_t in_day = now % (86400LL * 1000000);
-    std::int64_t next_tick =
-        (static_cast<std::int64_t>(tick + 1) * 65536 * 1000000 + 1193179) / 1193180;
-    std::int64_t sleep_us = std::clamp<std::int64_t>(next_tick - in_day, 1000, 60000);
+    std::int64_t sleep_us = std::clamp<std::int64_t>(MicrosToNextTick(now), 1000, 60000);
     if (busy) sleep_us = std::min(sleep_us, kBusyLookMicros);
     struct pollfd fd = {g_terminal.timer_pipe[0], POLLIN, 0};
     if (poll(&fd, 1, PollMillis(sleep_us)) > 0) Drain(g_terminal.timer_pipe[0]);

@@ -63,6 +63,14 @@ std::uint32_t TicksSinceMidnight(std::int64_t t) {
   return static_cast<std::uint32_t>((in_day * 1193180LL) / (65536LL * 1000000LL));
 }
 
+std::int64_t MicrosToNextTick(std::int64_t t) {
+  std::int64_t in_day = t - FloorDiv(t, kMicrosPerDay) * kMicrosPerDay;
+  // The first whole microsecond at which the tick count has gone up by one.
+  std::int64_t next =
+      (static_cast<std::int64_t>(TicksSinceMidnight(t) + 1) * 65536 * 1000000 + 1193179) / 1193180;
+  return next - in_day;
+}
+
 void SetTickHook(TickHook hook) { g_tick_hook.store(hook); }
 TickHook GetTickHook() { return g_tick_hook.load(); }
 

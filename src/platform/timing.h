@@ -28,6 +28,8 @@ bool WaitUntil(std::int64_t deadline, bool wake_on_key);
 // The PC timer: 1193180 / 65536 ticks a second, counted from midnight.
 inline constexpr double kTicksPerSecond = 1193180.0 / 65536.0;
 std::uint32_t TicksSinceMidnight(std::int64_t local_micros);
+// Microseconds from an instant to the next timer tick.
+std::int64_t MicrosToNextTick(std::int64_t local_micros);
 
 // The tick hook: called for every timer tick with the tick count since
 // midnight. In a terminal it runs on the timer thread; headless, for every
