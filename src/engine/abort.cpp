@@ -64,4 +64,12 @@ void FatalReadError(std::string_view host_path) {
   platform::Exit(1);
 }
 
+void FatalFileTooLarge(std::string_view host_path, unsigned long long size) {
+  platform::SnapshotEnd();
+  std::fprintf(stderr, "vano: %.*s is too large for a script: %llu bytes, at most %llu\n",
+               static_cast<int>(host_path.size()), host_path.data(), size,
+               static_cast<unsigned long long>(kScriptMax));
+  platform::Exit(1);
+}
+
 }  // namespace engine

@@ -13,5 +13,9 @@ namespace engine {
 // A read error on a script or message file: a diagnostic naming the file,
 // then the process ends with exit code 1.
 [[noreturn]] void FatalReadError(std::string_view host_path);
+// A script or message file too large for 32-bit line positions, found
+// before it is read: a diagnostic naming the file and its size, then the
+// process ends with exit code 1.
+[[noreturn]] void FatalFileTooLarge(std::string_view host_path, unsigned long long size);
 
 }  // namespace engine

@@ -6,7 +6,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <functional>
 
 #include "engine/abort.h"
 #include "engine/control.h"
@@ -77,7 +81,14 @@ std::optional<std::string> SearchFile(std::string_view name) {
 bool LoadScriptFile(const std::string& host_path, ScriptFile& out) {
   int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
+  // Refused before it is read: a file whose positions would not fit.
+  struct stat st;
+  if (fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) > kScriptMax) {
+    close(fd);
+    FatalFileTooLarge(host_path, static_cast<unsigned long long>(st.st_size));
+  }
   std::string bytes;
+  if (st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
   char buf[65536];
   for (;;) {
     ssize_t n = read(fd, buf, sizeof buf);
@@ -87,20 +98,25 @@ bool LoadScriptFile(const std::string& host_path, ScriptFile& out) {
       FatalReadError(host_path);
     }
     if (n == 0) break;
+    // A file that grows while it is read, or one that is no regular file.
+    if (bytes.size() + static_cast<std::size_t>(n) > kScriptMax) {
+      close(fd);
+      FatalFileTooLarge(host_path, bytes.size() + static_cast<std::size_t>(n));
+    }
     bytes.append(buf, static_cast<std::size_t>(n));
   }
   close(fd);
   std::size_t eof = bytes.find('\x1a');
   if (eof != std::string::npos) bytes.resize(eof);
-  out.bytes = std::move(bytes);
-  const bool bom = out.bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+  const bool bom = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
   out.start = out.pos = bom ? 3 : 0;
-  std::string_view first(out.bytes);
+  std::string_view first(bytes);
   first = first.substr(out.start, first.find_first_of("\r\n", out.start) - out.start);
   out.marker = UpperCase(first) == "/VANO";
   // A scrambled script is bytes, never UTF-8: its scrambled lines may
   // happen to look like UTF-8.
-  out.utf8 = bom || (!out.marker && platform::LooksLikeUtf8(out.bytes));
+  out.utf8 = bom || (!out.marker && platform::LooksLikeUtf8(bytes));
+  out.text = std::make_shared<const std::string>(std::move(bytes));
   return true;
 }
 
@@ -139,10 +155,13 @@ std::string ScrambleLine(std::string_view line) {
 }
 
 bool NextLine(const ScriptFile& file, std::uint32_t& pos, bool scrambled, Text& line) {
-  const std::string& b = file.bytes;
+  return NextLine(file.bytes(), file.utf8, pos, scrambled, line);
+}
+
+bool NextLine(std::string_view b, bool utf8, std::uint32_t& pos, bool scrambled, Text& line) {
   if (pos >= b.size()) return false;
   std::size_t end = b.find_first_of("\r\n", pos);
-  if (end == std::string::npos) end = b.size();
+  if (end == std::string_view::npos) end = b.size();
   std::string_view raw(b.data() + pos, end - pos);
   std::size_t next = end;
   if (next < b.size()) {
@@ -154,7 +173,7 @@ bool NextLine(const ScriptFile& file, std::uint32_t& pos, bool scrambled, Text& 
   // is unscrambled, so that escapes never cost the line its last characters.
   if (scrambled) {
     line = Unscramble(raw);
-  } else if (file.utf8) {
+  } else if (utf8) {
     line = Text(platform::Utf8ToCp437(raw));
   } else {
     line = Text(raw);
@@ -165,7 +184,7 @@ bool NextLine(const ScriptFile& file, std::uint32_t& pos, bool scrambled, Text& 
 std::uint32_t CurrentPosition() { return g_engine.file.pos; }
 
 bool SetPosition(std::uint32_t pos) {
-  if (!g_engine.file_open || pos > g_engine.file.bytes.size()) return false;
+  if (!g_engine.file_open || pos > g_engine.file.bytes().size()) return false;
   g_engine.file.pos = pos;
   return true;
 }
@@ -235,35 +254,97 @@ void ReadLine() {
   g_run.current_line = line;
 }
 
+namespace {
+
+// The text a label line is looked up by: trimmed and upper-cased.
+Text LabelText(const Text& line) { return UpperCase(TrimBlanksAndControls(line.view())); }
+
+std::uint32_t LabelHash(std::string_view text) {
+  return static_cast<std::uint32_t>(std::hash<std::string_view>{}(text));
+}
+
+}  // namespace
+
+Text EntryText(const LabelIndex& index, const LabelEntry& entry) {
+  std::uint32_t pos = entry.line;
+  Text line;
+  NextLine(*index.source, index.utf8, pos, index.scrambled, line);
+  return LabelText(line);
+}
+
+namespace {
+
+struct LabelMatch {
+  const LabelEntry* first = nullptr;    // the first label of that text in the file
+  const LabelEntry* forward = nullptr;  // the first one whose next line lies beyond here
+};
+
+LabelMatch FindLabel(const LabelIndex& index, std::string_view text, std::uint32_t here) {
+  LabelMatch m;
+  if (index.buckets.empty() || text.empty()) return m;
+  const std::uint32_t h = LabelHash(text);
+  const std::size_t b = h & (index.buckets.size() - 2);
+  for (std::uint32_t i = index.buckets[b]; i < index.buckets[b + 1]; ++i) {
+    const LabelEntry& e = index.entries[i];
+    if (e.hash != h || EntryText(index, e).view() != text) continue;
+    if (!m.first) m.first = &e;
+    if (e.pos > here) {
+      m.forward = &e;
+      break;
+    }
+  }
+  return m;
+}
+
+// The earlier of two entries in the file.
+const LabelEntry* Earlier(const LabelEntry* a, const LabelEntry* b) {
+  if (!a) return b;
+  if (!b) return a;
+  return b->line < a->line ? b : a;
+}
+
+}  // namespace
+
 void GetLabel() {
   EngineState& e = g_engine;
-  std::vector<Label>& index = e.labels[e.level];
-  index.clear();
+  LabelIndex& index = e.labels[e.level];
+  index = LabelIndex{};
+  index.source = e.file.text;
+  index.utf8 = e.file.utf8;
+  index.scrambled = e.scrambled;
   std::uint32_t pos = e.file.start;
   Text line;
-  while (NextLine(e.file, pos, e.scrambled, line)) {
-    if (!line.empty() && line[0] == ':')
-      index.push_back({UpperCase(TrimBlanksAndControls(line.view())), pos});
+  for (;;) {
+    const std::uint32_t at = pos;
+    if (!NextLine(e.file, pos, e.scrambled, line)) break;
+    if (!line.empty() && line[0] == ':') index.entries.push_back({at, pos, LabelHash(LabelText(line).view())});
   }
   e.file.pos = e.file.start;
+  if (index.entries.empty()) return;
+  // A power of two of buckets, at least one per label, and one more entry
+  // that closes the last bucket.
+  std::size_t n = 1;
+  while (n < index.entries.size()) n <<= 1;
+  const std::uint32_t mask = static_cast<std::uint32_t>(n - 1);
+  std::sort(index.entries.begin(), index.entries.end(), [mask](const LabelEntry& a, const LabelEntry& b) {
+    return (a.hash & mask) != (b.hash & mask) ? (a.hash & mask) < (b.hash & mask) : a.line < b.line;
+  });
+  index.entries.shrink_to_fit();
+  index.buckets.assign(n + 1, 0);
+  for (const LabelEntry& l : index.entries) ++index.buckets[(l.hash & mask) + 1];
+  for (std::size_t b = 0; b < n; ++b) index.buckets[b + 1] += index.buckets[b];
 }
 
 bool LookupLabel(std::string_view a, std::string_view b) {
   EngineState& e = g_engine;
   if (!e.file_open) return false;
   const std::uint32_t here = e.file.pos;
-  const Label* first = nullptr;
-  const Label* target = nullptr;
-  for (const Label& l : e.labels[e.level]) {
-    if (l.text.view() != a && l.text.view() != b) continue;
-    if (!first) first = &l;
-    if (l.pos > here) {
-      target = &l;
-      break;
-    }
-  }
+  const LabelIndex& index = e.labels[e.level];
+  LabelMatch ma = FindLabel(index, a, here);
+  LabelMatch mb = b == a ? LabelMatch{} : FindLabel(index, b, here);
+  const LabelEntry* target = Earlier(ma.forward, mb.forward);
   bool forward = target != nullptr;
-  if (!target) target = first;
+  if (!target) target = Earlier(ma.first, mb.first);
   if (!target || !SetPosition(target->pos)) return false;
   if (forward) {
     auto& loops = e.loops;
@@ -306,7 +387,7 @@ void EndLevel() {
   if (!clear && !g_run.aborting && WordCount(g_run.current_line.view()) >= 2)
     clear = UpperCase(vars::Substitute(GetWord(g_run.current_line.view(), 2).view()).view()) == "CLEAR";
   if (clear) vars::ClearGroup(e.group.view());
-  e.labels[e.level].clear();  // a later jump at this level finds no label
+  e.labels[e.level] = LabelIndex{};  // a later jump at this level finds no label
   if (e.level > 0) {
     if (!g_run.cancel_all) g_run.end_flag = false;
     e.file = ScriptFile{};
@@ -322,6 +403,10 @@ void EndLevel() {
     e.subs = std::move(f.subs);
     --e.level;
     if (!LoadScriptFile(e.script_host, e.file)) Abort("14");
+    // The caller's labels were read from its bytes as they were when it
+    // was opened; unchanged bytes are shared with them again.
+    const LabelIndex& labels = e.labels[e.level];
+    if (labels.source && *labels.source == e.file.bytes()) e.file.text = labels.source;
     e.file_open = true;
     if (!SetPosition(f.return_pos)) Abort("30");
     TraceReturn();
