@@ -82,6 +82,25 @@ def snapshot(snaps, kind):
     return found[-1]["cells"]
 
 
+def kept_screen(snaps, banner):
+    """What stays in the terminal after the run, as cells: the "end"
+    snapshot's rows up to the last that shows something, then, after a
+    normal end (banner), the final screen's rows from the banner's (row 2)
+    on; as the pane shows them."""
+    def shown_rows(cells):
+        last = max([r + 1 for r, row in enumerate(cells)
+                    if any(ch != " " or (a & 0x70) for ch, a in row)] or [0])
+        return cells[:last]
+    blank = [(" ", 7)] * COLS
+    rows = shown_rows(snapshot(snaps, "end"))
+    if banner:
+        rows += shown_rows(snapshot(snaps, "exit")[1:])
+    # Each row ends with a line end: the cursor stays on the row below, and
+    # what does not fit has scrolled up.
+    rows.append(blank)
+    return (rows[-ROWS:] + [blank] * ROWS)[:ROWS]
+
+
 # SGR codes that set one field of the pane cell's state.
 SGR_FIELDS = {1: ("bold", True), 22: ("bold", False), 5: ("blink", True), 25: ("blink", False),
               7: ("reverse", True), 27: ("reverse", False), 39: ("fg", None), 49: ("bg", None)}
