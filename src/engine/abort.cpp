@@ -10,6 +10,7 @@
 #include "engine/run.h"
 #include "engine/scripts.h"
 #include "engine/tokenizer.h"
+#include "engine/trace.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
@@ -38,6 +39,7 @@ Text LookUpMessage(std::string_view code) {
 void Abort(std::string_view code) {
   if (g_run.aborting) platform::Exit(1);  // a failure while aborting: just end
   g_run.aborting = true;
+  TraceAbort(code);
   Text message = LookUpMessage(code);
   platform::WriteText((Text("*** ABORT: ") + message.view()).view());
   platform::WriteLineEnd();

@@ -9,6 +9,7 @@
 #include "engine/run.h"
 #include "engine/scripts.h"
 #include "engine/tokenizer.h"
+#include "engine/trace.h"
 #include "platform/cp437.h"
 #include "platform/process.h"
 #include "platform/screen.h"
@@ -70,6 +71,7 @@ void CmdGoto() {
   Text b = JumpLabel(SubstitutedArg(3).view(), upper);
   if (g_run.word_count < 3) b.clear();  // no second label: it matches nothing
   if (!LookupLabel(a.view(), b.view())) Abort("5");
+  TraceJump();
 }
 
 void CmdIfUntil() {
@@ -84,6 +86,7 @@ void CmdIfUntil() {
   if (until) {
     if (holds) loops.pop_back();
     else if (!SetPosition(loops.back().start)) Abort("18");
+    else TraceLoop();
     return;
   }
   if (holds) return;
@@ -136,6 +139,7 @@ void CmdGosub() {
   }
   Text label = WithColon(UpperCase(SubstitutedArg(2).view()));
   if (!LookupLabel(label.view(), "")) Abort("5");
+  TraceGosub(s.depth);
 }
 
 void CmdReturn() {
@@ -145,6 +149,7 @@ void CmdReturn() {
   if (entry.arg_count > 0) RemoveArguments(entry.name.view(), entry.arg_count);
   if (!SetPosition(entry.return_pos)) Abort("7");
   --s.depth;
+  TraceSubReturn(s.depth);
 }
 
 void CmdEndExec() { EndLevel(); }
@@ -165,6 +170,7 @@ void CmdCancel() {
 void CmdHalt() {
   if (g_run.word_count >= 2)
     g_run.exit_code = static_cast<std::uint16_t>(IntegerArg(2, "49"));
+  TraceExit("halt", g_run.exit_code);
   g_run.cancel_all = true;
   while (g_engine.level > 0) EndLevel();
   platform::SnapshotEnd();

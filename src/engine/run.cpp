@@ -8,6 +8,7 @@
 #include "engine/dispatch.h"
 #include "engine/scripts.h"
 #include "engine/tokenizer.h"
+#include "engine/trace.h"
 #include "io/channels.h"
 #include "io/environment.h"
 #include "io/input.h"
@@ -64,7 +65,7 @@ void StoreProgramArguments() {
 void Start(int argc, char** argv) {
   platform::InitProcess(argc, argv);
   std::string error;
-  if (!platform::InitDrives(error) || !platform::StartBackend(error)) {
+  if (!platform::InitDrives(error) || !StartTrace(error) || !platform::StartBackend(error)) {
     std::fprintf(stderr, "vano: %s\n", error.c_str());
     std::exit(2);
   }
@@ -102,6 +103,7 @@ bool EndTest() {
   if (!g_engine.stop_label.empty()) {
     Text label = g_engine.stop_label;
     if (!LookupLabel(label.view(), label.view())) Abort("5");
+    TraceJump();
     g_run.end_flag = false;
     g_run.user_stop = false;
     return true;
@@ -118,6 +120,7 @@ void RunScript(std::string_view name) {
       ReadLine();
     }
     if (g_run.current_line.empty()) g_run.current_line = Text(" ");
+    TraceLine();
     switch (g_run.current_line[0]) {
       case '/':
         Dispatch();
@@ -142,6 +145,7 @@ void EraseFullScreenWindow() {
 }
 
 void Finish() {
+  TraceExit("end", g_run.exit_code);
   platform::SnapshotEnd();
   screen::StopClock();
   EraseFullScreenWindow();
@@ -155,6 +159,8 @@ void Finish() {
   // must not hold the banner back behind a page prompt.
   screen::g_presentation.line_counter = 0;
   platform::WriteLineEnd();
+  // The banner's rows stay visible after the run, below the script's screen.
+  platform::MarkClosingLine();
   screen::ShowTextLine((Text("\xAF" "c 14 1\xAEVANO\xAFgy\xAE:\xAF#\xAE ") + g_engine.top_name.view() +
                         " Complete!")
                            .view());

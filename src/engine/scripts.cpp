@@ -11,6 +11,7 @@
 #include "engine/abort.h"
 #include "engine/control.h"
 #include "engine/tokenizer.h"
+#include "engine/trace.h"
 #include "io/environment.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
@@ -224,6 +225,7 @@ void OpenScript(std::string_view name) { OpenScriptAt(name, nullptr); }
 void ReadLine() {
   EngineState& e = g_engine;
   Text line;
+  e.line_start = e.file.pos;
   if (!e.file_open || !NextLine(e.file, e.file.pos, e.scrambled, line)) {
     g_run.end_flag = true;
     g_run.current_line = Text("*");
@@ -293,6 +295,7 @@ void CallScript() {
   e.frames[e.level].arg_prefix = prefix;
   e.frames[e.level].arg_count = args > 0 ? args : 0;
   OpenScriptAt(called.view(), &*found);
+  TraceCall();
 }
 
 void EndLevel() {
@@ -321,6 +324,7 @@ void EndLevel() {
     if (!LoadScriptFile(e.script_host, e.file)) Abort("14");
     e.file_open = true;
     if (!SetPosition(f.return_pos)) Abort("30");
+    TraceReturn();
   } else {
     g_run.user_stop = false;
   }
