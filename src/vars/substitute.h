@@ -18,6 +18,12 @@ using platform::Text;
 
 Text Substitute(std::string_view text);
 
+// The file picker that the forms "$P", "$F" and "$E" run: the mask and the
+// form in, the result text out. Start-up sets the interactive one; without
+// one the forms are replaced by the empty text.
+using Picker = Text (*)(std::string_view mask, std::string_view form);
+void SetPicker(Picker picker);
+
 // A "%" reference: a variable's value (justified or written with a number
 // picture), "%" for a doubled or lone percent sign, nothing for a missing
 // variable.
