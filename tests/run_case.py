@@ -4,9 +4,10 @@
 A case file is a list of sections, each starting with a line "=== KIND ...":
 
   === script NAME [crlf] [noeol] [bytes]   a script file (default NAME: TEST.SCR)
-  === file NAME [crlf] [noeol] [bytes] [mode=OCTAL] [mtime=YYYY-MM-DDTHH:MM:SS]
+  === file NAME [crlf] [noeol] [bytes] [size=N] [mode=OCTAL] [mtime=YYYY-MM-DDTHH:MM:SS]
                                            any other file to create first, with
-                                           that permission mode and local
+                                           that size (a sparse tail or cut),
+                                           permission mode and local
                                            modification time if given
   === dir NAME [mtime=YYYY-MM-DDTHH:MM:SS] a directory to create first, with
                                            that local modification time if given
@@ -161,6 +162,8 @@ def main():
                 with open(p, "wb") as f:
                     f.write(content_bytes(s["lines"], head[1:], subst))
                 for opt in head[1:]:
+                    if opt.startswith("size="):
+                        os.truncate(p, int(opt[5:]))
                     if opt.startswith("mode="):
                         os.chmod(p, int(opt[5:], 8))
                 stamps.append((p, mtime_of(head[1:])))

@@ -5,6 +5,7 @@
 #include "engine/scripts.h"
 #include "engine/state.h"
 #include "lang/abort.h"
+#include "engine/trace.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/screen.h"
@@ -26,6 +27,7 @@ Text LookUpMessage(std::string_view code) {
 void ReportAbort(std::string_view code) {
   if (g_run.aborting) platform::Exit(1);  // a failure while aborting: just end
   g_run.aborting = true;
+  TraceAbort(code);
   Text message = LookUpMessage(code);
   platform::WriteText((Text("*** ABORT: ") + message.view()).view());
   platform::WriteLineEnd();

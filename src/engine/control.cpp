@@ -8,6 +8,7 @@
 #include "engine/run.h"
 #include "engine/scripts.h"
 #include "engine/state.h"
+#include "engine/trace.h"
 #include "platform/cp437.h"
 #include "platform/process.h"
 #include "platform/screen.h"
@@ -69,6 +70,7 @@ void CmdGoto() {
   Text b = JumpLabel(SubstitutedArg(3).view(), upper);
   if (g_run.word_count < 3) b.clear();  // no second label: it matches nothing
   if (!LookupLabel(a.view(), b.view())) lang::Abort("5");
+  TraceJump();
 }
 
 void CmdIfUntil() {
@@ -83,6 +85,7 @@ void CmdIfUntil() {
   if (until) {
     if (holds) loops.pop_back();
     else if (!SetPosition(loops.back().start)) lang::Abort("18");
+    else TraceLoop();
     return;
   }
   if (holds) return;
@@ -135,6 +138,7 @@ void CmdGosub() {
   }
   Text label = WithColon(UpperCase(SubstitutedArg(2).view()));
   if (!LookupLabel(label.view(), "")) lang::Abort("5");
+  TraceGosub(s.depth);
 }
 
 void CmdReturn() {
@@ -144,6 +148,7 @@ void CmdReturn() {
   if (entry.arg_count > 0) RemoveArguments(entry.name.view(), entry.arg_count);
   if (!SetPosition(entry.return_pos)) lang::Abort("7");
   --s.depth;
+  TraceSubReturn(s.depth);
 }
 
 void CmdEndExec() { EndLevel(); }
@@ -164,6 +169,7 @@ void CmdCancel() {
 void CmdHalt() {
   if (g_run.word_count >= 2)
     g_run.exit_code = static_cast<std::uint16_t>(IntegerArg(2, "49"));
+  TraceExit("halt", g_run.exit_code);
   g_run.cancel_all = true;
   while (g_engine.level > 0) EndLevel();
   platform::SnapshotEnd();

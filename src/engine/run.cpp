@@ -7,6 +7,7 @@
 #include "engine/abort.h"
 #include "engine/dispatch.h"
 #include "engine/scripts.h"
+#include "engine/trace.h"
 #include "io/channels.h"
 #include "io/environment.h"
 #include "io/input.h"
@@ -68,7 +69,7 @@ void Start(int argc, char** argv) {
   vars::SetPicker(io::PickFile);
   platform::InitProcess(argc, argv);
   std::string error;
-  if (!platform::InitDrives(error) || !platform::StartBackend(error)) {
+  if (!platform::InitDrives(error) || !StartTrace(error) || !platform::StartBackend(error)) {
     std::fprintf(stderr, "vano: %s\n", error.c_str());
     std::exit(2);
   }
@@ -106,6 +107,7 @@ bool EndTest() {
   if (!g_engine.stop_label.empty()) {
     Text label = g_engine.stop_label;
     if (!LookupLabel(label.view(), label.view())) lang::Abort("5");
+    TraceJump();
     g_run.end_flag = false;
     g_run.user_stop = false;
     return true;
@@ -122,6 +124,7 @@ void RunScript(std::string_view name) {
       ReadLine();
     }
     if (g_run.current_line.empty()) g_run.current_line = Text(" ");
+    TraceLine();
     switch (g_run.current_line[0]) {
       case '/':
         Dispatch();
@@ -146,6 +149,7 @@ void EraseFullScreenWindow() {
 }
 
 void Finish() {
+  TraceExit("end", g_run.exit_code);
   platform::SnapshotEnd();
   screen::StopClock();
   EraseFullScreenWindow();

@@ -4,6 +4,7 @@
 #include "engine/scripts.h"
 
 #include "engine/control.h"
+#include "engine/trace.h"
 #include "io/environment.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
@@ -127,6 +128,7 @@ void OpenScript(std::string_view name) { OpenScriptAt(name, nullptr); }
 void ReadLine() {
   EngineState& e = g_engine;
   Text line;
+  e.line_start = e.file.pos;
   if (!e.file_open || !lang::NextLine(e.file, e.file.pos, e.scrambled, line)) {
     g_run.end_flag = true;
     g_run.current_line = Text("*");
@@ -196,6 +198,7 @@ void CallScript() {
   e.frames[e.level].arg_prefix = prefix;
   e.frames[e.level].arg_count = args > 0 ? args : 0;
   OpenScriptAt(called.view(), &*found);
+  TraceCall();
 }
 
 void EndLevel() {
@@ -224,6 +227,7 @@ void EndLevel() {
     if (!lang::LoadScriptFile(e.script_host, e.file)) lang::Abort("14");
     e.file_open = true;
     if (!SetPosition(f.return_pos)) lang::Abort("30");
+    TraceReturn();
   } else {
     g_run.user_stop = false;
   }

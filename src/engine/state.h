@@ -80,6 +80,7 @@ struct EngineState {
   std::string script_host;                // its host path
   ScriptFile file;                        // the running script's text
   bool file_open = false;                 // a script file is open
+  std::uint32_t line_start = 0;           // position of the line read last
   bool scrambled = false;                 // lines are unscrambled as read
   Text group;                             // the script's variable group: its file name
   std::array<std::vector<Label>, 11> labels;  // label index per level

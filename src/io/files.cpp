@@ -27,8 +27,6 @@ namespace io {
 
 namespace {
 
-constexpr double kLargestSize = 2147483647;  // what a file of 2 GiB or more reads as
-
 // The outcome convention: the label of the outcome, jumped to unless the
 // "N" word at position n_word says no. The switch is read before the jump
 // rewrites the line.
@@ -154,8 +152,10 @@ void CmdFree() {
   double free = static_cast<double>(platform::FreeBytes(drive));
   if (!vars::SetNumber("DISKFREE", free)) lang::Abort("49");
   if (engine::ArgCount() < 3) return;
-  std::int32_t needed = engine::IntegerArg(3, "49");
-  if (free >= needed) return;
+  // Today's installers need gigabytes: the bytes needed may pass 2^31.
+  std::optional<std::int64_t> needed = vars::ParseByteCount(engine::SubstitutedArg(3).view());
+  if (!needed) lang::Abort("49");
+  if (free >= static_cast<double>(*needed)) return;
   engine::JumpToOutcome(engine::ArgCount() >= 4 ? engine::SubstitutedArg(4).view() : "NOSPACE", true);
 }
 
@@ -169,7 +169,7 @@ void CmdSize() {
     fd = -1;
   }
   double size = -1;
-  if (fd >= 0) size = st.st_size >= kLargestSize ? kLargestSize : static_cast<double>(st.st_size);
+  if (fd >= 0) size = static_cast<double>(st.st_size);
   if (!vars::SetNumber("FILESIZE", size)) lang::Abort("49");
   Text date, time;
   if (fd >= 0) {

@@ -199,6 +199,10 @@ void CmdGetCharacter() { GetCharacter(); }
 
 void CmdGotoC() {
   const char key = GetCharacter();
+  // Esc is always accepted, and no label can be named by it: the key is
+  // stored as "/GETC" stores it and the script goes on with the next line,
+  // where it can test for it.
+  if (key == kEsc) return;
   engine::JumpToOutcome(std::string_view(&key, 1), true);
 }
 

@@ -261,7 +261,8 @@ std::int64_t FreeBytes(int drive) {
   if (!DriveExists(drive)) return -1;
   struct statvfs fs;
   if (statvfs(g_drives.root[drive].c_str(), &fs) != 0) return -1;
-  constexpr std::uint64_t kMax = 2147483647;
+  // Capped where a number stops holding whole bytes exactly (2^53, 8 PiB).
+  constexpr std::uint64_t kMax = std::uint64_t{1} << 53;
   std::uint64_t blocks = fs.f_bavail, size = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
   if (size && blocks > kMax / size) return kMax;
   return static_cast<std::int64_t>(std::min<std::uint64_t>(blocks * size, kMax));

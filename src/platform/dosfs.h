@@ -69,7 +69,7 @@ bool IsReadOnly(const std::string& host_path);
 int OpenReadWrite(const std::string& host_path);
 
 // Free bytes available to the user on the file system of a drive (0 = A:),
-// capped at 2,147,483,647; -1 when the drive does not exist.
+// capped at 2^53; -1 when the drive does not exist.
 std::int64_t FreeBytes(int drive);
 
 // A DOS time stamp: local time, seconds in steps of two, years from 1980.

@@ -22,6 +22,13 @@ namespace vars {
 
 namespace {
 
+struct SubstituteState {
+  SubstitutionObserver observer = nullptr;  // told of each outermost substitution
+  int depth = 0;                            // substitutions under way (a mask inside a picker form nests)
+};
+
+SubstituteState g_substitute;
+
 constexpr std::size_t kInputMax = 254;
 constexpr std::array<std::string_view, 3> kPickerKeys = {"$P", "$F", "$E"};
 
@@ -186,7 +193,9 @@ void ReadCharacterCode(std::string_view text, std::size_t& pos, Text& out) {
 
 void SetPicker(Picker picker) { g_picker = picker; }
 
-Text Substitute(std::string_view text) {
+namespace {
+
+Text SubstituteWork(std::string_view text) {
   text = text.substr(0, std::min(text.size(), kInputMax));
   if (!text.empty() && text.front() == '"' && text.back() == '"')
     text = text.size() == 1 ? std::string_view() : text.substr(1, text.size() - 2);
@@ -220,5 +229,17 @@ Text Substitute(std::string_view text) {
   CollapseBackslashes(out);
   return out;
 }
+
+}  // namespace
+
+Text Substitute(std::string_view text) {
+  if (!g_substitute.observer) return SubstituteWork(text);
+  ++g_substitute.depth;
+  Text out = SubstituteWork(text);
+  if (--g_substitute.depth == 0) g_substitute.observer(text, out.view());
+  return out;
+}
+
+void SetSubstitutionObserver(SubstitutionObserver observer) { g_substitute.observer = observer; }
 
 }  // namespace vars

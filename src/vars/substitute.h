@@ -24,6 +24,11 @@ Text Substitute(std::string_view text);
 using Picker = Text (*)(std::string_view mask, std::string_view form);
 void SetPicker(Picker picker);
 
+// Told of every substitution that is not part of another one (the trace
+// watches substitutions through it); none by default.
+using SubstitutionObserver = void (*)(std::string_view text, std::string_view result);
+void SetSubstitutionObserver(SubstitutionObserver observer);
+
 // A "%" reference: a variable's value (justified or written with a number
 // picture), "%" for a doubled or lone percent sign, nothing for a missing
 // variable.
