@@ -163,6 +163,8 @@ void Finish() {
   // must not hold the banner back behind a page prompt.
   screen::g_presentation.line_counter = 0;
   platform::WriteLineEnd();
+  // The banner's rows stay visible after the run, below the script's screen.
+  platform::MarkClosingLine();
   // The banner's own mark-up is split with the blank, whatever delimiter
   // the script left in force.
   screen::ShowTextLine((Text("\xAF" "c 14 1\xAEVANO\xAFgy\xAE:\xAF#\xAE ") + g_engine.top_name.view() +
