@@ -370,14 +370,10 @@ void WriteSnapshot(const char* kind) {
 }
 
 void PrintScreenText() {
-  std::array<Cell, kCols * kRows> cells;
-  int col, row;
-  CursorShape shape;
-  std::uint32_t bells;
-  CopyCells(cells, col, row, shape, bells);
   std::vector<std::string> rows;
-  for (int r = 0; r < kRows; ++r) {
-    std::string t = RowText(cells, r);
+  for (const std::vector<Cell>& cells : RowsToKeep()) {
+    std::string t;
+    for (const Cell& c : cells) AppendUtf8(t, kGlyph[c.ch]);
     while (!t.empty() && t.back() == ' ') t.pop_back();
     rows.push_back(t);
   }
