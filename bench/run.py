@@ -75,19 +75,13 @@ class Bench:
         return {c: statistics.median(t) for c, t in times.items()}
 
     def peak(self, command):
-        """Maximum resident set of one run, in MB. The program is started by
-        posix_spawn, so that no copy of this process's memory counts."""
-        here = os.getcwd()
-        os.chdir(self.dir)
-        try:
-            args = command.split()
-            pid = os.posix_spawnp(args[0], args, self.env, file_actions=[
-                (os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0),
-                (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)])
-        finally:
-            os.chdir(here)
-        _, _, usage = os.wait4(pid, 0)
-        return usage.ru_maxrss / 1024.0
+        """Maximum resident set of one run, in MB, as GNU time reports it: a
+        child of this process would count this process's memory too."""
+        out = os.path.join(self.dir, "peak.txt")
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", out] + command.split(), cwd=self.dir,
+                       env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(out) as f:
+            return int(f.read().split()[-1]) / 1024.0
 
     def instructions(self, command):
         out = os.path.join(self.dir, "callgrind.out")
@@ -213,6 +207,8 @@ def main():
     build = [a for a in sys.argv[1:] if not a.startswith("--")][0]
     need("hyperfine", "hyperfine")
     need("valgrind", "valgrind")
+    if not os.path.exists("/usr/bin/time"):
+        need("/usr/bin/time", "time")
     b = Bench(build)
     runs, rounds = (1, 1) if QUICK else (3, 3)
     big = 100_000 if QUICK else 1_000_000

@@ -7,6 +7,7 @@ import argparse
 import os
 import resource
 import shutil
+import subprocess
 import sys
 import tempfile
 
@@ -14,33 +15,36 @@ import tempfile
 def sanitized(vano):
     with open(vano, "rb") as f:
         data = f.read()
-    return b"AddressSanitizer" in data or b"ThreadSanitizer" in data
+    return b"__asan_init" in data or b"__tsan_init" in data
 
 
 def spawn(exe, cwd, limit_memory=False):
     """Runs exe headless; answers exit code, standard error and peak memory
-    in bytes. posix_spawn keeps this process's memory out of the figure."""
+    in bytes. GNU time measures the peak: a child of this process would
+    count this process's memory too."""
     err = os.path.join(cwd, "stderr.txt")
+    peak = os.path.join(cwd, "peak.txt")
     env = dict(os.environ, VANO_TERM="headless")
     env.pop("VANO_SCREEN_DUMP", None)
-    here = os.getcwd()
-    os.chdir(cwd)
-    old = resource.getrlimit(resource.RLIMIT_AS)
-    try:
+    # Under AddressSanitizer freed memory is held back; here it would count
+    # as peak memory.
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "quarantine_size_mb=0"]))
+
+    def limit():
         if limit_memory:
             # Reading the whole file would need gigabytes: fail fast instead.
-            resource.setrlimit(resource.RLIMIT_AS, (1 << 30, old[1]))
-        pid = os.posix_spawn(exe, [exe], env, file_actions=[
-            (os.POSIX_SPAWN_OPEN, 0, os.devnull, os.O_RDONLY, 0),
-            (os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0),
-            (os.POSIX_SPAWN_OPEN, 2, err, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)])
-    finally:
-        resource.setrlimit(resource.RLIMIT_AS, old)
-        os.chdir(here)
-    _, status, usage = os.wait4(pid, 0)
-    code = os.waitstatus_to_exitcode(status)
+            resource.setrlimit(resource.RLIMIT_AS, (1 << 30, resource.RLIM_INFINITY))
+    with open(err, "wb") as e:
+        p = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", peak, exe], cwd=cwd, env=env,
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=e,
+                           preexec_fn=limit)
     with open(err, "rb") as f:
-        return code, f.read(), usage.ru_maxrss * 1024
+        text = f.read()
+    with open(peak) as f:
+        words = f.read().split()
+    # GNU time notes a signal or an exit code other than 0 on a line of its own.
+    code = p.returncode
+    return code, text, int(words[-1]) * 1024
 
 
 DIRS = []
@@ -80,6 +84,7 @@ def many_labels(vano):
     d0, exe0 = script_dir(vano, "small", lambda f: f.write(b"/RETURNCODE 7\r\n"))
     _, _, base = spawn(exe0, d0)
     grown = peak - base
+    print("%d labels (%d bytes) cost %d bytes" % (count, size, grown))
     assert grown < 5 * size, "%d labels (%d bytes) cost %d bytes" % (count, size, grown)
 
 
