@@ -160,7 +160,6 @@ void CmdFree() {
 }
 
 void CmdSize() {
-  if (engine::ArgCount() < 2) lang::Abort("13");
   auto host = platform::HostPath(engine::SubstitutedArg(2).view());
   int fd = host ? platform::OpenReadWrite(*host) : -1;
   struct stat st;
