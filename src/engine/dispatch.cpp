@@ -7,7 +7,6 @@
 #include "engine/control.h"
 #include "engine/scripts.h"
 #include "engine/state.h"
-#include "engine/tokenizer.h"
 #include "io/channels.h"
 #include "io/environment.h"
 #include "io/files.h"
@@ -101,8 +100,8 @@ Handler LookupCommand(std::string_view word) {
 
 void Dispatch() {
   const std::string_view line = g_run.current_line.view();
-  g_run.word_count = WordCount(line);
-  Text word1 = GetWord(line, 1);
+  g_run.word_count = ScriptWordCount(line);
+  Text word1 = ScriptWord(line, 1);
   g_run.command_word = platform::UpperCase(word1.view());
   if (Handler h = LookupCommand(g_run.command_word.view())) {
     h();
@@ -112,7 +111,7 @@ void Dispatch() {
     std::string_view cond = word1.view().substr(1);
     if (vars::EvaluateCondition(cond, vars::CaseMode::IgnoreCase) != 1) return;
     std::string_view rest =
-        TrimBlanksAndControls(line.substr(std::min(line.size(), word1.size() + 1)));
+        lang::TrimBlanksAndControls(line.substr(std::min(line.size(), word1.size() + 1)));
     g_run.current_line = rest.empty() ? Text(" ") : Text(rest);
     g_run.redispatch = true;
     return;

@@ -4,7 +4,6 @@
 // A failed operation is an outcome, not an error: it picks the failure
 // label (or -1 and empty texts for the measuring commands). Only a result
 // that cannot be stored, or a missing or malformed word, aborts.
-#include "engine/args.h"
 #include "io/files.h"
 
 #include <fcntl.h>
@@ -16,10 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/abort.h"
-#include "engine/control.h"
-#include "engine/state.h"
-#include "engine/tokenizer.h"
+#include "engine/args.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "platform/dosmatch.h"
@@ -104,7 +100,7 @@ bool EraseFile(std::string_view name) {
 // DOS drive number, 1 for "A" and 0 ("@") for the current drive; any other
 // character names no drive and gives -1.
 int FreeDrive() {
-  if (engine::g_run.word_count < 2) return platform::CurrentDrive();
+  if (engine::ArgCount() < 2) return platform::CurrentDrive();
   Text word = engine::SubstitutedArg(2);
   if (word.empty()) return platform::CurrentDrive();
   int number = static_cast<std::uint8_t>(word[0]) - 64;
@@ -133,7 +129,7 @@ Text StampTime(const platform::DosStamp& s) {
 
 void CmdCd() {
   Text dir = platform::UpperCase(engine::SubstitutedArg(2).view());
-  if (dir == "HOME") dir = engine::g_run.home;
+  if (dir == "HOME") dir = engine::HomeDirectory();
   Outcome(ChangeToDirectory(dir.view()), "CDOK", "CDERROR", 3);
 }
 
@@ -146,8 +142,8 @@ void CmdRd() {
 
 void CmdGd() {
   Text dir = platform::CurrentDirectory();
-  if (dir.empty()) engine::Abort("9");
-  if (!vars::SetText(engine::Arg(2).view(), dir.view())) engine::Abort("10");
+  if (dir.empty()) lang::Abort("9");
+  if (!vars::SetText(engine::Arg(2).view(), dir.view())) lang::Abort("10");
 }
 
 void CmdExist() {
@@ -166,17 +162,17 @@ void CmdErase() { Outcome(EraseFile(engine::SubstitutedArg(2).view()), "ERASEOK"
 void CmdFree() {
   int drive = FreeDrive();
   double free = static_cast<double>(platform::FreeBytes(drive));
-  if (!vars::SetNumber("DISKFREE", free)) engine::Abort("49");
-  if (engine::g_run.word_count < 3) return;
+  if (!vars::SetNumber("DISKFREE", free)) lang::Abort("49");
+  if (engine::ArgCount() < 3) return;
   // Today's installers need gigabytes: the bytes needed may pass 2^31.
   std::optional<std::int64_t> needed = vars::ParseByteCount(engine::SubstitutedArg(3).view());
-  if (!needed) engine::Abort("49");
+  if (!needed) lang::Abort("49");
   if (free >= static_cast<double>(*needed)) return;
-  engine::JumpToOutcome(engine::g_run.word_count >= 4 ? engine::SubstitutedArg(4).view() : "NOSPACE", true);
+  engine::JumpToOutcome(engine::ArgCount() >= 4 ? engine::SubstitutedArg(4).view() : "NOSPACE", true);
 }
 
 void CmdSize() {
-  if (engine::g_run.word_count < 2) engine::Abort("13");
+  if (engine::ArgCount() < 2) lang::Abort("13");
   auto host = platform::HostPath(engine::SubstitutedArg(2).view());
   int fd = host ? platform::OpenReadWrite(*host) : -1;
   struct stat st;
@@ -186,7 +182,7 @@ void CmdSize() {
   }
   double size = -1;
   if (fd >= 0) size = static_cast<double>(st.st_size);
-  if (!vars::SetNumber("FILESIZE", size)) engine::Abort("49");
+  if (!vars::SetNumber("FILESIZE", size)) lang::Abort("49");
   Text date, time;
   if (fd >= 0) {
     platform::DosStamp stamp = platform::StampOf(st.st_mtime);
@@ -194,7 +190,7 @@ void CmdSize() {
     time = StampTime(stamp);
   }
   if (!vars::SetText("FILEDATE", date.view()) || !vars::SetText("FILETIME", time.view()))
-    engine::Abort("16");
+    lang::Abort("16");
   if (fd >= 0) close(fd);
 }
 

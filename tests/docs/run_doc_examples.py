@@ -5,7 +5,7 @@ An example is a fenced block marked "vano" (the script) followed, before the
 next such block, by a fenced block marked "screen" (the screen the script
 leaves when it ends, trailing blanks and empty rows dropped). An HTML
 comment that starts with "<!-- case" just before the script holds further
-sections in the script-case format of tests/run_case.py (keys, files, the
+sections in the case format of vano-test (tools/vano_test.py: keys, files, the
 exit code, more expectations):
 
     <!-- case

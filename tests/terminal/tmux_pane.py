@@ -21,8 +21,8 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-import run_case  # noqa: E402  (the script tests' dump reader)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+import vano_test  # noqa: E402  (the case runner's dump reader)
 
 COLS, ROWS = 80, 25
 
@@ -67,8 +67,8 @@ def run_headless(vano, directory, keys=""):
 
 
 def read_dump(path):
-    """The dump's snapshots (run_case's reader), with cells: 25 rows of (char, attr)."""
-    snaps = run_case.read_dump(path)
+    """The dump's snapshots (the case runner's reader), with cells: 25 rows of (char, attr)."""
+    snaps = vano_test.read_dump(path)
     for snap in snaps:
         snap["cells"] = [[(t[c], int(a[2 * c:2 * c + 2], 16)) for c in range(COLS)]
                          for t, a in zip(snap["rows"], snap["attrs"])]
