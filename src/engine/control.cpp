@@ -76,6 +76,8 @@ void CmdGoto() {
 void CmdIfUntil() {
   const bool until = g_run.command_word == "/UNTIL";
   auto& loops = g_engine.loops;
+  // "/UNTIL" outside a loop does nothing, whatever its words: its count is
+  // checked here, after that test ("/IF" has been checked by the dispatcher).
   if (until && loops.empty()) return;
   if (g_run.word_count < 2) lang::Abort("13");
   vars::CaseMode mode = g_run.word_count >= 4 && UpperCase(Arg(4).view()) == "ASIS"
@@ -124,7 +126,6 @@ void CmdRepeat() {
 
 void CmdGosub() {
   EngineState& e = g_engine;
-  if (g_run.word_count < 2) lang::Abort("13");
   SubroutineStack& s = *e.subs;
   if (s.depth >= 10) lang::Abort("6");
   ++s.depth;

@@ -120,7 +120,6 @@ Text BackupName(std::string_view name, std::string_view ext) {
 }
 
 void CmdOpen() {
-  if (engine::ArgCount() < 4) lang::Abort("13");
   int n = ChannelNumber();
   // The name is kept whole: a name cut short would open another file.
   Text name = engine::SubstitutedArg(3);
@@ -172,7 +171,6 @@ void CmdRead() {
 }
 
 void CmdWrite() {
-  if (engine::ArgCount() < 2) lang::Abort("13");
   int n = ChannelNumber();
   Text text = engine::SubstitutedArg(3);
   bool line_end = text.empty() || text.back() != '&';
@@ -184,12 +182,10 @@ void CmdWrite() {
 }
 
 void CmdClose() {
-  if (engine::ArgCount() < 2) lang::Abort("13");
   CloseChannel(ChannelNumber());
 }
 
 void CmdSearch() {
-  if (engine::ArgCount() < 3) lang::Abort("13");
   Channel* ch = Slot(ChannelNumber());
   if (!ch || ch->mode != 'R' || ch->file.fd < 0) lang::Abort("52");
   const std::int64_t start = TextFilePosition(ch->file);
@@ -210,7 +206,6 @@ void CmdSearch() {
 }
 
 void CmdFilePos() {
-  if (engine::ArgCount() < 3) lang::Abort("13");
   Channel* ch = Slot(ChannelNumber());
   if (!ch) lang::Abort("52");
   std::int64_t pos = ch->file.fd < 0 ? -1 : Clamped(TextFilePosition(ch->file));
@@ -218,7 +213,6 @@ void CmdFilePos() {
 }
 
 void CmdFileSeek() {
-  if (engine::ArgCount() < 3) lang::Abort("13");
   Channel* ch = Slot(ChannelNumber());
   if (!ch) lang::Abort("52");
   std::int32_t pos = engine::IntegerArg(3, "49");

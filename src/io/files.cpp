@@ -62,12 +62,25 @@ bool Exists(const std::string& host) {
   return lstat(host.c_str(), &st) == 0;
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return lstat(a.c_str(), &sa) == 0 && lstat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
 // A DOS rename: one file, within one drive, never over an existing entry.
+// Names are the same without regard to case, so a new name that differs
+// from the old only in case is no other entry: the file takes the new
+// spelling.
 bool RenameFile(std::string_view from, std::string_view to) {
   if (to.empty() || platform::DriveOf(from) != platform::DriveOf(to)) return false;
   auto old_host = platform::HostPath(from);
   auto new_host = platform::HostPath(to);
   if (!old_host || !new_host || !platform::IsRegularFile(*old_host)) return false;
+  if (*new_host == *old_host || SameFile(*new_host, *old_host)) {
+    new_host = platform::HostPath(to, platform::NameCase::AsWritten);
+    if (!new_host || *new_host == *old_host) return false;
+  }
   if (renameat2(AT_FDCWD, old_host->c_str(), AT_FDCWD, new_host->c_str(), RENAME_NOREPLACE) == 0)
     return true;
   // File systems without the no-replace form: check, then rename.
@@ -120,9 +133,8 @@ void CmdCd() {
   Outcome(ChangeToDirectory(dir.view()), "CDOK", "CDERROR", 3);
 }
 
-void CmdMd() {
-  Outcome(MakeDirectory(platform::UpperCase(engine::SubstitutedArg(2).view()).view()), "MDOK", "MDERROR", 3);
-}
+// The directory is made in the case the script wrote its name.
+void CmdMd() { Outcome(MakeDirectory(engine::SubstitutedArg(2).view()), "MDOK", "MDERROR", 3); }
 
 void CmdRd() {
   Outcome(RemoveDirectory(platform::UpperCase(engine::SubstitutedArg(2).view()).view()), "RDOK", "RDERROR", 3);
@@ -160,7 +172,6 @@ void CmdFree() {
 }
 
 void CmdSize() {
-  if (engine::ArgCount() < 2) lang::Abort("13");
   auto host = platform::HostPath(engine::SubstitutedArg(2).view());
   int fd = host ? platform::OpenReadWrite(*host) : -1;
   struct stat st;

@@ -48,9 +48,12 @@ std::string ParentOf(const std::string& path, const std::string& root) {
   return p;
 }
 
-// The entry of dir that matches the component: exact first, then ignoring case.
-std::string ResolveComponent(const std::string& dir, std::string_view comp) {
+// The entry of dir that matches the component: exact first, then ignoring
+// case; as written when none does, or when the caller asks for the spelling
+// as written.
+std::string ResolveComponent(const std::string& dir, std::string_view comp, bool as_written = false) {
   std::string exact = HostName(comp);
+  if (as_written) return exact;
   struct stat st;
   if (lstat(JoinHost(dir, exact).c_str(), &st) == 0) return exact;
   Text want = UpperCase(comp);
@@ -167,16 +170,19 @@ int DriveOf(std::string_view dos_name) {
   return HasDrive(dos_name) ? DriveLetterIndex(dos_name[0]) : g_drives.current;
 }
 
-std::optional<std::string> HostPath(std::string_view name) {
+std::optional<std::string> HostPath(std::string_view name, NameCase last_name) {
   int drive = DriveOf(name);
   if (!DriveExists(drive)) return std::nullopt;
   if (HasDrive(name)) name.remove_prefix(2);
   const std::string& root = g_drives.root[drive];
   std::string path = root;
   if (name.empty() || (name[0] != '\\' && name[0] != '/')) path = g_drives.cwd[drive];
+  const std::size_t last = name.find_last_not_of("\\/");
   ForEachPart(name, "\\/", [&](std::string_view comp) {
+    const bool is_last = comp.data() + comp.size() == name.data() + last + 1;
     if (comp == "..") path = ParentOf(path, root);
-    else if (comp != ".") path = JoinHost(path, ResolveComponent(path, comp));
+    else if (comp != ".")
+      path = JoinHost(path, ResolveComponent(path, comp, is_last && last_name == NameCase::AsWritten));
   });
   return path;
 }

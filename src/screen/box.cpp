@@ -38,7 +38,6 @@ void DrawBox(int left, int top, int right, int bottom, std::uint8_t frame_attr,
 }
 
 void CmdBox() {
-  if (ArgCount() < 5) lang::Abort("13");
   // Read in this order so that the first bad word decides the code.
   const std::uint8_t left = static_cast<std::uint8_t>(IntegerArg(2, "25"));
   const std::uint8_t top = static_cast<std::uint8_t>(IntegerArg(3, "24"));

@@ -79,7 +79,6 @@ void ClockTick(std::uint32_t ticks) {
 }
 
 void CmdClock() {
-  if (ArgCount() < 2) lang::Abort("13");
   const Text word = platform::UpperCase(Arg(2).view());
   if (word == "OFF") {
     g_clock.running.store(false);  // the last time drawn stays on the screen

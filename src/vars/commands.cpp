@@ -22,7 +22,6 @@ void CmdSet() {
 
 // A failed evaluation stores its value all the same: 0, or a date's day number.
 void CmdMath() {
-  if (engine::ArgCount() < 3) lang::Abort("13");
   Text name = engine::SubstitutedArg(2);
   EvalResult r = EvaluateExpression(engine::SubstitutedArg(3).view());
   if (!SetNumber(name.view(), r.value)) lang::Abort("21");
@@ -42,7 +41,6 @@ void CmdIncDec() {
 }
 
 void CmdSubst() {
-  if (engine::ArgCount() < 5) lang::Abort("13");
   Text source = engine::SubstitutedArg(3);
   Text find = engine::SubstitutedArg(4);
   Text replacement = engine::SubstitutedArg(5);
