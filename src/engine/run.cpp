@@ -52,7 +52,7 @@ void StoreProgramArguments() {
   upper += " ";
   int count = lang::WordCount(upper.view(), lang::kBlank);
   if (count < 1) return;
-  g_run.current_line = upper;
+  SetCurrentLine(upper);
   const std::string base = g_run.program_base.str();
   for (int k = 1; k <= count; ++k) {
     Text name = Text(base) + vars::FormatNumberPicture("@@", k).view();
@@ -92,7 +92,7 @@ void Start(int argc, char** argv) {
   g_run.window_open = true;
   // The loop stack, stop label, flags and exit code start at their records'
   // defaults; the current line held the command tail until now.
-  g_run.current_line.clear();
+  SetCurrentLine(Text());
   io::InitChannels();
   io::InitInput();
 }
@@ -123,7 +123,7 @@ void RunScript(std::string_view name) {
     } else {
       ReadLine();
     }
-    if (g_run.current_line.empty()) g_run.current_line = Text(" ");
+    if (g_run.current_line.empty()) SetCurrentLine(Text(" "));
     TraceLine();
     switch (g_run.current_line[0]) {
       case '/':

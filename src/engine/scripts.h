@@ -21,6 +21,8 @@ Text WithDefaultExtension(std::string_view name);
 void OpenScript(std::string_view name);
 // Reads the next line into the current line; sets the end flag at the end.
 void ReadLine();
+// The running script's bytes changed: no line is prepared any more.
+void ForgetPreparedLines();
 void GetLabel();
 bool LookupLabel(std::string_view a, std::string_view b);
 // The text of an indexed label, read again from the bytes it came from.
