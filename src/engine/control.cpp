@@ -192,6 +192,8 @@ bool WantsJump(int n) {
 void JumpToOutcome(std::string_view label, bool jump) {
   if (!jump) return;
   SetCurrentLine(GotoLine(label));
+  g_run.words = lang::SplitWords(g_run.current_line.view(), g_run.delimiter);
+  g_run.words_split = true;
   g_run.word_count = 2;
   CmdGoto();
 }

@@ -5,6 +5,7 @@
 // class of each character read from one table.
 #include "lang/words.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "lang/chars.h"
@@ -135,6 +136,23 @@ Words SplitWords(std::string_view text, char delimiter) {
   Words w;
   w.delimiter = delimiter;
   const int keep = text.size() <= UINT16_MAX ? kWordsKept : 0;
+  // Under the blank, a text without quotes or parentheses is runs of
+  // characters between blanks and TABs.
+  if (delimiter == kBlank && keep > 0 &&
+      std::none_of(text.begin(), text.end(), [](char c) { return ClassOf(c) & (kQuote | kParen); })) {
+    std::size_t i = 0;
+    const std::size_t len = text.size();
+    for (;;) {
+      while (i < len && (ClassOf(text[i]) & kSpace)) ++i;
+      if (i == len) break;
+      const std::size_t start = i;
+      while (i < len && !(ClassOf(text[i]) & kSpace)) ++i;
+      if (w.kept < keep)
+        w.spans[w.kept++] = {static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(i - start)};
+      ++w.count;
+    }
+    return w;
+  }
   w.count = Scan(text, INT_MAX, delimiter, [&](std::size_t start, std::size_t end) {
     if (w.kept == keep) return;
     w.spans[w.kept++] = end < start ? WordPlace{} : WordPlace{static_cast<std::uint16_t>(start),
