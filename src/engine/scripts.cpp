@@ -74,7 +74,7 @@ std::optional<std::string> SearchFile(std::string_view name) {
 }
 
 bool LoadScriptFile(const std::string& host_path, ScriptFile& out) {
-  int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = platform::OpenHost(host_path, O_RDONLY | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return false;
   std::string bytes;
   char buf[65536];

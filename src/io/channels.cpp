@@ -100,11 +100,11 @@ bool CopyToBackup(const std::string& from, std::string_view backup_name) {
   auto to = platform::HostPath(backup_name);
   if (!to || !IsWritableTarget(*to)) return false;
   struct stat src, dst;
-  if (stat(from.c_str(), &src) != 0) return false;
-  if (stat(to->c_str(), &dst) == 0 && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) return false;
-  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (!platform::StatHost(from, src)) return false;
+  if (platform::StatHost(*to, dst) && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) return false;
+  int in = platform::OpenHost(from, O_RDONLY | O_NOCTTY | O_NONBLOCK);
   if (in < 0) return false;
-  int out = open(to->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  int out = platform::OpenHost(*to, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_NONBLOCK, 0666);
   bool ok = out >= 0;
   std::vector<char> buf(65536);
   while (ok) {
@@ -276,16 +276,21 @@ void CloseAllChannels() {
 bool OpenTextFile(TextFile& f, const std::string& host, char mode) {
   f = TextFile{};
   int fd = -1;
+  // Opened without blocking: a FIFO without a writer reads as an empty
+  // file, and one without a reader fails to open for writing. Reads and
+  // writes then block as usual.
+  constexpr int kOpen = O_NOCTTY | O_NONBLOCK;
   if (mode == 'R') {
-    if (!platform::IsDirectory(host)) fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (!platform::IsDirectory(host)) fd = platform::OpenHost(host, O_RDONLY | kOpen);
   } else if (IsWritableTarget(host)) {
     if (mode == 'A') {
-      fd = open(host.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+      fd = platform::OpenHost(host, O_WRONLY | kOpen);
       if (fd >= 0) f.fd_pos = std::max<off_t>(lseek(fd, 0, SEEK_END), 0);
     }
-    if (fd < 0) fd = open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) fd = platform::OpenHost(host, O_WRONLY | O_CREAT | O_TRUNC | kOpen, 0666);
   }
   if (fd < 0) return false;
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   struct stat st;
   f.fd = fd;
   f.output = mode != 'R';
@@ -487,7 +492,7 @@ void CmdSearch() {
   CloseTextFile(ch->file);
   // The scan reads through a handle of its own, for reading only, so that
   // a read-only file can be searched.
-  int fd = open(ch->host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  int fd = platform::OpenHost(ch->host, O_RDONLY | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) engine::Abort("58");
   Text text = engine::SubstitutedArg(3);
   bool fold = engine::g_run.word_count < 4 || platform::UpperCase(engine::SubstitutedArg(4).view()) != "ASIS";

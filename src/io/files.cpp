@@ -52,7 +52,7 @@ bool ChangeToDirectory(std::string_view dir) {
 
 bool MakeDirectory(std::string_view dir) {
   auto host = platform::HostPath(dir);
-  return host && mkdir(host->c_str(), 0777) == 0;
+  return host && platform::MakeHostDir(*host);
 }
 
 // DOS removes only an empty directory that is no drive's root or current
@@ -60,12 +60,7 @@ bool MakeDirectory(std::string_view dir) {
 bool RemoveDirectory(std::string_view dir) {
   auto host = platform::HostPath(dir);
   if (!host || !platform::IsDirectory(*host) || platform::IsDriveRootOrCurrent(*host)) return false;
-  return rmdir(host->c_str()) == 0;
-}
-
-bool Exists(const std::string& host) {
-  struct stat st;
-  return lstat(host.c_str(), &st) == 0;
+  return platform::RemoveHostDir(*host);
 }
 
 // A DOS rename: one file, within one drive, never over an existing entry.
@@ -74,19 +69,16 @@ bool RenameFile(std::string_view from, std::string_view to) {
   auto old_host = platform::HostPath(from);
   auto new_host = platform::HostPath(to);
   if (!old_host || !new_host || !platform::IsRegularFile(*old_host)) return false;
-  if (renameat2(AT_FDCWD, old_host->c_str(), AT_FDCWD, new_host->c_str(), RENAME_NOREPLACE) == 0)
-    return true;
-  // File systems without the no-replace form: check, then rename.
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  return !Exists(*new_host) && std::rename(old_host->c_str(), new_host->c_str()) == 0;
+  return platform::RenameHostNoReplace(*old_host, *new_host);
 }
 
 // A DOS delete: one ordinary file that is not read-only, no wildcards.
 bool EraseFile(std::string_view name) {
+  name = platform::CutAtNul(name);
   if (platform::HasWildcards(name)) return false;
   auto host = platform::HostPath(name);
   if (!host || !platform::IsRegularFile(*host) || platform::IsReadOnly(*host)) return false;
-  return unlink(host->c_str()) == 0;
+  return platform::UnlinkHost(*host);
 }
 
 // The drive of "/FREE" (0 = A:): the first character's code less 64 is a
