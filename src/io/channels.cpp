@@ -28,6 +28,7 @@
 #include "io/files.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
+#include "platform/process.h"
 #include "vars/store.h"
 
 namespace io {
@@ -267,9 +268,11 @@ void InitChannels() {
 void CloseAllChannels() {
   for (auto& slot : g_channels.slots) {
     std::unique_ptr<Channel> ch = std::move(slot);
-    if (ch && !CloseTextFile(ch->file))
+    if (ch && !CloseTextFile(ch->file)) {
       std::fprintf(stderr, "vano: output to %s could not be written: %s\n", ch->host.c_str(),
                    std::strerror(errno));
+      platform::g_process.output_lost = true;
+    }
   }
 }
 

@@ -68,6 +68,8 @@ void InitProcess(int argc, char** argv) {
   g_process.program_base = UpperCase(stem);
   g_process.script_name = UpperCase(stem + ".SCR");
   for (int i = 1; i < argc; ++i) g_process.args.emplace_back(argv[i]);
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 namespace {
@@ -109,6 +111,11 @@ void Exit(int code) {
     for (auto fn : Cleanups()) fn();
     WriteSnapshot("exit");
     if (g_backend) g_backend->shutdown(code);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      std::fprintf(stderr, "vano: standard output could not be written\n");
+      g_process.output_lost = true;
+    }
+    if (g_process.output_lost && code == 0) code = 1;
   }
   std::fflush(stdout);
   std::fflush(stderr);
