@@ -79,6 +79,7 @@ bool LoadScriptFile(const std::string& host_path, ScriptFile& out) {
   std::string bytes;
   char buf[65536];
   for (;;) {
+    platform::PollExitSignal();  // a script on an endless file is read until a stop request
     ssize_t n = read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -240,6 +241,7 @@ void GetLabel() {
   std::uint32_t pos = e.file.start;
   Text line;
   while (NextLine(e.file, pos, e.scrambled, line)) {
+    platform::PollExitSignal();
     if (!line.empty() && line[0] == ':')
       index.push_back({UpperCase(TrimBlanksAndControls(line.view())), pos});
   }

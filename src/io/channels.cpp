@@ -43,12 +43,14 @@ constexpr char kCtrlZ = 26;  // ends a text file's data
 constexpr std::size_t kDelimiterMax = 40;
 constexpr std::int64_t kLargestPosition = 2147483647;  // a script's positions are 32-bit
 
-// The next byte of an input file without taking it.
+// The next byte of an input file without taking it. A line may never end
+// (a link to /dev/zero) and a FIFO may keep a read waiting: a stop request
+// is looked at before each refill and when a signal cuts a read short.
 int Peek(TextFile& f) {
   if (f.next == f.fill) {
+    platform::PollExitSignal();
     ssize_t n;
-    do n = read(f.fd, f.buf.data(), f.buf.size());
-    while (n < 0 && errno == EINTR);
+    while ((n = read(f.fd, f.buf.data(), f.buf.size())) < 0 && errno == EINTR) platform::PollExitSignal();
     if (n < 0) return kError;
     if (n == 0) return kEnd;
     f.fill = static_cast<std::size_t>(n);
@@ -109,6 +111,7 @@ bool CopyToBackup(const std::string& from, std::string_view backup_name) {
   bool ok = out >= 0;
   std::vector<char> buf(65536);
   while (ok) {
+    platform::PollExitSignal();
     ssize_t n = read(in, buf.data(), buf.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
@@ -392,6 +395,7 @@ std::int64_t FindInFile(int fd, std::int64_t start, std::string_view text, bool 
   std::size_t kept = 0;
   std::int64_t base = start;  // file offset of buf[0]
   for (;;) {
+    platform::PollExitSignal();  // once a block: a search through /dev/zero never ends by itself
     ssize_t n = pread(fd, buf.data() + kept, kSearchBlock, base + static_cast<std::int64_t>(kept));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return -1;
@@ -407,6 +411,7 @@ std::int64_t FindInFile(int fd, std::int64_t start, std::string_view text, bool 
 std::int64_t LineStartBefore(int fd, std::int64_t pos) {
   char buf[4096];
   while (pos > 0) {
+    platform::PollExitSignal();
     std::int64_t from = std::max<std::int64_t>(0, pos - static_cast<std::int64_t>(sizeof buf));
     ssize_t n = pread(fd, buf, static_cast<std::size_t>(pos - from), from);
     if (n < 0 && errno == EINTR) continue;

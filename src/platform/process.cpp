@@ -74,6 +74,7 @@ void InitProcess(int argc, char** argv) {
 
 namespace {
 std::atomic<int> g_exit_signal{0};
+std::atomic<bool> g_exit_started{false};  // Exit has begun: the timer thread leaves the terminal to it
 static_assert(std::atomic<int>::is_always_lock_free, "used from a signal handler");
 }  // namespace
 
@@ -104,10 +105,13 @@ void SnapshotEnd() {
   WriteSnapshot("end");
 }
 
+bool ExitInProgress() { return g_exit_started.load(); }
+
 void Exit(int code) {
   static bool exiting = false;
   if (!exiting) {
     exiting = true;
+    g_exit_started.store(true);
     for (auto fn : Cleanups()) fn();
     WriteSnapshot("exit");
     if (g_backend) g_backend->shutdown(code);

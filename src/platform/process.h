@@ -46,6 +46,9 @@ void PollExitSignal();         // ends the run with 128 + the signal when one ca
 // backend; the terminal backend has handlers of its own that call it).
 void InstallExitSignals();
 
+// True once Exit has begun (any thread may ask).
+bool ExitInProgress();
+
 // The one way out of the process: runs the clean-ups, writes the "exit"
 // snapshot, gives the terminal back and exits with the low 8 bits of code;
 // a code of 0 becomes 1 when a clean-up could not write its output.

@@ -64,6 +64,54 @@ def test_final_write_failure(vano):
             check("final write, " + name, "could not be written" in err, "stderr %r" % err)
 
 
+def test_stop_requests_end_long_loops(vano):
+    """A stop request ends a run busy in one long command within a fraction
+    of a second, through the normal way out: what was written to a channel
+    reaches its file."""
+    start_of = "/OPEN 1 OUT.TXT W\n/WRITE 1 kept\n/CLOSE 1\n/OPEN 1 OUT.TXT A\n/WRITE 1 buffered\n"
+    cases = [
+        ("/READ of a line that never ends", "/OPEN 2 /dev/zero R\n/READ 2\n", None),
+        ("/SEARCH through an endless file", "/OPEN 2 /dev/zero R\n/SEARCH 2 text\n", None),
+        ("/READ of a FIFO whose writer writes nothing", "/OPEN 2 PIPE R\n/READ 2\n", "writer"),
+    ]
+    for name, script, fifo in cases:
+        with tempfile.TemporaryDirectory() as d:
+            writer = None
+            if fifo:
+                os.mkfifo(os.path.join(d, "PIPE"))
+                writer = os.open(os.path.join(d, "PIPE"), os.O_RDWR)  # a writer that stays silent
+            p = start(vano, d, start_of + script)
+            time.sleep(0.5)
+            sent = time.time()
+            p.send_signal(signal.SIGTERM)
+            code, err = finish(p)
+            took = time.time() - sent
+            if writer is not None:
+                os.close(writer)
+            check(name, code == 128 + signal.SIGTERM, "exit code %r, stderr %r" % (code, err))
+            check(name, took < 5, "the stop took %.1f s" % took)
+            data = open(os.path.join(d, "OUT.TXT"), "rb").read()
+            check(name, data == b"kept\r\nbuffered\r\n", "the channel holds %r" % data)
+
+
+def test_fifo_opens_never_block(vano):
+    """/OPEN of a FIFO does not wait for the other side: with no writer it
+    reads as an empty file, with no reader it fails to open for writing."""
+    script = ("/OPEN 9 LOG.TXT W\n"
+              "/OPEN 1 PIPE R\n/READ 1\n/WRITE 9 not_the_end\n:EOF\n/WRITE 9 read:end_of_file\n/CLOSE 1\n"
+              "/OPEN 2 PIPE W\n/WRITE 9 opened_for_writing\n:OPENERROR\n/WRITE 9 write:open_failed\n"
+              "/OPEN 3 PIPE A\n/WRITE 9 opened_for_appending\n:OPENERROR\n/WRITE 9 append:open_failed\n")
+    with tempfile.TemporaryDirectory() as d:
+        os.mkfifo(os.path.join(d, "PIPE"))
+        p = start(vano, d, script)
+        code, err = finish(p)
+        check("fifo", code == 0, "exit code %r, stderr %r" % (code, err))
+        if code is None:
+            return
+        log = open(os.path.join(d, "LOG.TXT"), "rb").read()
+        check("fifo", log == b"read:end_of_file\r\nwrite:open_failed\r\nappend:open_failed\r\n", repr(log))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--vano", required=True)
