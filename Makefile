@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test asan tsan fuzz clean
+.PHONY: all build run test asan tsan fuzz package clean
 
 all: build
 
@@ -19,6 +19,10 @@ run: $(BUILD)/CMakeCache.txt
 
 test: build
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure
+
+# A Debian package of the install rules, in $(BUILD).
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and
 # under ThreadSanitizer.

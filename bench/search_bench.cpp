@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "io/channels.h"
+#include "io/file_search.h"
 
 extern char** environ;
 

@@ -1,15 +1,15 @@
 // Conditions, in both case modes. A condition whose operator word is no
 // operator is a fatal script error; such inputs are passed over here, so the
 // run explores the comparisons themselves. (A fatal error further in, such
-// as "AND" between words that are not conditions, is caught by the wrapped
-// Abort.) Besides, an operand compared with itself is equal to it, neither
+// as "AND" between words that are not conditions, is caught by the
+// harness's abort handler.) Besides, an operand compared with itself is equal to it, neither
 // below nor above it.
 #include <array>
 #include <cstdlib>
 #include <string>
 
-#include "engine/tokenizer.h"
 #include "harness.h"
+#include "lang/words.h"
 #include "platform/cp437.h"
 #include "vars/conditions.h"
 #include "vars/substitute.h"
@@ -25,7 +25,7 @@ constexpr std::array<std::string_view, 21> kOperators = {
 bool HasOperator(std::string_view condition) {
   if (condition.size() < 2) return false;
   std::string_view inner = condition.substr(1, condition.size() - 2);
-  platform::Text op = platform::UpperCase(vars::Substitute(engine::GetWord(inner, 2).view()).view());
+  platform::Text op = platform::UpperCase(vars::Substitute(lang::GetWord(inner, 2, lang::kBlank).view()).view());
   for (std::string_view o : kOperators)
     if (o == op.view()) return true;
   return false;
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int r = vars::EvaluateCondition(condition, mode);
     if (r != 0 && r != 1) std::abort();
     std::string_view inner = condition.substr(1, condition.size() - 2);
-    platform::Text left = engine::GetWord(inner, 1);
+    platform::Text left = lang::GetWord(inner, 1, lang::kBlank);
     // A word that stays one word when written again.
     if (!left.empty() && left.size() < 120 && left.view().find_first_of(" \t\"'()") == std::string_view::npos) {
       std::string self = "(" + left.str() + " = " + left.str() + ")";

@@ -1,12 +1,14 @@
-// The shared fuzz fixture: the quiet backend, the fixture store and the
-// wrapped fatal error and file picker.
+// The shared fuzz fixture: the quiet backend, the fixture store, and the
+// fatal error and file picker answered by the harness.
 #include "harness.h"
 
 #include <cstdlib>
 
+#include "lang/abort.h"
 #include "platform/backend.h"
 #include "platform/text.h"
 #include "vars/store.h"
+#include "vars/substitute.h"
 
 namespace fuzz {
 
@@ -26,10 +28,18 @@ void NoShutdown(int) {}
 
 const platform::Backend kQuiet = {"fuzz", QuietFlush, FixedNow, NoWait, NoKey, NoKeys, NoShutdown};
 
+// A fatal error: back to the target's entry.
+[[noreturn]] void JumpBack(std::string_view) { std::longjmp(g_abort_jump, 1); }
+
+// A fixed pick, no screen and no keys.
+platform::Text FixedPick(std::string_view, std::string_view) { return platform::Text("C:\\PICKED.TXT"); }
+
 }  // namespace
 
 void Prepare() {
   platform::g_backend = &kQuiet;
+  lang::SetAbortHandler(JumpBack);
+  vars::SetPicker(FixedPick);
   vars::Init();
   vars::SetText("NAME", "Bob");
   vars::SetText("PCT", "50%");
@@ -44,15 +54,3 @@ void Prepare() {
 }
 
 }  // namespace fuzz
-
-// The wrapped fatal error: back to the target's entry.
-[[noreturn]] void WrappedAbort(std::string_view code) __asm__(
-    "__wrap__ZN6engine5AbortESt17basic_string_viewIcSt11char_traitsIcEE");
-void WrappedAbort(std::string_view) {
-  std::longjmp(fuzz::g_abort_jump, 1);
-}
-
-// The wrapped file picker: a fixed pick, no screen and no keys.
-platform::Text WrappedPickFile(std::string_view mask, std::string_view form) __asm__(
-    "__wrap__ZN2io8PickFileESt17basic_string_viewIcSt11char_traitsIcEES3_");
-platform::Text WrappedPickFile(std::string_view, std::string_view) { return platform::Text("C:\\PICKED.TXT"); }

@@ -2,11 +2,10 @@
 // store of text and number variables, and a way back from a fatal script
 // error.
 //
-// A fatal error ends the process in the interpreter. Here the fuzz targets
-// are linked with engine::Abort and io::PickFile wrapped (see
-// CMakeLists.txt): the wrapped Abort jumps back to the target's entry, so an
-// input that reaches a fatal error is a finished run, not a crash; the
-// wrapped picker answers a fixed name, so "$P", "$F" and "$E" never wait for
+// A fatal error ends the process in the interpreter. Here the harness sets
+// its own abort handler, which jumps back to the target's entry, so an input
+// that reaches a fatal error is a finished run, not a crash; and its own
+// picker, which answers a fixed name, so "$P", "$F" and "$E" never wait for
 // a key.
 #pragma once
 
@@ -17,10 +16,10 @@
 
 namespace fuzz {
 
-// Set before the code under test runs; the wrapped Abort jumps here.
+// Set before the code under test runs; the abort handler jumps here.
 extern std::jmp_buf g_abort_jump;
 
-// Installs the quiet backend (once) and fills the store with the fixture
+// Installs the quiet backend, the abort handler and the picker (once) and fills the store with the fixture
 // variables (every call, so no input sees what an earlier one stored).
 void Prepare();
 

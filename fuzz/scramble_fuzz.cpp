@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/scripts.h"
+#include "lang/script_file.h"
 #include "harness.h"
 #include "script_file.h"
 
@@ -17,21 +17,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t end = std::min(in.find('\n', from), in.size());
     std::string_view line = in.substr(from, end - from);
     lines.push_back(line);
-    std::string scrambled = engine::ScrambleLine(line);
-    if (engine::Unscramble(scrambled).view() != platform::Text(line).view()) std::abort();
+    std::string scrambled = lang::ScrambleLine(line);
+    if (lang::Unscramble(scrambled).view() != platform::Text(line).view()) std::abort();
     file += scrambled;
     file += "\r\n";
     from = end + 1;
   }
-  engine::ScriptFile script;
+  lang::ScriptFile script;
   if (!fuzz::LoadFromBytes(file, script)) std::abort();
   std::uint32_t pos = script.start;
   platform::Text got;
-  if (!engine::NextLine(script, pos, true, got) || got.view() != "*") std::abort();
+  if (!lang::NextLine(script, pos, true, got) || got.view() != "*") std::abort();
   for (std::string_view line : lines) {
-    if (!engine::NextLine(script, pos, true, got)) std::abort();
+    if (!lang::NextLine(script, pos, true, got)) std::abort();
     if (got.view() != platform::Text(line).view()) std::abort();
   }
-  if (engine::NextLine(script, pos, true, got)) std::abort();
+  if (lang::NextLine(script, pos, true, got)) std::abort();
   return 0;
 }

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/scripts.h"
+#include "lang/script_file.h"
 
 namespace fuzz {
 
-bool LoadFromBytes(std::string_view bytes, engine::ScriptFile& out) {
+bool LoadFromBytes(std::string_view bytes, lang::ScriptFile& out) {
   static const int fd = memfd_create("vano-fuzz-script", MFD_CLOEXEC);
   static const std::string path = "/proc/self/fd/" + std::to_string(fd);
   if (fd < 0 || ftruncate(fd, 0) != 0) return false;
@@ -20,7 +20,7 @@ bool LoadFromBytes(std::string_view bytes, engine::ScriptFile& out) {
     if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
   }
-  return engine::LoadScriptFile(path, out);
+  return lang::LoadScriptFile(path, out);
 }
 
 }  // namespace fuzz

@@ -6,10 +6,10 @@
 
 #include <string_view>
 
-#include "engine/state.h"
+#include "lang/script_file.h"
 
 namespace fuzz {
 
-bool LoadFromBytes(std::string_view bytes, engine::ScriptFile& out);
+bool LoadFromBytes(std::string_view bytes, lang::ScriptFile& out);
 
 }  // namespace fuzz

@@ -1,6 +1,6 @@
 // Substitution of an argument against the fixture store: variable
 // references, character codes, built-in names, inline functions and the
-// picker forms (answered by the wrapped picker). A text without any of the
+// picker forms (answered by the harness's picker). A text without any of the
 // characters that start a form, and not in quotes, comes back unchanged.
 #include <cstdlib>
 

@@ -13,23 +13,23 @@
 #include <fstream>
 #include <string>
 
-#include "engine/scripts.h"
+#include "lang/script_file.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: vano-scramble IN OUT\n");
     return 2;
   }
-  engine::ScriptFile original;
-  if (!engine::LoadScriptFile(argv[1], original)) {
+  lang::ScriptFile original;
+  if (!lang::LoadScriptFile(argv[1], original)) {
     std::fprintf(stderr, "vano-scramble: cannot open %s\n", argv[1]);
     return 1;
   }
   std::string out = "/VANO\r\n";
   std::uint32_t pos = original.start;
   platform::Text line;
-  while (engine::NextLine(original, pos, false, line)) {
-    out += engine::ScrambleLine(line.view());
+  while (lang::NextLine(original, pos, false, line)) {
+    out += lang::ScrambleLine(line.view());
     out += "\r\n";
   }
   std::ofstream o(argv[2], std::ios::binary | std::ios::trunc);

@@ -1,4 +1,4 @@
-// Fatal script errors.
+// The interpreter's abort report: the handler start-up gives lang::Abort.
 #pragma once
 
 #include <string_view>
@@ -8,10 +8,6 @@ namespace engine {
 // Shows the code's message from "VANO.ERR" (or the bare code) with the
 // offending line, ends every called script, waits for a key and ends the
 // process with exit code 1.
-[[noreturn]] void Abort(std::string_view code);
-
-// A read error on a script or message file: a diagnostic naming the file,
-// then the process ends with exit code 1.
-[[noreturn]] void FatalReadError(std::string_view host_path);
+[[noreturn]] void ReportAbort(std::string_view code);
 
 }  // namespace engine

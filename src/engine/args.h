@@ -1,36 +1,77 @@
-// The words of the current command line, as command handlers read them:
-// word 1 is the command word, word 2 the first argument.
+// The one door into the interpreter for command handlers (vars, screen, io):
+// the words of the current line, the script texts under the delimiter in
+// force, the jumps, a stop request, what a handler may know of the run, and
+// the abort. The engine's records stay behind it.
+//
+// Word 1 of the current line is the command word, word 2 the first argument.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
-#include "engine/abort.h"
-#include "engine/state.h"
-#include "engine/tokenizer.h"
-#include "vars/numbers.h"
-#include "vars/substitute.h"
+#include "lang/abort.h"
+#include "lang/words.h"
+#include "platform/text.h"
 
 namespace engine {
 
 using platform::Text;
 
-// Number of words of the current command line (set by the dispatcher).
-inline int ArgCount() { return g_run.word_count; }
+// --- The words of the current line ---
 
+// Number of words of the current command line (counted by the dispatcher).
+int ArgCount();
 // Word n of the current line as written.
-inline Text Arg(int n) { return GetWord(g_run.current_line.view(), n); }
-
+Text Arg(int n);
 // Word n of the current line after substitution.
-inline Text SubstitutedArg(int n) { return vars::Substitute(Arg(n).view()); }
-
+Text SubstitutedArg(int n);
 // Word n after substitution as a whole number; aborts with code when it is
 // not one.
-inline std::int32_t IntegerArg(int n, std::string_view code) {
-  std::optional<std::int32_t> v = vars::ParsePlainInteger(SubstitutedArg(n).view());
-  if (!v) Abort(code);
-  return *v;
-}
+std::int32_t IntegerArg(int n, std::string_view code);
+// Word 1 of the current line, upper-cased.
+const Text& CommandWord();
+// The current line as the run loop handed it over.
+const Text& CurrentLine();
+
+// --- Script texts under the delimiter in force ---
+
+// The delimiter set by "/PARSE" (a blank unless one was set).
+char Delimiter();
+void SetDelimiter(char c);
+void ResetDelimiter();
+// Word n of a script text, and its number of words, under that delimiter.
+Text ScriptWord(std::string_view text, int n);
+int ScriptWordCount(std::string_view text);
+
+// --- Jumps (all end in "/GOTO") ---
+
+// False when word n of the current line, substituted and upper-cased, is
+// "N"; true otherwise, also when the line has fewer than n words.
+bool WantsJump(int n);
+// With jump set, rewrites the current line as "/GOTO label" and runs it.
+void JumpToOutcome(std::string_view label, bool jump);
+// Jumps to the label named by first, else to the one named by second, each
+// formed as "/GOTO" forms an upper-cased label; the current line shows the
+// jump as "/GOTO first second". Aborts "5" when neither exists.
+void JumpToEither(std::string_view first, std::string_view second);
+
+// --- The run ---
+
+// Esc at a page prompt: the current script ends and the run unwinds to a
+// stop label (or ends).
+void RequestUserStop();
+// A stop asked for at a page prompt during the current command no longer
+// ends the script.
+void WithdrawStop();
+// The current directory at start-up, DOS form.
+const Text& HomeDirectory();
+// Full path name of the running script, and its level (0 top level).
+const Text& CurrentScriptName();
+int ScriptLevel();
+// Finds a file as scripts are found: the name itself, then in the program's
+// directory, then along PATH. Answers its host path.
+std::optional<std::string> SearchFile(std::string_view dos_name);
 
 }  // namespace engine

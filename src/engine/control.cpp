@@ -1,14 +1,14 @@
 // Control-flow commands. Every jump ends in "/GOTO", which finds its label
 // through the label index of the running script.
-#include "engine/args.h"
 #include "engine/control.h"
 
 #include <string>
 
-#include "engine/abort.h"
+#include "engine/args.h"
 #include "engine/run.h"
 #include "engine/scripts.h"
-#include "engine/tokenizer.h"
+#include "engine/state.h"
+#include "engine/trace.h"
 #include "platform/cp437.h"
 #include "platform/process.h"
 #include "platform/screen.h"
@@ -42,7 +42,7 @@ Text ArgumentName(std::string_view prefix, int k) {
 void StoreArguments(std::string_view prefix, int first_word, int last_word) {
   for (int w = first_word; w <= last_word; ++w) {
     int k = w - first_word + 1;
-    if (!vars::SetText(ArgumentName(prefix, k).view(), SubstitutedArg(w).view())) Abort("32");
+    if (!vars::SetText(ArgumentName(prefix, k).view(), SubstitutedArg(w).view())) lang::Abort("32");
   }
 }
 
@@ -53,7 +53,7 @@ void RemoveArguments(std::string_view prefix, int count) {
 
 Text GotoLine(std::string_view label) {
   Text line("/GOTO");
-  line.push_back(g_tokenizer.delimiter);
+  line.push_back(g_run.delimiter);
   line += label;
   return line;
 }
@@ -69,21 +69,25 @@ void CmdGoto() {
   Text a = JumpLabel(SubstitutedArg(2).view(), upper);
   Text b = JumpLabel(SubstitutedArg(3).view(), upper);
   if (g_run.word_count < 3) b.clear();  // no second label: it matches nothing
-  if (!LookupLabel(a.view(), b.view())) Abort("5");
+  if (!LookupLabel(a.view(), b.view())) lang::Abort("5");
+  TraceJump();
 }
 
 void CmdIfUntil() {
   const bool until = g_run.command_word == "/UNTIL";
   auto& loops = g_engine.loops;
+  // "/UNTIL" outside a loop does nothing, whatever its words: its count is
+  // checked here, after that test ("/IF" has been checked by the dispatcher).
   if (until && loops.empty()) return;
-  if (g_run.word_count < 2) Abort("13");
+  if (g_run.word_count < 2) lang::Abort("13");
   vars::CaseMode mode = g_run.word_count >= 4 && UpperCase(Arg(4).view()) == "ASIS"
                             ? vars::CaseMode::AsWritten
                             : vars::CaseMode::IgnoreCase;
   bool holds = vars::EvaluateCondition(Arg(2).view(), mode) == 1;
   if (until) {
     if (holds) loops.pop_back();
-    else if (!SetPosition(loops.back().start)) Abort("18");
+    else if (!SetPosition(loops.back().start)) lang::Abort("18");
+    else TraceLoop();
     return;
   }
   if (holds) return;
@@ -94,15 +98,15 @@ void CmdIfUntil() {
 
 void CmdRepeat() {
   EngineState& e = g_engine;
-  if (e.loops.size() >= 10) Abort("35");
+  if (e.loops.size() >= 10) lang::Abort("35");
   const std::uint32_t start = CurrentPosition();
   e.loops.push_back({start, 0});
   std::uint32_t pos = start;
   int nest = 0;
   bool found = false;
   Text line;
-  while (NextLine(e.file, pos, e.scrambled, line)) {
-    Text w = UpperCase(GetWord(line.view(), 1).view());
+  while (lang::NextLine(e.file, pos, e.scrambled, line)) {
+    Text w = UpperCase(ScriptWord(line.view(), 1).view());
     std::string_view word = w.view();
     if (!word.empty() && word[0] == '|') word.remove_prefix(1);
     if (word == "/REPEAT") {
@@ -116,15 +120,14 @@ void CmdRepeat() {
       --nest;
     }
   }
-  if (!SetPosition(start)) Abort("18");
+  if (!SetPosition(start)) lang::Abort("18");
   if (!found) e.loops.pop_back();
 }
 
 void CmdGosub() {
   EngineState& e = g_engine;
-  if (g_run.word_count < 2) Abort("13");
   SubroutineStack& s = *e.subs;
-  if (s.depth >= 10) Abort("6");
+  if (s.depth >= 10) lang::Abort("6");
   ++s.depth;
   SubroutineEntry& entry = s.entries[s.depth - 1];
   entry.return_pos = CurrentPosition();
@@ -132,10 +135,11 @@ void CmdGosub() {
   entry.arg_count = g_run.word_count - 2;
   if (entry.arg_count > 0) {
     StoreArguments(entry.name.view(), 3, g_run.word_count);
-    if (!vars::SetNumber(entry.name.str() + "CNT", g_run.word_count - 1)) Abort("33");
+    if (!vars::SetNumber(entry.name.str() + "CNT", g_run.word_count - 1)) lang::Abort("33");
   }
   Text label = WithColon(UpperCase(SubstitutedArg(2).view()));
-  if (!LookupLabel(label.view(), "")) Abort("5");
+  if (!LookupLabel(label.view(), "")) lang::Abort("5");
+  TraceGosub(s.depth);
 }
 
 void CmdReturn() {
@@ -143,8 +147,9 @@ void CmdReturn() {
   if (s.depth == 0) return;
   const SubroutineEntry& entry = s.entries[s.depth - 1];
   if (entry.arg_count > 0) RemoveArguments(entry.name.view(), entry.arg_count);
-  if (!SetPosition(entry.return_pos)) Abort("7");
+  if (!SetPosition(entry.return_pos)) lang::Abort("7");
   --s.depth;
+  TraceSubReturn(s.depth);
 }
 
 void CmdEndExec() { EndLevel(); }
@@ -165,6 +170,7 @@ void CmdCancel() {
 void CmdHalt() {
   if (g_run.word_count >= 2)
     g_run.exit_code = static_cast<std::uint16_t>(IntegerArg(2, "49"));
+  TraceExit("halt", g_run.exit_code);
   g_run.cancel_all = true;
   while (g_engine.level > 0) EndLevel();
   platform::SnapshotEnd();
@@ -188,6 +194,15 @@ void JumpToOutcome(std::string_view label, bool jump) {
   g_run.current_line = GotoLine(label);
   g_run.word_count = 2;
   CmdGoto();
+}
+
+// The labels are looked up from the texts themselves: a text the user typed,
+// read back as words of a "/GOTO" line, would change with its blanks, quotes
+// and references which label the jump finds.
+void JumpToEither(std::string_view first, std::string_view second) {
+  g_run.current_line = Text("/GOTO ") + first + " " + second;
+  g_run.word_count = 3;
+  if (!LookupLabel(JumpLabel(first, true).view(), JumpLabel(second, true).view())) lang::Abort("5");
 }
 
 }  // namespace engine

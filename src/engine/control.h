@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "engine/args.h"
 #include "platform/text.h"
 
 namespace engine {
@@ -26,12 +27,6 @@ platform::Text GotoLine(std::string_view label);
 // A label name as "/GOTO" forms it: cut to 80 characters, upper-cased when
 // asked, with a colon in front (the whole again at most 80).
 platform::Text JumpLabel(std::string_view name, bool upper);
-
-// False when word n of the current line, substituted and upper-cased, is
-// "N"; true otherwise, also when the line has fewer than n words.
-bool WantsJump(int n);
-// With jump set, rewrites the current line as "/GOTO label" and runs it.
-void JumpToOutcome(std::string_view label, bool jump);
 
 // Stores argument variables prefix01, prefix02, ... from words first..last
 // of the current line (each substituted), aborting "32" when one cannot be

@@ -7,10 +7,13 @@
 #include "engine/abort.h"
 #include "engine/dispatch.h"
 #include "engine/scripts.h"
-#include "engine/tokenizer.h"
+#include "engine/trace.h"
 #include "io/channels.h"
 #include "io/environment.h"
 #include "io/input.h"
+#include "io/picker.h"
+#include "lang/abort.h"
+#include "lang/words.h"
 #include "platform/backend.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
@@ -44,27 +47,29 @@ void StoreProgramArguments() {
   if (args.empty()) return;
   std::string tail;
   for (const std::string& a : args) tail += " " + TailWord(a);
-  g_tokenizer.command_tail = Text(tail);
+  g_run.command_tail = Text(tail);
   Text upper = UpperCase(tail);
   upper += " ";
-  int count = WordCount(upper.view());
+  int count = lang::WordCount(upper.view(), lang::kBlank);
   if (count < 1) return;
   g_run.current_line = upper;
   const std::string base = g_run.program_base.str();
   for (int k = 1; k <= count; ++k) {
     Text name = Text(base) + vars::FormatNumberPicture("@@", k).view();
-    if (!vars::SetText(name.view(), vars::Substitute(GetWord(upper.view(), k).view()).view()))
-      Abort("32");
+    if (!vars::SetText(name.view(), vars::Substitute(lang::GetWord(upper.view(), k, lang::kBlank).view()).view()))
+      lang::Abort("32");
   }
-  if (!vars::SetNumber(base + "CNT", count - 1)) Abort("33");
+  if (!vars::SetNumber(base + "CNT", count - 1)) lang::Abort("33");
 }
 
 }  // namespace
 
 void Start(int argc, char** argv) {
+  lang::SetAbortHandler(ReportAbort);
+  vars::SetPicker(io::PickFile);
   platform::InitProcess(argc, argv);
   std::string error;
-  if (!platform::InitDrives(error) || !platform::StartBackend(error)) {
+  if (!platform::InitDrives(error) || !StartTrace(error) || !platform::StartBackend(error)) {
     std::fprintf(stderr, "vano: %s\n", error.c_str());
     std::exit(2);
   }
@@ -101,7 +106,8 @@ bool EndTest() {
   while (g_engine.stop_label.empty() && g_engine.level > 0) EndLevel();
   if (!g_engine.stop_label.empty()) {
     Text label = g_engine.stop_label;
-    if (!LookupLabel(label.view(), label.view())) Abort("5");
+    if (!LookupLabel(label.view(), label.view())) lang::Abort("5");
+    TraceJump();
     g_run.end_flag = false;
     g_run.user_stop = false;
     return true;
@@ -118,6 +124,7 @@ void RunScript(std::string_view name) {
       ReadLine();
     }
     if (g_run.current_line.empty()) g_run.current_line = Text(" ");
+    TraceLine();
     switch (g_run.current_line[0]) {
       case '/':
         Dispatch();
@@ -126,7 +133,7 @@ void RunScript(std::string_view name) {
       case '*':
         break;
       default:
-        screen::ShowTextLine(g_run.current_line.view());
+        screen::ShowTextLine(g_run.current_line.view(), g_run.delimiter);
     }
     if (!EndTest()) break;
     platform::PollExitSignal();
@@ -142,6 +149,7 @@ void EraseFullScreenWindow() {
 }
 
 void Finish() {
+  TraceExit("end", g_run.exit_code);
   platform::SnapshotEnd();
   screen::StopClock();
   EraseFullScreenWindow();
@@ -155,9 +163,14 @@ void Finish() {
   // must not hold the banner back behind a page prompt.
   screen::g_presentation.line_counter = 0;
   platform::WriteLineEnd();
+  // The banner's rows stay visible after the run, below the script's screen.
+  platform::MarkClosingLine();
+  // The banner's own mark-up is split with the blank, whatever delimiter
+  // the script left in force.
   screen::ShowTextLine((Text("\xAF" "c 14 1\xAEVANO\xAFgy\xAE:\xAF#\xAE ") + g_engine.top_name.view() +
                         " Complete!")
-                           .view());
+                           .view(),
+                       lang::kBlank);
   platform::SetCursorShape(platform::CursorShape::Normal);
   platform::Exit(g_run.exit_code);
 }

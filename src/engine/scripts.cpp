@@ -3,14 +3,8 @@
 // and a jump is an offset change. Positions are byte offsets of the file.
 #include "engine/scripts.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
-#include "engine/abort.h"
 #include "engine/control.h"
-#include "engine/tokenizer.h"
+#include "engine/trace.h"
 #include "io/environment.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
@@ -73,95 +67,6 @@ std::optional<std::string> SearchFile(std::string_view name) {
   return std::nullopt;
 }
 
-bool LoadScriptFile(const std::string& host_path, ScriptFile& out) {
-  int fd = platform::OpenHost(host_path, O_RDONLY | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return false;
-  std::string bytes;
-  char buf[65536];
-  for (;;) {
-    platform::PollExitSignal();  // a script on an endless file is read until a stop request
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      close(fd);
-      FatalReadError(host_path);
-    }
-    if (n == 0) break;
-    bytes.append(buf, static_cast<std::size_t>(n));
-  }
-  close(fd);
-  std::size_t eof = bytes.find('\x1a');
-  if (eof != std::string::npos) bytes.resize(eof);
-  out.bytes = std::move(bytes);
-  const bool bom = out.bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
-  out.start = out.pos = bom ? 3 : 0;
-  std::string_view first(out.bytes);
-  first = first.substr(out.start, first.find_first_of("\r\n", out.start) - out.start);
-  out.marker = UpperCase(first) == "/VANO";
-  // A scrambled script is bytes, never UTF-8: its scrambled lines may
-  // happen to look like UTF-8.
-  out.utf8 = bom || (!out.marker && platform::LooksLikeUtf8(out.bytes));
-  return true;
-}
-
-Text Unscramble(std::string_view raw) {
-  if (raw == "/VANO") return Text("*");
-  Text out;
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] == '\\') {
-      // A lone "\" at the end of the line is dropped.
-      if (++i < raw.size()) out.push_back(raw[i]);
-    } else {
-      out.push_back(static_cast<char>(static_cast<std::uint8_t>(raw[i]) ^ kScrambleKey));
-    }
-  }
-  return out;
-}
-
-std::string ScrambleLine(std::string_view line) {
-  // A scrambled byte that would read as a line end, a Ctrl-Z or an escape is
-  // written as "\" and the original byte (none of those bytes is itself
-  // special, given the key).
-  auto special = [](std::uint8_t s) { return s == '\r' || s == '\n' || s == 26 || s == '\\'; };
-  std::string out;
-  for (char c : line) {
-    auto s = static_cast<std::uint8_t>(static_cast<std::uint8_t>(c) ^ kScrambleKey);
-    if (special(s)) {
-      out.push_back('\\');
-      out.push_back(c);
-    } else {
-      out.push_back(static_cast<char>(s));
-    }
-  }
-  // A line that would read as the marker "/VANO" gets its first byte escaped.
-  if (out == "/VANO") out = "\\" + std::string(line.substr(0, 1)) + out.substr(1);
-  return out;
-}
-
-bool NextLine(const ScriptFile& file, std::uint32_t& pos, bool scrambled, Text& line) {
-  const std::string& b = file.bytes;
-  if (pos >= b.size()) return false;
-  std::size_t end = b.find_first_of("\r\n", pos);
-  if (end == std::string::npos) end = b.size();
-  std::string_view raw(b.data() + pos, end - pos);
-  std::size_t next = end;
-  if (next < b.size()) {
-    if (b[next] == '\r' && next + 1 < b.size() && b[next + 1] == '\n') next += 2;
-    else next += 1;
-  }
-  pos = static_cast<std::uint32_t>(next);
-  // Long lines are cut at 255 characters; a scrambled line is cut after it
-  // is unscrambled, so that escapes never cost the line its last characters.
-  if (scrambled) {
-    line = Unscramble(raw);
-  } else if (file.utf8) {
-    line = Text(platform::Utf8ToCp437(raw));
-  } else {
-    line = Text(raw);
-  }
-  return true;
-}
-
 std::uint32_t CurrentPosition() { return g_engine.file.pos; }
 
 bool SetPosition(std::uint32_t pos) {
@@ -170,8 +75,6 @@ bool SetPosition(std::uint32_t pos) {
   return true;
 }
 
-const Text& CurrentScriptName() { return g_engine.script_name; }
-int ScriptLevel() { return g_engine.level; }
 
 namespace {
 
@@ -199,7 +102,7 @@ void OpenScriptAt(std::string_view name, const std::string* found) {
   std::optional<std::string> searched;
   if (!found) {
     searched = SearchFile(name);
-    if (!searched) Abort("31");
+    if (!searched) lang::Abort("31");
     found = &*searched;
   }
   e.script_host = *found;
@@ -209,7 +112,7 @@ void OpenScriptAt(std::string_view name, const std::string* found) {
   // different scripts, and "/ENDEXEC CLEAR" of one must not clear the other.
   e.group = UpperCase(BaseName(e.script_name.view()));
   vars::SetCurrentGroup(e.group.view());
-  if (!LoadScriptFile(e.script_host, e.file)) Abort("14");
+  if (!lang::LoadScriptFile(e.script_host, e.file)) lang::Abort("14");
   e.file_open = true;
   if (e.level == 0) e.top_name = e.script_name;
   e.subs = std::make_unique<SubroutineStack>();
@@ -225,7 +128,8 @@ void OpenScript(std::string_view name) { OpenScriptAt(name, nullptr); }
 void ReadLine() {
   EngineState& e = g_engine;
   Text line;
-  if (!e.file_open || !NextLine(e.file, e.file.pos, e.scrambled, line)) {
+  e.line_start = e.file.pos;
+  if (!e.file_open || !lang::NextLine(e.file, e.file.pos, e.scrambled, line)) {
     g_run.end_flag = true;
     g_run.current_line = Text("*");
     return;
@@ -240,10 +144,10 @@ void GetLabel() {
   index.clear();
   std::uint32_t pos = e.file.start;
   Text line;
-  while (NextLine(e.file, pos, e.scrambled, line)) {
+  while (lang::NextLine(e.file, pos, e.scrambled, line)) {
     platform::PollExitSignal();
     if (!line.empty() && line[0] == ':')
-      index.push_back({UpperCase(TrimBlanksAndControls(line.view())), pos});
+      index.push_back({UpperCase(lang::TrimBlanksAndControls(line.view())), pos});
   }
   e.file.pos = e.file.start;
 }
@@ -278,23 +182,24 @@ bool LookupLabel(std::string_view a, std::string_view b) {
 // never written.
 void CallScript() {
   EngineState& e = g_engine;
-  if (e.level >= kMaxLevel) Abort("34");
+  if (e.level >= kMaxLevel) lang::Abort("34");
   Text name = UpperCase(vars::Substitute(g_run.command_word.view()).view());
   std::string_view n = name.view();
   if (!n.empty() && n[0] == '/') n.remove_prefix(1);
   Text called = WithDefaultExtension(n);
   auto found = SearchFile(called.view());
-  if (!found) Abort("31");
+  if (!found) lang::Abort("31");
   int args = g_run.word_count - 1;
   Text prefix(n.substr(0, n.find('.')));
   if (args > 0) {
     StoreArguments(prefix.view(), 2, g_run.word_count);
-    if (!vars::SetNumber(prefix.str() + "CNT", args)) Abort("33");
+    if (!vars::SetNumber(prefix.str() + "CNT", args)) lang::Abort("33");
   }
   ++e.level;
   e.frames[e.level].arg_prefix = prefix;
   e.frames[e.level].arg_count = args > 0 ? args : 0;
   OpenScriptAt(called.view(), &*found);
+  TraceCall();
 }
 
 void EndLevel() {
@@ -302,8 +207,8 @@ void EndLevel() {
   // An abort ends the process anyway: its line is not substituted again,
   // since a word that made it abort would abort once more.
   bool clear = g_run.user_stop;
-  if (!clear && !g_run.aborting && WordCount(g_run.current_line.view()) >= 2)
-    clear = UpperCase(vars::Substitute(GetWord(g_run.current_line.view(), 2).view()).view()) == "CLEAR";
+  if (!clear && !g_run.aborting && ScriptWordCount(g_run.current_line.view()) >= 2)
+    clear = UpperCase(SubstitutedArg(2).view()) == "CLEAR";
   if (clear) vars::ClearGroup(e.group.view());
   e.labels[e.level].clear();  // a later jump at this level finds no label
   if (e.level > 0) {
@@ -320,9 +225,10 @@ void EndLevel() {
     e.scrambled = f.scrambled;
     e.subs = std::move(f.subs);
     --e.level;
-    if (!LoadScriptFile(e.script_host, e.file)) Abort("14");
+    if (!lang::LoadScriptFile(e.script_host, e.file)) lang::Abort("14");
     e.file_open = true;
-    if (!SetPosition(f.return_pos)) Abort("30");
+    if (!SetPosition(f.return_pos)) lang::Abort("30");
+    TraceReturn();
   } else {
     g_run.user_stop = false;
   }

@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "lang/script_file.h"
 #include "platform/cp437.h"
 #include "platform/text.h"
 
 namespace engine {
 
+using lang::ScriptFile;
 using platform::Text;
 using platform::UpperCase;
 
@@ -33,6 +35,8 @@ struct RunState {
   Text program_base;        // the program file's name without directory and extension
   bool window_open = false; // the full-screen window exists
   bool aborting = false;    // an abort is under way: its lines stay on the screen
+  char delimiter = ' ';     // the word delimiter of script lines; a blank unless "/PARSE" set another
+  Text command_tail;        // what followed the program's name on the command line
 };
 
 extern RunState g_run;
@@ -58,15 +62,6 @@ struct SubroutineStack {
   int depth = 0;                            // 0 to 10
 };
 
-// The text of one opened script, read once when it is opened.
-struct ScriptFile {
-  std::string bytes;        // the file's bytes up to its end or a Ctrl-Z
-  bool utf8 = false;        // lines are UTF-8 and are turned into code page 437
-  std::uint32_t start = 0;  // position of line 1 (3 behind a UTF-8 byte-order mark)
-  bool marker = false;      // line 1 reads "/VANO" in any case: the script is scrambled
-  std::uint32_t pos = 0;    // position of the next line to read
-};
-
 struct CallerFrame {
   Text caller_name;          // the caller's full path name
   std::string caller_host;   // the caller's host path, for reopening it
@@ -85,6 +80,7 @@ struct EngineState {
   std::string script_host;                // its host path
   ScriptFile file;                        // the running script's text
   bool file_open = false;                 // a script file is open
+  std::uint32_t line_start = 0;           // position of the line read last
   bool scrambled = false;                 // lines are unscrambled as read
   Text group;                             // the script's variable group: its file name
   std::array<std::vector<Label>, 11> labels;  // label index per level

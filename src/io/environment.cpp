@@ -4,7 +4,6 @@
 // more NUL; the bytes behind that up to the block's size are zero. Files are
 // printed by the host's print queue (lp, or lpr), started directly with the
 // file's host path as its one argument; no name ever reaches a shell.
-#include "engine/args.h"
 #include "io/environment.h"
 
 #include <fcntl.h>
@@ -15,9 +14,7 @@
 #include <cerrno>
 #include <optional>
 
-#include "engine/abort.h"
-#include "engine/scripts.h"
-#include "engine/state.h"
+#include "engine/args.h"
 #include "io/files.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
@@ -146,13 +143,13 @@ void CmdGetEnv() {
   Text name = engine::SubstitutedArg(2);
   std::string_view key = name.view();
   while (!key.empty() && key.back() == '=') key.remove_suffix(1);
-  if (!vars::SetText(name.view(), EnvLookup(key).view())) engine::Abort("16");
+  if (!vars::SetText(name.view(), EnvLookup(key).view())) lang::Abort("16");
 }
 
 void CmdSetEnv() { SetEnvironmentVariable(engine::SubstitutedArg(2).view(), engine::SubstitutedArg(3).view()); }
 
 void CmdPrint() {
-  if (engine::g_run.word_count < 2) engine::Abort("36");
+  if (engine::ArgCount() < 2) lang::Abort("36");
   std::string program = platform::FindOnHostPath("lp");
   if (program.empty()) program = platform::FindOnHostPath("lpr");
   if (program.empty()) {

@@ -4,7 +4,6 @@
 // A failed operation is an outcome, not an error: it picks the failure
 // label (or -1 and empty texts for the measuring commands). Only a result
 // that cannot be stored, or a missing or malformed word, aborts.
-#include "engine/args.h"
 #include "io/files.h"
 
 #include <fcntl.h>
@@ -16,10 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/abort.h"
-#include "engine/control.h"
-#include "engine/state.h"
-#include "engine/tokenizer.h"
+#include "engine/args.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "platform/dosmatch.h"
@@ -30,8 +26,6 @@
 namespace io {
 
 namespace {
-
-constexpr double kLargestSize = 2147483647;  // what a file of 2 GiB or more reads as
 
 // The outcome convention: the label of the outcome, jumped to unless the
 // "N" word at position n_word says no. The switch is read before the jump
@@ -63,12 +57,25 @@ bool RemoveDirectory(std::string_view dir) {
   return platform::RemoveHostDir(*host);
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return platform::LstatHost(a, sa) && platform::LstatHost(b, sb) && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
 // A DOS rename: one file, within one drive, never over an existing entry.
+// Names are the same without regard to case, so a new name that differs
+// from the old only in case is no other entry: the file takes the new
+// spelling.
 bool RenameFile(std::string_view from, std::string_view to) {
   if (to.empty() || platform::DriveOf(from) != platform::DriveOf(to)) return false;
   auto old_host = platform::HostPath(from);
   auto new_host = platform::HostPath(to);
   if (!old_host || !new_host || !platform::IsRegularFile(*old_host)) return false;
+  if (*new_host == *old_host || SameFile(*new_host, *old_host)) {
+    new_host = platform::HostPath(to, platform::NameCase::AsWritten);
+    if (!new_host || *new_host == *old_host) return false;
+  }
   return platform::RenameHostNoReplace(*old_host, *new_host);
 }
 
@@ -85,7 +92,7 @@ bool EraseFile(std::string_view name) {
 // DOS drive number, 1 for "A" and 0 ("@") for the current drive; any other
 // character names no drive and gives -1.
 int FreeDrive() {
-  if (engine::g_run.word_count < 2) return platform::CurrentDrive();
+  if (engine::ArgCount() < 2) return platform::CurrentDrive();
   Text word = engine::SubstitutedArg(2);
   if (word.empty()) return platform::CurrentDrive();
   int number = static_cast<std::uint8_t>(word[0]) - 64;
@@ -114,13 +121,12 @@ Text StampTime(const platform::DosStamp& s) {
 
 void CmdCd() {
   Text dir = platform::UpperCase(engine::SubstitutedArg(2).view());
-  if (dir == "HOME") dir = engine::g_run.home;
+  if (dir == "HOME") dir = engine::HomeDirectory();
   Outcome(ChangeToDirectory(dir.view()), "CDOK", "CDERROR", 3);
 }
 
-void CmdMd() {
-  Outcome(MakeDirectory(platform::UpperCase(engine::SubstitutedArg(2).view()).view()), "MDOK", "MDERROR", 3);
-}
+// The directory is made in the case the script wrote its name.
+void CmdMd() { Outcome(MakeDirectory(engine::SubstitutedArg(2).view()), "MDOK", "MDERROR", 3); }
 
 void CmdRd() {
   Outcome(RemoveDirectory(platform::UpperCase(engine::SubstitutedArg(2).view()).view()), "RDOK", "RDERROR", 3);
@@ -128,8 +134,8 @@ void CmdRd() {
 
 void CmdGd() {
   Text dir = platform::CurrentDirectory();
-  if (dir.empty()) engine::Abort("9");
-  if (!vars::SetText(engine::Arg(2).view(), dir.view())) engine::Abort("10");
+  if (dir.empty()) lang::Abort("9");
+  if (!vars::SetText(engine::Arg(2).view(), dir.view())) lang::Abort("10");
 }
 
 void CmdExist() {
@@ -148,15 +154,16 @@ void CmdErase() { Outcome(EraseFile(engine::SubstitutedArg(2).view()), "ERASEOK"
 void CmdFree() {
   int drive = FreeDrive();
   double free = static_cast<double>(platform::FreeBytes(drive));
-  if (!vars::SetNumber("DISKFREE", free)) engine::Abort("49");
-  if (engine::g_run.word_count < 3) return;
-  std::int32_t needed = engine::IntegerArg(3, "49");
-  if (free >= needed) return;
-  engine::JumpToOutcome(engine::g_run.word_count >= 4 ? engine::SubstitutedArg(4).view() : "NOSPACE", true);
+  if (!vars::SetNumber("DISKFREE", free)) lang::Abort("49");
+  if (engine::ArgCount() < 3) return;
+  // Today's installers need gigabytes: the bytes needed may pass 2^31.
+  std::optional<std::int64_t> needed = vars::ParseByteCount(engine::SubstitutedArg(3).view());
+  if (!needed) lang::Abort("49");
+  if (free >= static_cast<double>(*needed)) return;
+  engine::JumpToOutcome(engine::ArgCount() >= 4 ? engine::SubstitutedArg(4).view() : "NOSPACE", true);
 }
 
 void CmdSize() {
-  if (engine::g_run.word_count < 2) engine::Abort("13");
   auto host = platform::HostPath(engine::SubstitutedArg(2).view());
   int fd = host ? platform::OpenReadWrite(*host) : -1;
   struct stat st;
@@ -165,8 +172,8 @@ void CmdSize() {
     fd = -1;
   }
   double size = -1;
-  if (fd >= 0) size = st.st_size >= kLargestSize ? kLargestSize : static_cast<double>(st.st_size);
-  if (!vars::SetNumber("FILESIZE", size)) engine::Abort("49");
+  if (fd >= 0) size = static_cast<double>(st.st_size);
+  if (!vars::SetNumber("FILESIZE", size)) lang::Abort("49");
   Text date, time;
   if (fd >= 0) {
     platform::DosStamp stamp = platform::StampOf(st.st_mtime);
@@ -174,7 +181,7 @@ void CmdSize() {
     time = StampTime(stamp);
   }
   if (!vars::SetText("FILEDATE", date.view()) || !vars::SetText("FILETIME", time.view()))
-    engine::Abort("16");
+    lang::Abort("16");
   if (fd >= 0) close(fd);
 }
 

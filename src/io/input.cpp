@@ -7,16 +7,11 @@
 // over with its own shapes, and hidden when the command ends; every command
 // except "/INKEY" ends with the line counter at 0. Wrong input is never an
 // error: it is refused, overwritten or answered with the bell.
-#include "engine/args.h"
 #include "io/input.h"
 
 #include <algorithm>
 
-#include "engine/abort.h"
-#include "engine/control.h"
-#include "engine/scripts.h"
-#include "engine/state.h"
-#include "engine/tokenizer.h"
+#include "engine/args.h"
 #include "io/editor.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
@@ -31,7 +26,6 @@ namespace io {
 
 namespace {
 
-using engine::g_run;
 using platform::UpperCase;
 
 constexpr int kDefaultFieldLength = 78;
@@ -42,7 +36,7 @@ constexpr char kEsc = 27;
 // The prompt goes to the display as written, and the display substitutes it
 // once. Substituting it here as well would read the values put into it - an
 // earlier answer of the user, a short file name with "~1" - as references.
-void ShowPrompt(int n) { screen::ShowTextLine((engine::Arg(n) + " &").view()); }
+void ShowPrompt(int n) { screen::ShowTextLine((engine::Arg(n) + " &").view(), engine::Delimiter()); }
 
 void BeginInput() { platform::SetCursorShape(platform::CursorShape::Block); }
 
@@ -90,7 +84,7 @@ StringAnswer GetString() {
   RunEdit(ed);  // Esc leaves the default in the field: it is the answer
   EndField(ed);
   a.variable = engine::SubstitutedArg(2);
-  if (!vars::SetText(a.variable.view(), TrimBlanks(ed.text.view()).view())) engine::Abort("4");
+  if (!vars::SetText(a.variable.view(), TrimBlanks(ed.text.view()).view())) lang::Abort("4");
   EndInput();
   g_editor.force_upper = false;
   return a;
@@ -106,7 +100,7 @@ bool ReadNumber(std::string_view text, double& value) {
 
 double NumberWordOrAbort(int n) {
   double v;
-  if (!ReadNumber(engine::SubstitutedArg(n).view(), v)) engine::Abort("49");
+  if (!ReadNumber(engine::SubstitutedArg(n).view(), v)) lang::Abort("49");
   return v;
 }
 
@@ -127,7 +121,7 @@ Text FixedPoint(double value, int decimals) {
 // "/GETC": shared by "/GOTOC". Answers the key.
 char GetCharacter() {
   BeginInput();
-  const int words = g_run.word_count;
+  const int words = engine::ArgCount();
   const bool lower_mode = UpperCase(engine::Arg(words).view()) == "LC";
   Text allowed = engine::SubstitutedArg(3);
   if (!lower_mode) platform::UpperCaseInPlace(allowed);
@@ -149,14 +143,14 @@ char GetCharacter() {
     if (code == 0) platform::ReadKey();
   }
   platform::WriteLineEnd();
-  if (key == kEsc) g_run.end_flag = false;
+  if (key == kEsc) engine::WithdrawStop();
   EndInput();
   Text variable("CHAR");
   if (words > 3) {
     Text named = UpperCase(engine::SubstitutedArg(4).view());
     if (named != "LC") variable = named;
   }
-  if (!vars::SetText(variable.view(), std::string_view(&key, 1))) engine::Abort("45");
+  if (!vars::SetText(variable.view(), std::string_view(&key, 1))) lang::Abort("45");
   return key;
 }
 
@@ -168,9 +162,9 @@ void CmdGetString() { GetString(); }
 
 void CmdGetNumber() {
   BeginInput();
-  const int words = g_run.word_count;
-  if (words < 3) engine::Abort("13");
-  if (words == 4) engine::Abort("58");
+  const int words = engine::ArgCount();
+  if (words < 3) lang::Abort("13");
+  if (words == 4) lang::Abort("58");
   double low = 0, high = 0;
   if (words >= 5) {
     low = NumberWordOrAbort(4);
@@ -197,7 +191,7 @@ void CmdGetNumber() {
     platform::WriteChar(7);  // refused: the bell, and the text stays for editing
   }
   EndField(ed);
-  if (!vars::SetNumber(variable.view(), value)) engine::Abort("4");
+  if (!vars::SetNumber(variable.view(), value)) lang::Abort("4");
   EndInput();
 }
 
@@ -205,25 +199,20 @@ void CmdGetCharacter() { GetCharacter(); }
 
 void CmdGotoC() {
   const char key = GetCharacter();
-  g_run.current_line = engine::GotoLine(std::string_view(&key, 1));
-  g_run.word_count = 2;
-  engine::CmdGoto();
+  // Esc is always accepted, and no label can be named by it: the key is
+  // stored as "/GETC" stores it and the script goes on with the next line,
+  // where it can test for it.
+  if (key == kEsc) return;
+  engine::JumpToOutcome(std::string_view(&key, 1), true);
 }
 
 void CmdAsk() {
   const StringAnswer a = GetString();
   vars::TextLookup answer = vars::GetText(a.variable.view());
-  if (!answer.found_as_text) engine::Abort("11");
+  if (!answer.found_as_text) lang::Abort("11");
   vars::TextLookup fallback = vars::GetText(a.default_name.view());
-  if (!fallback.found_as_text) engine::Abort("12");
-  g_run.current_line = Text("/GOTO ") + answer.value.view() + " " + fallback.value.view();
-  g_run.word_count = 3;
-  // The labels are looked up from the texts themselves: the answer is what
-  // the user typed, and read back as words of a "/GOTO" line its blanks,
-  // quotes and references would change which command runs.
-  if (!engine::LookupLabel(engine::JumpLabel(answer.value.view(), true).view(),
-                           engine::JumpLabel(fallback.value.view(), true).view()))
-    engine::Abort("5");
+  if (!fallback.found_as_text) lang::Abort("12");
+  engine::JumpToEither(answer.value.view(), fallback.value.view());
 }
 
 void CmdInkey() {
@@ -234,10 +223,10 @@ void CmdInkey() {
   int code = platform::ReadKey();
   if (code == 0) code = platform::ReadKey();  // an extended key: its scan code is the key
   const char key = static_cast<char>(code);
-  if (!vars::SetText("CHAR", std::string_view(&key, 1))) engine::Abort("45");
-  const Text match = g_run.word_count >= 2 ? engine::SubstitutedArg(2) : Text();
+  if (!vars::SetText("CHAR", std::string_view(&key, 1))) lang::Abort("45");
+  const Text match = engine::ArgCount() >= 2 ? engine::SubstitutedArg(2) : Text();
   const bool matches = match.empty() || match == std::string_view(&key, 1);
-  if (matches && g_run.word_count >= 3) engine::JumpToOutcome(engine::SubstitutedArg(3).view(), true);
+  if (matches && engine::ArgCount() >= 3) engine::JumpToOutcome(engine::SubstitutedArg(3).view(), true);
 }
 
 }  // namespace io

@@ -16,9 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/abort.h"
-#include "engine/state.h"
-#include "engine/tokenizer.h"
+#include "engine/args.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "platform/dosmatch.h"
@@ -360,16 +358,15 @@ Text PickFile(std::string_view mask, std::string_view form) {
 }
 
 void CmdDir() {
-  const engine::RunState& run = engine::g_run;
-  auto word = [&](int n) { return engine::GetWord(run.current_line.view(), n); };
+  const int words = engine::ArgCount();
   // The mask is substituted once: a second pass would read the values put
   // into it - a typed path, a short file name with "~1" - as references.
-  Text mask = run.word_count >= 2 ? vars::Substitute(word(2).view()) : Text("*.*");
+  Text mask = words >= 2 ? engine::SubstitutedArg(2) : Text("*.*");
   Text form("$P");
-  if (run.word_count >= 3) form = Text("$") + vars::Substitute(word(3).view()).view();
+  if (words >= 3) form = Text("$") + engine::SubstitutedArg(3).view();
   mask.truncate(kArgumentMax);
   form.truncate(kArgumentMax);
-  if (!vars::SetText("FILENAME", PickFile(mask.view(), form.view()).view())) engine::Abort("46");
+  if (!vars::SetText("FILENAME", PickFile(mask.view(), form.view()).view())) lang::Abort("46");
 }
 
 }  // namespace io

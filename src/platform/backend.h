@@ -40,7 +40,7 @@ bool StartHeadless(std::string& error);
 // Appends a snapshot of the model to the dump file, if there is one.
 void WriteSnapshot(const char* kind);
 // Called by the headless backend when the dump is not a file: prints the
-// final screen's text.
+// text of the rows that stay visible after the run (RowsToKeep).
 void PrintScreenText();
 
 // The terminal backend (ncursesw).

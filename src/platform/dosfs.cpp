@@ -58,9 +58,12 @@ std::string_view WithoutTrailingDots(std::string_view comp) {
   return end == std::string_view::npos ? comp : comp.substr(0, end + 1);
 }
 
-// The entry of dir that matches the component: exact first, then ignoring case.
-std::string ResolveComponent(const std::string& dir, std::string_view comp) {
+// The entry of dir that matches the component: exact first, then ignoring
+// case; as written when none does, or when the caller asks for the spelling
+// as written.
+std::string ResolveComponent(const std::string& dir, std::string_view comp, bool as_written = false) {
   std::string exact = HostName(comp);
+  if (as_written) return exact;
   struct stat st;
   if (LstatHost(JoinHost(dir, exact), st)) return exact;
   Text want = UpperCase(comp);
@@ -380,7 +383,7 @@ int DriveOf(std::string_view dos_name) {
   return HasDrive(dos_name) ? DriveLetterIndex(dos_name[0]) : g_drives.current;
 }
 
-std::optional<std::string> HostPath(std::string_view name) {
+std::optional<std::string> HostPath(std::string_view name, NameCase last_name) {
   name = CutAtNul(name);
   int drive = DriveOf(name);
   if (!DriveExists(drive)) return std::nullopt;
@@ -388,9 +391,12 @@ std::optional<std::string> HostPath(std::string_view name) {
   const std::string& root = g_drives.root[drive];
   std::string path = root;
   if (name.empty() || (name[0] != '\\' && name[0] != '/')) path = g_drives.cwd[drive];
+  const std::size_t last = name.find_last_not_of("\\/");
   ForEachPart(name, "\\/", [&](std::string_view comp) {
+    const bool is_last = comp.data() + comp.size() == name.data() + last + 1;
     if (comp == "..") path = ParentOf(path, root);
-    else if (comp != ".") path = JoinHost(path, ResolveComponent(path, WithoutTrailingDots(comp)));
+    else if (comp != ".")
+      path = JoinHost(path, ResolveComponent(path, WithoutTrailingDots(comp), is_last && last_name == NameCase::AsWritten));
   });
   return path;
 }
@@ -474,7 +480,8 @@ std::int64_t FreeBytes(int drive) {
   if (!DriveExists(drive)) return -1;
   struct statvfs fs;
   if (statvfs(g_drives.root[drive].c_str(), &fs) != 0) return -1;
-  constexpr std::uint64_t kMax = 2147483647;
+  // Capped where a number stops holding whole bytes exactly (2^53, 8 PiB).
+  constexpr std::uint64_t kMax = std::uint64_t{1} << 53;
   std::uint64_t blocks = fs.f_bavail, size = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
   if (size && blocks > kMax / size) return kMax;
   return static_cast<std::int64_t>(std::min<std::uint64_t>(blocks * size, kMax));

@@ -4,7 +4,8 @@
 // without it C: is the host root "/"). A DOS name - an optional drive letter
 // and colon, components separated by "\" or "/", in code page 437, any case -
 // resolves against the host case-insensitively, an exact match first; a
-// component that does not exist keeps the spelling the script gave it.
+// component that does not exist keeps the spelling the script gave it, so
+// names are created in the case the script wrote.
 // Paths reported to scripts are in DOS form: drive letter, colon, backslash,
 // components upper-cased. Each drive keeps its own current directory.
 //
@@ -58,8 +59,12 @@ bool HasDriveLetter(std::string_view dos_name);
 // The drive a DOS name names (its letter, or the current drive).
 int DriveOf(std::string_view dos_name);
 
+// How the last name of a path is spelled on the host: as the entry that
+// matches it without regard to case (or as written when none does), or
+// always as written (the new name of a rename that changes only its case).
+enum class NameCase { Matching, AsWritten };
 // The host path of a DOS name; nothing when its drive does not exist.
-std::optional<std::string> HostPath(std::string_view dos_name);
+std::optional<std::string> HostPath(std::string_view dos_name, NameCase last_name = NameCase::Matching);
 // The DOS form of a host path ("C:\USR\BIN"); empty when no drive holds it.
 Text DosPath(std::string_view host_path);
 // The full DOS path of a DOS name: drive and directory added where missing,
@@ -105,7 +110,7 @@ bool IsReadOnly(const std::string& host_path);
 int OpenReadWrite(const std::string& host_path);
 
 // Free bytes available to the user on the file system of a drive (0 = A:),
-// capped at 2,147,483,647; -1 when the drive does not exist.
+// capped at 2^53; -1 when the drive does not exist.
 std::int64_t FreeBytes(int drive);
 
 // A DOS time stamp: local time, seconds in steps of two, years from 1980.

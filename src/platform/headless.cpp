@@ -1,6 +1,7 @@
 // The headless backend: the screen lives only in memory, keys come from the
 // VANO_KEYS script, time is virtual (VANO_CLOCK) and advances only while the
 // program waits, and snapshots of the screen go to the VANO_SCREEN_DUMP file.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +19,7 @@
 #include "platform/cp437.h"
 #include "platform/process.h"
 #include "platform/screen.h"
+#include "platform/svg.h"
 #include "platform/timing.h"
 
 namespace platform {
@@ -35,6 +37,8 @@ struct Headless {
   std::int64_t now = 0;         // virtual local time, microseconds
   std::int64_t last_read = 0;   // when the previous key was read (or the start)
   std::string dump_path;        // VANO_SCREEN_DUMP, empty for none
+  std::string svg_dir;          // VANO_SCREEN_SVG, empty for none
+  int snapshots = 0;            // snapshots taken so far (they number the images)
 };
 
 Headless g_headless;
@@ -254,6 +258,49 @@ std::string RowText(const std::array<Cell, kCols * kRows>& cells, int row) {
   return out;
 }
 
+// A relative name is taken from the directory the run starts in: the
+// script's own "/CD" must not move where snapshots go.
+std::string FromStartDirectory(const char* name) {
+  char cwd[4096];
+  if (name[0] != '/' && getcwd(cwd, sizeof cwd)) return std::string(cwd) + "/" + name;
+  return name;
+}
+
+// The screenshot directory is made when missing; one that cannot take
+// images is refused before the script runs.
+bool StartSvgDirectory(const char* dir, std::string& error) {
+  g_headless.svg_dir = FromStartDirectory(dir);
+  const std::string& path = g_headless.svg_dir;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 && mkdir(path.c_str(), 0777) != 0) {
+    error = "VANO_SCREEN_SVG: cannot make " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  int problem = 0;
+  if (stat(path.c_str(), &st) != 0 || access(path.c_str(), W_OK | X_OK) != 0)
+    problem = errno;
+  else if (!S_ISDIR(st.st_mode))
+    problem = ENOTDIR;
+  if (problem) {
+    error = "VANO_SCREEN_SVG: cannot write into " + path + ": " + std::strerror(problem);
+    return false;
+  }
+  return true;
+}
+
+void WriteSvgFile(int number, const char* kind, const std::array<Cell, kCols * kRows>& cells, int col,
+                  int row, CursorShape shape) {
+  char name[64];
+  std::snprintf(name, sizeof name, "/%03d-%s.svg", number, kind);
+  char title[64];
+  std::snprintf(title, sizeof title, "VANO screen %d (%s)", number, kind);
+  std::FILE* f = std::fopen((g_headless.svg_dir + name).c_str(), "wb");
+  if (!f) return;
+  std::string svg = ScreenSvg(cells, col, row, shape, title);
+  std::fwrite(svg.data(), 1, svg.size(), f);
+  std::fclose(f);
+}
+
 }  // namespace
 
 bool StartHeadless(std::string& error) {
@@ -271,11 +318,7 @@ bool StartHeadless(std::string& error) {
   if (keys && !ParseKeys(keys, error)) return false;
   const char* dump = std::getenv("VANO_SCREEN_DUMP");
   if (dump && *dump) {
-    // A relative name is taken from the directory the run starts in: the
-    // script's own "/CD" must not move the dump.
-    g_headless.dump_path = dump;
-    char cwd[4096];
-    if (dump[0] != '/' && getcwd(cwd, sizeof cwd)) g_headless.dump_path = std::string(cwd) + "/" + dump;
+    g_headless.dump_path = FromStartDirectory(dump);
     // Snapshots are appended as the run goes; a file that cannot take them
     // would leave a run without any, so it is refused before the script runs.
     // The file itself is made by the first snapshot, not here: until then
@@ -291,18 +334,23 @@ bool StartHeadless(std::string& error) {
       return false;
     }
   }
+  const char* svg = std::getenv("VANO_SCREEN_SVG");
+  if (svg && *svg && !StartSvgDirectory(svg, error)) return false;
   g_backend = &kHeadless;
   InstallExitSignals();
   return true;
 }
 
 void WriteSnapshot(const char* kind) {
-  if (g_backend != &kHeadless || g_headless.dump_path.empty()) return;
+  if (g_backend != &kHeadless || (g_headless.dump_path.empty() && g_headless.svg_dir.empty())) return;
   std::array<Cell, kCols * kRows> cells;
   int col, row;
   CursorShape shape;
   std::uint32_t bells;
   CopyCells(cells, col, row, shape, bells);
+  ++g_headless.snapshots;
+  if (!g_headless.svg_dir.empty()) WriteSvgFile(g_headless.snapshots, kind, cells, col, row, shape);
+  if (g_headless.dump_path.empty()) return;
   std::FILE* f = std::fopen(g_headless.dump_path.c_str(), "ab");
   if (!f) return;
   std::fprintf(f, "=== screen %s cursor=%d,%d bells=%u\n", kind, col, row, bells);
@@ -324,14 +372,10 @@ void WriteSnapshot(const char* kind) {
 }
 
 void PrintScreenText() {
-  std::array<Cell, kCols * kRows> cells;
-  int col, row;
-  CursorShape shape;
-  std::uint32_t bells;
-  CopyCells(cells, col, row, shape, bells);
   std::vector<std::string> rows;
-  for (int r = 0; r < kRows; ++r) {
-    std::string t = RowText(cells, r);
+  for (const std::vector<Cell>& cells : RowsToKeep()) {
+    std::string t;
+    for (const Cell& c : cells) AppendUtf8(t, kGlyph[c.ch]);
     while (!t.empty() && t.back() == ' ') t.pop_back();
     rows.push_back(t);
   }

@@ -2,8 +2,6 @@
 // the user always sees what the script has written before it waits.
 #include "platform/keyboard.h"
 
-#include <cstdio>
-
 #include "platform/backend.h"
 #include "platform/process.h"
 
@@ -18,7 +16,7 @@ int ReadKey() {
   int k = ReadKeyOrNone();
   if (k >= 0) return k;
   SnapshotEnd();
-  std::fputs("vano: no more keys\n", stderr);
+  SayAtExit("vano: no more keys");
   Exit(124);
 }
 

@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <mutex>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -101,11 +102,57 @@ void AtShutdown(void (*fn)()) { Cleanups().push_back(fn); }
 
 void SnapshotEnd() {
   if (g_process.end_snapshot_written) return;
-  g_process.end_snapshot_written = true;
+  {
+    std::lock_guard<std::mutex> model(g_screen.lock);
+    g_process.end_cells = g_screen.cells;
+    g_process.end_snapshot_written = true;
+  }
   WriteSnapshot("end");
 }
 
 bool ExitInProgress() { return g_exit_started.load(); }
+
+void MarkClosingLine() { g_process.closing_row = CursorRow(); }
+
+namespace {
+
+bool ShowsSomething(const Cell& c) { return (c.ch != ' ' && c.ch != 0) || (c.attr & 0x70); }
+
+// Rows first_row .. 25 of a screen (counted from 1) up to the last one that
+// shows something, each cut behind its last such cell.
+void AppendRows(const std::array<Cell, kCols * kRows>& cells, int first_row,
+                std::vector<std::vector<Cell>>& out) {
+  int last_row = 0;
+  for (int r = first_row; r <= kRows; ++r)
+    for (int c = 0; c < kCols; ++c)
+      if (ShowsSomething(cells[(r - 1) * kCols + c])) last_row = r;
+  for (int r = first_row; r <= last_row; ++r) {
+    const Cell* row = &cells[(r - 1) * kCols];
+    int end = 0;
+    for (int c = 0; c < kCols; ++c)
+      if (ShowsSomething(row[c])) end = c + 1;
+    out.emplace_back(row, row + end);
+  }
+}
+
+}  // namespace
+
+std::vector<std::vector<Cell>> RowsToKeep() {
+  std::array<Cell, kCols * kRows> end, now;
+  bool have_end;
+  {
+    std::lock_guard<std::mutex> model(g_screen.lock);
+    have_end = g_process.end_snapshot_written;
+    end = g_process.end_cells;
+    now = g_screen.cells;
+  }
+  std::vector<std::vector<Cell>> rows;
+  AppendRows(have_end ? end : now, 1, rows);
+  if (have_end && g_process.closing_row > 0) AppendRows(now, g_process.closing_row, rows);
+  return rows;
+}
+
+void SayAtExit(const std::string& line) { g_process.exit_message += line + "\n"; }
 
 void Exit(int code) {
   static bool exiting = false;
@@ -116,10 +163,11 @@ void Exit(int code) {
     WriteSnapshot("exit");
     if (g_backend) g_backend->shutdown(code);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-      std::fprintf(stderr, "vano: standard output could not be written\n");
+      SayAtExit("vano: standard output could not be written");
       g_process.output_lost = true;
     }
     if (g_process.output_lost && code == 0) code = 1;
+    std::fputs(g_process.exit_message.c_str(), stderr);
   }
   std::fflush(stdout);
   std::fflush(stderr);

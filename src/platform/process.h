@@ -1,9 +1,11 @@
 // The process: its program path, its command line and its one way out.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
+#include "platform/screen.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -15,6 +17,9 @@ struct ProcessInfo {
   std::vector<std::string> args; // the command line words after the program name
   bool end_snapshot_written = false;  // the "end" snapshot exists
   bool output_lost = false;      // output could not be written on the way out: the exit code says so
+  std::array<Cell, kCols * kRows> end_cells;  // the screen of the "end" snapshot (under g_screen.lock)
+  int closing_row = 0;           // the final screen's row where the closing banner begins, 0: none
+  std::string exit_message;      // said on standard error once the terminal is given back
 };
 
 extern ProcessInfo g_process;
@@ -34,7 +39,24 @@ std::string FindOnHostPath(const std::string& name);
 void AtShutdown(void (*fn)());
 
 // The "end" snapshot: written once, before anything is cleared for the end.
+// Its screen is the one that stays visible after the run.
 void SnapshotEnd();
+
+// Marks the cursor's row of the final screen as where the closing banner
+// begins: its rows stay visible after the run too, below the "end" screen.
+void MarkClosingLine();
+
+// The rows that stay visible after the run: the screen as the script left
+// it (the "end" snapshot; the screen now if there is none) up to its last
+// row that shows something, then the final screen's closing rows. Each row
+// is cut behind its last cell that shows something (a character, or a
+// background colour).
+std::vector<std::vector<Cell>> RowsToKeep();
+
+// A line (or lines) for standard error, written on the way out after the
+// terminal has been given back, so that it stays readable; lines said
+// earlier come first.
+void SayAtExit(const std::string& line);
 
 // A request from outside (SIGINT, SIGTERM, SIGHUP) to end the run. The
 // signal handlers only note it; the run loop looks after every line, so the

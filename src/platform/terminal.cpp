@@ -392,19 +392,11 @@ void Resize() {
   Draw();
 }
 
-// Prints the final screen into the normal terminal, in its colours: rows
-// up to the last one that shows something, each up to its last visible cell.
+// Prints the rows that stay visible after the run (the screen as the
+// script left it, then the closing banner) into the normal terminal, in
+// their colours, so that they stay in its scrollback.
 void PrintFinalScreen() {
-  std::array<Cell, kCols * kRows> cells;
-  {
-    Guard model(g_screen.lock);
-    cells = g_screen.cells;
-  }
-  auto visible = [](const Cell& c) { return (c.ch != ' ' && c.ch != 0) || (c.attr & 0x70); };
-  int last_row = -1;
-  for (int r = 0; r < kRows; ++r)
-    for (int c = 0; c < kCols; ++c)
-      if (visible(cells[r * kCols + c])) last_row = r;
+  const std::vector<std::vector<Cell>> rows = RowsToKeep();
   std::string sgr0 = Capability("sgr0"), setaf = Capability("setaf"), setab = Capability("setab");
   std::string bold = Capability("bold"), blink = Capability("blink");
   bool colours = g_terminal.colours != ColourMode::Mono && !setaf.empty() && !setab.empty();
@@ -413,13 +405,9 @@ void PrintFinalScreen() {
     return s ? std::string(s) : std::string();
   };
   std::string out;
-  for (int r = 0; r <= last_row; ++r) {
-    int end = 0;
-    for (int c = 0; c < kCols; ++c)
-      if (visible(cells[r * kCols + c])) end = c + 1;
+  for (const std::vector<Cell>& row : rows) {
     int attr = -1;
-    for (int c = 0; c < end; ++c) {
-      const Cell& cell = cells[r * kCols + c];
+    for (const Cell& cell : row) {
       if (cell.attr != attr) {
         attr = cell.attr;
         CellColours k = ColoursOf(cell.attr);
@@ -430,7 +418,7 @@ void PrintFinalScreen() {
       }
       AppendUtf8(out, kGlyph[cell.ch]);
     }
-    if (end > 0) out += sgr0;
+    if (!row.empty()) out += sgr0;
     out += "\n";
   }
   std::fwrite(out.data(), 1, out.size(), stdout);

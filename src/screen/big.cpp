@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/args.h"
 #include "platform/cp437.h"
 #include "platform/screen.h"
-#include "engine/args.h"
 #include "vars/numbers.h"
 
 namespace screen {

@@ -3,10 +3,9 @@
 // presentation state.
 #include "screen/box.h"
 
-#include "engine/abort.h"
+#include "engine/args.h"
 #include "platform/cp437.h"
 #include "platform/screen.h"
-#include "engine/args.h"
 #include "screen/display.h"
 #include "vars/numbers.h"
 
@@ -26,7 +25,7 @@ std::uint8_t AttributeArg(int n) {
   Text word = SubstitutedArg(n);
   if (word.empty()) return platform::Attr();
   std::optional<std::int32_t> v = vars::ParsePlainInteger(word.view());
-  if (!v) engine::Abort("46");
+  if (!v) lang::Abort("46");
   return static_cast<std::uint8_t>(*v);
 }
 
@@ -39,7 +38,6 @@ void DrawBox(int left, int top, int right, int bottom, std::uint8_t frame_attr,
 }
 
 void CmdBox() {
-  if (ArgCount() < 5) engine::Abort("13");
   // Read in this order so that the first bad word decides the code.
   const std::uint8_t left = static_cast<std::uint8_t>(IntegerArg(2, "25"));
   const std::uint8_t top = static_cast<std::uint8_t>(IntegerArg(3, "24"));
@@ -57,7 +55,7 @@ void CmdFrame() {
       platform::SetFrameSet(g_presentation.saved_frame);
       return;
     }
-    engine::Abort("13");
+    lang::Abort("13");
   }
   // Words 2 to 7 in the order of the frame set's fields; an empty word gives a blank.
   std::uint8_t ch[6];

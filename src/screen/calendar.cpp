@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/args.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/timing.h"
-#include "engine/args.h"
 #include "vars/numbers.h"
 
 namespace screen {

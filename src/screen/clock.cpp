@@ -8,11 +8,10 @@
 // can see the change there and have it shown.
 #include "screen/clock.h"
 
-#include "engine/abort.h"
+#include "engine/args.h"
 #include "platform/cp437.h"
 #include "platform/screen.h"
 #include "platform/timing.h"
-#include "engine/args.h"
 #include "vars/numbers.h"
 
 namespace screen {
@@ -48,7 +47,7 @@ void StartClock() {
     g_clock.installed.store(platform::GetTickHook() == ClockTick);
   }
   g_clock.running.store(g_clock.installed.load());
-  if (!g_clock.running.load()) engine::Abort("39");
+  if (!g_clock.running.load()) lang::Abort("39");
 }
 
 }  // namespace
@@ -80,7 +79,6 @@ void ClockTick(std::uint32_t ticks) {
 }
 
 void CmdClock() {
-  if (ArgCount() < 2) engine::Abort("13");
   const Text word = platform::UpperCase(Arg(2).view());
   if (word == "OFF") {
     g_clock.running.store(false);  // the last time drawn stays on the screen
@@ -95,7 +93,7 @@ void CmdClock() {
     g_clock.position.store(PackPosition(1, 70));
     StartClock();
   } else {
-    engine::Abort("40");
+    lang::Abort("40");
   }
 }
 

@@ -12,9 +12,9 @@
 #include <optional>
 #include <string>
 
-#include "engine/abort.h"
-#include "engine/scripts.h"
-#include "engine/tokenizer.h"
+#include "engine/args.h"
+#include "lang/abort.h"
+#include "lang/words.h"
 #include "platform/cp437.h"
 #include "platform/timing.h"
 #include "screen/paging.h"
@@ -91,20 +91,27 @@ const CodeRow& FindCode(std::string_view word) {
   return kCodes[std::size(kCodes) - 1];  // not reached: the last row matches every word
 }
 
-std::optional<std::int32_t> IntegerWord(std::string_view text, int n) {
-  return vars::ParsePlainInteger(engine::GetWord(text, n).view());
+// The words of a line of display codes under the delimiter it is split with.
+struct CodeWords {
+  std::string_view text;
+  char delimiter;
+  Text Word(int n) const { return lang::GetWord(text, n, delimiter); }
+};
+
+std::optional<std::int32_t> IntegerWord(const CodeWords& text, int n) {
+  return vars::ParsePlainInteger(text.Word(n).view());
 }
 
-std::optional<std::int32_t> SubstitutedIntegerWord(std::string_view text, int n) {
-  return vars::ParsePlainInteger(vars::Substitute(engine::GetWord(text, n).view()).view());
+std::optional<std::int32_t> SubstitutedIntegerWord(const CodeWords& text, int n) {
+  return vars::ParsePlainInteger(vars::Substitute(text.Word(n).view()).view());
 }
 
 // "WI": "FULL", or left, top, right, bottom with their fall-backs and
 // limits. Answers the number of argument words consumed.
-int WindowCode(std::string_view text, int k) {
+int WindowCode(const CodeWords& text, int k) {
   PresentationState& p = g_presentation;
   int consumed;
-  if (platform::UpperCase(engine::GetWord(text, k + 1).view()) == "FULL") {
+  if (platform::UpperCase(text.Word(k + 1).view()) == "FULL") {
     p.window = {1, 1, platform::kCols, platform::kRows};
     platform::SetWindow(p.window);
     p.page_length = 23;
@@ -126,7 +133,7 @@ int WindowCode(std::string_view text, int k) {
 
 // Runs one code word (upper case, "+" removed) at word k; answers the
 // number of argument words it consumed.
-int RunCode(std::string_view word, std::string_view text, int k) {
+int RunCode(std::string_view word, const CodeWords& text, int k) {
   PresentationState& p = g_presentation;
   const CodeRow& row = FindCode(word);
   switch (row.action) {
@@ -172,20 +179,20 @@ int RunCode(std::string_view word, std::string_view text, int k) {
       platform::WriteChar('\a');
       return 0;
     case Action::Page: {
-      const int consumed = TakePromptRow(engine::GetWord(text, k + 1).view()) ? 1 : 0;
+      const int consumed = TakePromptRow(text.Word(k + 1).view()) ? 1 : 0;
       ShowPagePrompt();
       return consumed;
     }
     case Action::GoTo: {
       std::optional<std::int32_t> col = SubstitutedIntegerWord(text, k + 1);
       std::optional<std::int32_t> line = SubstitutedIntegerWord(text, k + 2);
-      if (!col || !line) engine::Abort("29");
+      if (!col || !line) lang::Abort("29");
       platform::GotoXY(*col, *line);
       p.line_counter = 0;
       return 2;
     }
     case Action::Pause:
-      PauseSeconds(vars::Substitute(engine::GetWord(text, k + 1).view()).view());
+      PauseSeconds(vars::Substitute(text.Word(k + 1).view()).view());
       return 1;
     case Action::ResetCounter:
       p.line_counter = 0;
@@ -196,9 +203,9 @@ int RunCode(std::string_view word, std::string_view text, int k) {
   return 0;
 }
 
-bool IsDirectiveLine(std::string_view text) {
+bool IsDirectiveLine(std::string_view text, char delimiter) {
   if (!text.empty() && text[0] == '.') return true;
-  Text first = platform::UpperCase(engine::GetWord(text, 1).view());
+  Text first = platform::UpperCase(lang::GetWord(text, 1, delimiter).view());
   return first.view().substr(0, 5) == "/DISP";
 }
 
@@ -217,12 +224,12 @@ void InitPresentation() {
   g_presentation.saved_frame = platform::GetFrameSet();
 }
 
-void ShowTextLine(std::string_view text) {
-  if (IsDirectiveLine(text)) {
+void ShowTextLine(std::string_view text, char delimiter) {
+  if (IsDirectiveLine(text, delimiter)) {
     if (text[0] == '/')
-      ApplyDisplayCodes(text, 2);
+      ApplyDisplayCodes(text, 2, delimiter);
     else
-      ApplyDisplayCodes(text.substr(1), 1);
+      ApplyDisplayCodes(text.substr(1), 1, delimiter);
     return;
   }
   PresentationState& p = g_presentation;
@@ -248,7 +255,7 @@ void ShowTextLine(std::string_view text) {
       if (close == std::string_view::npos) {
         plain = true;  // the lone "»" is dropped
       } else {
-        ApplyDisplayCodes(v.substr(i + 1, close - i - 1), 1);
+        ApplyDisplayCodes(v.substr(i + 1, close - i - 1), 1, delimiter);
         i = close;
       }
     }
@@ -257,16 +264,17 @@ void ShowTextLine(std::string_view text) {
   if (line_end) platform::WriteLineEnd();
 }
 
-void ApplyDisplayCodes(std::string_view text, int first_word) {
-  const int n = engine::WordCount(text);
+void ApplyDisplayCodes(std::string_view text, int first_word, char delimiter) {
+  const CodeWords words{text, delimiter};
+  const int n = lang::WordCount(text, delimiter);
   for (int k = first_word; k <= n; ++k) {
-    Text word = platform::UpperCase(engine::GetWord(text, k).view());
+    Text word = platform::UpperCase(words.Word(k).view());
     std::string_view w = word.view();
     if (w.starts_with('+')) {
       g_presentation.blink_next = true;
       w.remove_prefix(1);
     }
-    k += RunCode(w, text, k);
+    k += RunCode(w, words, k);
   }
 }
 
@@ -287,7 +295,7 @@ void SetTextColours(int fg, int bg) {
 // The click is a 440 Hz tone of 2 ms; without a speaker only its time passes.
 void KeyClick() { platform::Wait(2000, false); }
 
-void CmdDisplay() { ShowTextLine(engine::g_run.current_line.view()); }
+void CmdDisplay() { ShowTextLine(engine::CurrentLine().view(), engine::Delimiter()); }
 
 void CmdVersion() {
   struct Piece {

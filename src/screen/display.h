@@ -33,11 +33,13 @@ extern PresentationState g_presentation;
 
 // The defaults of the presentation state (start-up).
 void InitPresentation();
-// Shows a script text line (substituted, with mark-up, "&" and paging), or
-// runs it as a directive line when it starts with "." or "/DISP".
-void ShowTextLine(std::string_view text);
+// Shows a text line (substituted, with mark-up, "&" and paging), or runs it
+// as a directive line when it starts with "." or "/DISP". Its codes are
+// split with the delimiter: the one in force for a script's lines, the blank
+// for the program's own.
+void ShowTextLine(std::string_view text, char delimiter);
 // Runs the words of text from first_word to the last as display codes.
-void ApplyDisplayCodes(std::string_view text, int first_word);
+void ApplyDisplayCodes(std::string_view text, int first_word, char delimiter);
 // The current attribute takes foreground fg (16 and above blink) and
 // background bg (folded onto 0-7); a pending blink-next adds the blink.
 void SetTextColours(int fg, int bg);

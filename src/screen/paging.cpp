@@ -9,12 +9,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/state.h"
+#include "engine/args.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/timing.h"
-#include "engine/args.h"
 #include "screen/display.h"
 #include "vars/numbers.h"
 
@@ -58,8 +57,7 @@ void ShowPagePrompt() {
   platform::DirectWrite(row, 1, blanks, 7);
   p.line_counter = 0;
   if (key == kEsc) {
-    engine::g_run.end_flag = true;
-    engine::g_run.user_stop = true;
+    engine::RequestUserStop();
   }
 }
 

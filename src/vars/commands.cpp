@@ -2,14 +2,11 @@
 // and "/PARSE". Each reads its arguments as words of the current line (word 1
 // is the command word) and substitutes them, except the character of
 // "/PARSE", which is taken as written. Text positions count from 1.
-#include "engine/args.h"
 #include "vars/commands.h"
 
 #include <algorithm>
 
-#include "engine/abort.h"
-#include "engine/state.h"
-#include "engine/tokenizer.h"
+#include "engine/args.h"
 #include "platform/cp437.h"
 #include "vars/evaluator.h"
 #include "vars/numbers.h"
@@ -18,44 +15,37 @@
 
 namespace vars {
 
-namespace {
-
-
-}  // namespace
-
 void CmdSet() {
   Text name = engine::SubstitutedArg(2);
-  if (!SetText(name.view(), engine::SubstitutedArg(3).view())) engine::Abort("8");
+  if (!SetText(name.view(), engine::SubstitutedArg(3).view())) lang::Abort("8");
 }
 
 // A failed evaluation stores its value all the same: 0, or a date's day number.
 void CmdMath() {
-  if (engine::g_run.word_count < 3) engine::Abort("13");
   Text name = engine::SubstitutedArg(2);
   EvalResult r = EvaluateExpression(engine::SubstitutedArg(3).view());
-  if (!SetNumber(name.view(), r.value)) engine::Abort("21");
+  if (!SetNumber(name.view(), r.value)) lang::Abort("21");
 }
 
 void CmdIncDec() {
   double step = 1;
-  if (engine::g_run.word_count >= 3) {
+  if (engine::ArgCount() >= 3) {
     EvalResult r = EvaluateExpression(engine::SubstitutedArg(3).view());
     if (r.status == 1) step = r.value;
   }
   Text name = engine::SubstitutedArg(2);
   NumberLookup v = GetNumber(name.view());
-  if (v.found && !v.is_number) engine::Abort("22");
-  if (engine::g_run.command_word == "/DEC") step = -step;
+  if (v.found && !v.is_number) lang::Abort("22");
+  if (engine::CommandWord() == "/DEC") step = -step;
   SetNumber(name.view(), v.value + step);
 }
 
 void CmdSubst() {
-  if (engine::g_run.word_count < 5) engine::Abort("13");
   Text source = engine::SubstitutedArg(3);
   Text find = engine::SubstitutedArg(4);
   Text replacement = engine::SubstitutedArg(5);
   int start = 1;
-  if (engine::g_run.word_count >= 6) {
+  if (engine::ArgCount() >= 6) {
     start = std::max(engine::IntegerArg(6, "26"), 1);
   }
   std::size_t found = std::string_view::npos;
@@ -69,12 +59,12 @@ void CmdSubst() {
     result += source.view().substr(found + find.size());
     source = result;
   }
-  if (!SetNumber("StrPos", p)) engine::Abort("16");
-  if (!SetText(engine::SubstitutedArg(2).view(), source.view())) engine::Abort("4");
+  if (!SetNumber("StrPos", p)) lang::Abort("16");
+  if (!SetText(engine::SubstitutedArg(2).view(), source.view())) lang::Abort("4");
 }
 
 void CmdClear() {
-  if (engine::g_run.word_count < 2) {
+  if (engine::ArgCount() < 2) {
     ClearAll();
     return;
   }
@@ -86,7 +76,7 @@ void CmdClear() {
 
 void CmdParse() {
   Text word = engine::Arg(2);
-  if (engine::g_run.word_count >= 2 && !word.empty()) engine::SetDelimiter(word[0]);
+  if (engine::ArgCount() >= 2 && !word.empty()) engine::SetDelimiter(word[0]);
   else engine::ResetDelimiter();
 }
 

@@ -1,6 +1,6 @@
 // Conditions: one operator between two operands, or "AND" / "OR" between two
 // parenthesised conditions. The words of a condition are split with the
-// tokenizer's current delimiter. Operands are substituted, and upper-cased in
+// delimiter in force. Operands are substituted, and upper-cased in
 // ignore-case mode; two operands that both read as numbers compare as
 // numbers, everything else compares as text by character codes.
 #include "vars/conditions.h"
@@ -8,8 +8,8 @@
 #include <array>
 #include <optional>
 
-#include "engine/abort.h"
-#include "engine/tokenizer.h"
+#include "engine/args.h"
+#include "lang/abort.h"
 #include "platform/cp437.h"
 #include "vars/evaluator.h"
 #include "vars/substitute.h"
@@ -56,21 +56,21 @@ int Compare(const Text& left, const Text& right) {
 
 int EvaluateCondition(std::string_view condition, CaseMode mode) {
   std::string_view inner = condition.size() >= 2 ? condition.substr(1, condition.size() - 2) : std::string_view();
-  Text op_word = platform::UpperCase(Substitute(engine::GetWord(inner, 2).view()).view());
+  Text op_word = platform::UpperCase(Substitute(engine::ScriptWord(inner, 2).view()).view());
   std::optional<Op> op = FindOperator(op_word.view());
   if (op == Op::And || op == Op::Or) {
-    Text left = engine::GetWord(inner, 1);
-    if (!IsParenthesised(left)) engine::Abort("17");
+    Text left = engine::ScriptWord(inner, 1);
+    if (!IsParenthesised(left)) lang::Abort("17");
     int l = EvaluateCondition(left.view(), mode);
     if (op == Op::Or && l == 1) return 1;
     if (op == Op::And && l == 0) return 0;
-    Text right = engine::GetWord(inner, 3);
-    if (!IsParenthesised(right)) engine::Abort("17");
+    Text right = engine::ScriptWord(inner, 3);
+    if (!IsParenthesised(right)) lang::Abort("17");
     return EvaluateCondition(right.view(), mode);
   }
-  Text left = Substitute(engine::GetWord(inner, 1).view());
-  Text right = Substitute(engine::GetWord(inner, 3).view());
-  if (!op) engine::Abort("17");
+  Text left = Substitute(engine::ScriptWord(inner, 1).view());
+  Text right = Substitute(engine::ScriptWord(inner, 3).view());
+  if (!op) lang::Abort("17");
   if (mode == CaseMode::IgnoreCase) {
     platform::UpperCaseInPlace(left);
     platform::UpperCaseInPlace(right);

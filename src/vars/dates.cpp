@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 
+#include "lang/chars.h"
 #include "platform/cp437.h"
 
 namespace vars {
@@ -33,7 +34,7 @@ bool IsDateSeparator(char c) {
       return false;
   }
 }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+using lang::IsDigit;
 
 // A run of digits as a number; nullopt for anything else or above the cap.
 std::optional<int> Digits(std::string_view s, int cap) {

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "lang/chars.h"
 #include "platform/cp437.h"
 #include "vars/dates.h"
 
@@ -176,7 +177,7 @@ struct Parse {
   bool math_error = false;                  // a value the number type cannot hold, or 1/0 and the like
 };
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+using lang::IsDigit;
 
 struct Scanned {
   Token token;                          // the kind of token

@@ -12,7 +12,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/abort.h"
+#include "lang/abort.h"
 #include "platform/cp437.h"
 #include "vars/dates.h"
 #include "vars/evaluator.h"
@@ -65,7 +65,7 @@ std::optional<InlineFunction> FunctionAt(std::string_view text, std::size_t pos)
 // not a number.
 double Number(const Text& arg) {
   EvalResult r = EvaluateExpression(arg.view());
-  if (r.status != 1) engine::Abort("49");
+  if (r.status != 1) lang::Abort("49");
   return r.value;
 }
 // Start, count and position: truncated toward zero, held in 16 bits.

@@ -195,7 +195,12 @@ Text FormatNumber(double value) {
   return v.empty() ? Text("0") : Text(v);
 }
 
-std::optional<std::int32_t> ParsePlainInteger(std::string_view s) {
+namespace {
+
+// An optional sign and decimal digits, or "$" and hex digits, blanks around
+// ignored; the value must lie between lowest and highest (a hex number
+// between 0 and highest). Both bounds lie within 2^62 either way.
+std::optional<std::int64_t> ParseWhole(std::string_view s, std::int64_t lowest, std::int64_t highest) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   if (s.empty()) return std::nullopt;
@@ -210,9 +215,9 @@ std::optional<std::int32_t> ParsePlainInteger(std::string_view s) {
                                      : -1;
       if (d < 0) return std::nullopt;
       v = v * 16 + d;
-      if (v > 2147483647LL) return std::nullopt;
+      if (v > highest) return std::nullopt;
     }
-    return static_cast<std::int32_t>(v);
+    return v;
   }
   bool neg = false;
   if (s[0] == '+' || s[0] == '-') {
@@ -220,14 +225,25 @@ std::optional<std::int32_t> ParsePlainInteger(std::string_view s) {
     s.remove_prefix(1);
   }
   if (s.empty()) return std::nullopt;
+  const std::int64_t magnitude = neg ? -lowest : highest;
   for (char c : s) {
     if (c < '0' || c > '9') return std::nullopt;
     v = v * 10 + (c - '0');
-    if (v > 2147483648LL) return std::nullopt;
+    if (v > magnitude) return std::nullopt;
   }
-  if (neg) v = -v;
-  if (v > 2147483647LL) return std::nullopt;
-  return static_cast<std::int32_t>(v);
+  return neg ? -v : v;
+}
+
+}  // namespace
+
+std::optional<std::int32_t> ParsePlainInteger(std::string_view s) {
+  std::optional<std::int64_t> v = ParseWhole(s, -2147483648LL, 2147483647LL);
+  if (!v) return std::nullopt;
+  return static_cast<std::int32_t>(*v);
+}
+
+std::optional<std::int64_t> ParseByteCount(std::string_view s) {
+  return ParseWhole(s, -kLargestExactWhole, kLargestExactWhole);
 }
 
 }  // namespace vars

@@ -7,10 +7,10 @@
 #include <array>
 #include <optional>
 
-#include "engine/abort.h"
-#include "engine/scripts.h"
-#include "engine/state.h"
-#include "io/picker.h"
+#include "engine/args.h"
+#include "lang/abort.h"
+#include "lang/chars.h"
+#include "platform/cp437.h"
 #include "platform/screen.h"
 #include "platform/timing.h"
 #include "vars/dates.h"
@@ -22,11 +22,19 @@ namespace vars {
 
 namespace {
 
+struct SubstituteState {
+  SubstitutionObserver observer = nullptr;  // told of each outermost substitution
+  int depth = 0;                            // substitutions under way (a mask inside a picker form nests)
+};
+
+SubstituteState g_substitute;
+
 constexpr std::size_t kInputMax = 254;
 constexpr std::array<std::string_view, 3> kPickerKeys = {"$P", "$F", "$E"};
 
-bool IsNameChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+using lang::IsDigit;
+
+Picker g_picker = nullptr;  // the picker of "$P", "$F" and "$E"; set at start-up
 
 // Replaces text[from, to) by value; answers the position after the value.
 std::size_t Replace(Text& text, std::size_t from, std::size_t to, std::string_view value) {
@@ -52,8 +60,8 @@ void PickerPass(Text& work, std::string_view key) {
         end = close + 1;
       }
     }
-    Text pick = io::PickFile(mask.view(), key);
-    if (!SetText("FILENAME", pick.view())) engine::Abort("46");
+    Text pick = g_picker ? g_picker(mask.view(), key) : Text();
+    if (!SetText("FILENAME", pick.view())) lang::Abort("46");
     i = Replace(work, i, end, pick.view());
   }
 }
@@ -79,7 +87,7 @@ Text BuiltInValue(std::size_t which, BuiltIns& b) {
       Text s = TimeText(t.hour * 3600 + t.minute * 60 + t.second);
       return s.size() < 8 ? Text(" ") + s.view() : s;
     }
-    case 3: return engine::g_run.home;
+    case 3: return engine::HomeDirectory();
     case 4: return FormatNumberPicture("@@", platform::WhereX());
     default: return FormatNumberPicture("@@", platform::WhereY());
   }
@@ -141,7 +149,7 @@ Text Justify(std::string_view value, int width, char side) {
 
 void ReadVariableReference(std::string_view text, std::size_t& pos, Text& out) {
   std::size_t end = pos + 1;
-  while (end < text.size() && IsNameChar(text[end])) ++end;
+  while (end < text.size() && lang::IsLetterOrDigit(text[end])) ++end;
   if (end == pos + 1) {
     out.push_back('%');
     pos += end < text.size() && text[end] == '%' ? 2 : 1;
@@ -183,7 +191,11 @@ void ReadCharacterCode(std::string_view text, std::size_t& pos, Text& out) {
   pos += end < text.size() && text[end] == '~' ? 2 : 1;
 }
 
-Text Substitute(std::string_view text) {
+void SetPicker(Picker picker) { g_picker = picker; }
+
+namespace {
+
+Text SubstituteWork(std::string_view text) {
   text = text.substr(0, std::min(text.size(), kInputMax));
   if (!text.empty() && text.front() == '"' && text.back() == '"')
     text = text.size() == 1 ? std::string_view() : text.substr(1, text.size() - 2);
@@ -217,5 +229,17 @@ Text Substitute(std::string_view text) {
   CollapseBackslashes(out);
   return out;
 }
+
+}  // namespace
+
+Text Substitute(std::string_view text) {
+  if (!g_substitute.observer) return SubstituteWork(text);
+  ++g_substitute.depth;
+  Text out = SubstituteWork(text);
+  if (--g_substitute.depth == 0) g_substitute.observer(text, out.view());
+  return out;
+}
+
+void SetSubstitutionObserver(SubstitutionObserver observer) { g_substitute.observer = observer; }
 
 }  // namespace vars

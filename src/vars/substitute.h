@@ -18,6 +18,17 @@ using platform::Text;
 
 Text Substitute(std::string_view text);
 
+// The file picker that the forms "$P", "$F" and "$E" run: the mask and the
+// form in, the result text out. Start-up sets the interactive one; without
+// one the forms are replaced by the empty text.
+using Picker = Text (*)(std::string_view mask, std::string_view form);
+void SetPicker(Picker picker);
+
+// Told of every substitution that is not part of another one (the trace
+// watches substitutions through it); none by default.
+using SubstitutionObserver = void (*)(std::string_view text, std::string_view result);
+void SetSubstitutionObserver(SubstitutionObserver observer);
+
 // A "%" reference: a variable's value (justified or written with a number
 // picture), "%" for a doubled or lone percent sign, nothing for a missing
 // variable.

@@ -56,7 +56,7 @@ def test_demo_through_its_menu(vano):
             if STEPS[i][2]:
                 pane.wait_text(STEPS[i][2])
         assert pane.exit_code() == 0
-        tp.assert_same_screen(pane.capture(), tp.snapshot(snaps, "exit"), "the end of the demo")
+        tp.assert_same_screen(pane.capture(), tp.kept_screen(snaps, True), "the end of the demo")
         pane.assert_sane_modes()
 
 
@@ -77,7 +77,7 @@ def test_setup_answered(vano):
         pane.send("y")
         assert pane.exit_code() == 0
         assert os.path.exists(os.path.join(pane.dir, "APPS", "WIDGET.CFG"))
-        tp.assert_same_screen(pane.capture(), tp.snapshot(snaps, "exit"), "the end of the setup")
+        tp.assert_same_screen(pane.capture(), tp.kept_screen(snaps, True), "the end of the setup")
         pane.assert_sane_modes()
 
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Every way out gives the terminal back: echo and canonical input on, the
-cursor visible, and (except after a crash) the final screen left visible."""
+cursor visible, and (except after a crash) the screen as the script left it
+printed into the terminal, after a normal end followed by the banner."""
 import os
 import signal
 import sys
@@ -12,7 +13,7 @@ WAITING = "Before the end\n/NOSUCH\n"       # the abort waits for a key
 BUSY = "Working\n:LOOP\n/GOTO LOOP\n"       # never waits for anything
 
 
-def check_end_like_headless(vano, script, expected_code, keys="", tmux_keys=()):
+def check_end_like_headless(vano, script, expected_code, banner, keys="", tmux_keys=()):
     with tp.Pane(vano, script) as pane:
         code, snaps = tp.run_headless(vano, pane.dir, keys)
         assert code == expected_code, "headless exit code %d" % code
@@ -21,22 +22,23 @@ def check_end_like_headless(vano, script, expected_code, keys="", tmux_keys=()):
             pane.wait_text("*** Press any key")
             pane.send(k)
         assert pane.exit_code() == expected_code
-        tp.assert_same_screen(pane.capture(), tp.snapshot(snaps, "exit"), "the terminal after the run")
+        tp.assert_same_screen(pane.capture(), tp.kept_screen(snaps, banner), "the terminal after the run")
         assert pane.cursor()[0], "the cursor must be visible after the run"
         pane.assert_sane_modes()
 
 
 def test_normal_end_halt_and_abort(vano):
-    check_end_like_headless(vano, "Hello\n", 0)
-    check_end_like_headless(vano, "Hello\n/RETURNCODE 5\n", 5)
-    check_end_like_headless(vano, "Hello\n/HALT 3\nNot shown\n", 3)
-    check_end_like_headless(vano, WAITING, 1, "<Esc>", ["Escape"])
+    check_end_like_headless(vano, "»c 14 1«Done:»gy« 3 files\nLast line\n", 0, True)
+    check_end_like_headless(vano, "Hello\n/RETURNCODE 5\n", 5, True)
+    check_end_like_headless(vano, "Hello\n/HALT 3\nNot shown\n", 3, False)
+    check_end_like_headless(vano, WAITING, 1, False, "<Esc>", ["Escape"])
 
 
 def test_signals_from_outside(vano):
-    cases = [(WAITING, "*** Press any key", s) for s in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT)]
-    cases.append((BUSY, "Working", signal.SIGTERM))
-    for script, shown, sig in cases:
+    # (script, what it shows when the signal comes, what stays in the terminal)
+    cases = [(WAITING, "*** Press any key", "*** ABORT: ", s) for s in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT)]
+    cases.append((BUSY, "Working", "Working", signal.SIGTERM))
+    for script, shown, kept, sig in cases:
         with tp.Pane(vano, script) as pane:
             pane.start()
             pane.wait_text(shown)
@@ -44,7 +46,7 @@ def test_signals_from_outside(vano):
             code = pane.exit_code()
             what = "%s while showing %r" % (signal.Signals(sig).name, shown)
             assert code == 128 + sig, "%s: exit code %d" % (what, code)
-            assert any(shown in r for r in pane.text()), "%s: the final screen is gone" % what
+            assert any(kept in r for r in pane.text()), "%s: the final screen is gone" % what
             assert pane.cursor()[0], "%s: the cursor must be visible" % what
             pane.assert_sane_modes()
 

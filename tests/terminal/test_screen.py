@@ -26,10 +26,10 @@ SCRIPT = (
 def check_terminal(vano, term, prefix=""):
     with tp.Pane(vano, SCRIPT, term=term, prefix=prefix) as pane:
         code, snaps = tp.run_headless(vano, pane.dir)
-        want = tp.snapshot(snaps, "exit")
         pane.start(record=True)
         pane.wait_text("*** Press any key")
-        tp.assert_same_screen(pane.capture(), want, "%s: the screen while the script waits" % term)
+        tp.assert_same_screen(pane.capture(), tp.snapshot(snaps, "exit"),
+                              "%s: the screen while the script waits" % term)
         rows = pane.text()
         esc_row = [r for r in rows if r.startswith("Esc:")]
         assert esc_row and "\u2190[31mred\u2190[2J\u2190[H\u2190]0;title\u2190\\" in esc_row[0], \
@@ -42,7 +42,7 @@ def check_terminal(vano, term, prefix=""):
 
         pane.send("Enter")
         assert pane.exit_code() == code == 1
-        tp.assert_same_screen(pane.capture(), want, "%s: the terminal after the run" % term)
+        tp.assert_same_screen(pane.capture(), tp.kept_screen(snaps, False), "%s: the terminal after the run" % term)
         visible, _, row = pane.cursor()
         assert visible, "the cursor must be visible after the run"
         last = max(i for i, r in enumerate(pane.text()) if r) + 1

@@ -21,8 +21,8 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-import run_case  # noqa: E402  (the script tests' dump reader)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+import vano_test  # noqa: E402  (the case runner's dump reader)
 
 COLS, ROWS = 80, 25
 
@@ -67,8 +67,8 @@ def run_headless(vano, directory, keys=""):
 
 
 def read_dump(path):
-    """The dump's snapshots (run_case's reader), with cells: 25 rows of (char, attr)."""
-    snaps = run_case.read_dump(path)
+    """The dump's snapshots (the case runner's reader), with cells: 25 rows of (char, attr)."""
+    snaps = vano_test.read_dump(path)
     for snap in snaps:
         snap["cells"] = [[(t[c], int(a[2 * c:2 * c + 2], 16)) for c in range(COLS)]
                          for t, a in zip(snap["rows"], snap["attrs"])]
@@ -80,6 +80,25 @@ def snapshot(snaps, kind):
     if not found:
         raise AssertionError("no %s snapshot in the headless dump" % kind)
     return found[-1]["cells"]
+
+
+def kept_screen(snaps, banner):
+    """What stays in the terminal after the run, as cells: the "end"
+    snapshot's rows up to the last that shows something, then, after a
+    normal end (banner), the final screen's rows from the banner's (row 2)
+    on; as the pane shows them."""
+    def shown_rows(cells):
+        last = max([r + 1 for r, row in enumerate(cells)
+                    if any(ch != " " or (a & 0x70) for ch, a in row)] or [0])
+        return cells[:last]
+    blank = [(" ", 7)] * COLS
+    rows = shown_rows(snapshot(snaps, "end"))
+    if banner:
+        rows += shown_rows(snapshot(snaps, "exit")[1:])
+    # Each row ends with a line end: the cursor stays on the row below, and
+    # what does not fit has scrolled up.
+    rows.append(blank)
+    return (rows[-ROWS:] + [blank] * ROWS)[:ROWS]
 
 
 # SGR codes that set one field of the pane cell's state.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/state.h"
+#include "io/file_search.h"
 #include "vars/store.h"
 
 namespace {

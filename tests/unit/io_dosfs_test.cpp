@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include <sys/statvfs.h>
+
 namespace {
 
 std::time_t UtcTime(int year, int month, int day, int hour, int minute, int second) {
@@ -41,13 +43,17 @@ TEST(DosStamps, LocalTimeWithEvenSecondsFrom1980On) {
   tzset();
 }
 
-TEST(FreeSpace, CappedAndMinusOneForADriveThatIsNotMapped) {
+// The true figure, not one cut at 2^31: what the file system itself says.
+TEST(FreeSpace, TrueFigureAndMinusOneForADriveThatIsNotMapped) {
   setenv("VANO_DRIVES", "C=/;D=/proc", 1);
   std::string error;
   ASSERT_TRUE(platform::InitDrives(error));
-  std::int64_t c = platform::FreeBytes(2);
-  EXPECT_GE(c, 0);
-  EXPECT_LE(c, 2147483647);
+  struct statvfs fs;
+  ASSERT_EQ(statvfs("/", &fs), 0);
+  const std::uint64_t expected = static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
+  const std::int64_t c = platform::FreeBytes(2);
+  // Files may come and go between the two looks: allow 64 MiB of drift.
+  EXPECT_NEAR(static_cast<double>(c), static_cast<double>(expected), 64.0 * 1024 * 1024);
   EXPECT_EQ(platform::FreeBytes(3), 0);   // /proc has no free bytes
   EXPECT_EQ(platform::FreeBytes(16), -1);  // Q: is not mapped
   unsetenv("VANO_DRIVES");

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/args.h"
 #include "engine/state.h"
-#include "engine/tokenizer.h"
 #include "platform/dosfs.h"
 #include "vars/store.h"
 
@@ -91,7 +91,7 @@ TEST(Environment, GetEnvStoresUnderTheNameAsGiven) {
   UseBlock({"COMSPEC=C:\\COMMAND.COM"}, 64);
   for (const char* line : {"/GETENV comspec", "/GETENV other=="}) {
     engine::g_run.current_line = line;
-    engine::g_run.word_count = engine::WordCount(line);
+    engine::g_run.word_count = engine::ScriptWordCount(line);
     io::CmdGetEnv();
   }
   EXPECT_EQ(vars::GetText("COMSPEC").value.str(), "C:\\COMMAND.COM");

@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "engine/args.h"
 #include "engine/state.h"
-#include "engine/tokenizer.h"
 #include "platform/screen.h"
 #include "platform/timing.h"
 
@@ -22,7 +22,7 @@ std::uint32_t TicksAt(int h, int m, int s, int micros = 500000) {
 
 void RunClockCommand(const char* line) {
   engine::g_run.current_line = platform::Text(line);
-  engine::g_run.word_count = engine::WordCount(line);
+  engine::g_run.word_count = engine::ScriptWordCount(line);
   screen::CmdClock();
 }
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/tokenizer.h"
+#include "engine/args.h"
 #include "vars/store.h"
 
 namespace {

@@ -109,6 +109,21 @@ INSTANTIATE_TEST_SUITE_P(
                       IntegerCase{"- 5", std::nullopt}, IntegerCase{"-$5", std::nullopt},
                       IntegerCase{"99999999999999999999", std::nullopt}, IntegerCase{"\t5", std::nullopt}));
 
+// Counts of bytes read in the same forms, up to 2^53 either way.
+TEST(Numbers, ByteCountsPass2To31) {
+  const struct {
+    std::string text;
+    std::optional<std::int64_t> value;
+  } cases[] = {
+      {"3000000000", 3000000000LL},          {" 9007199254740992 ", 9007199254740992LL},
+      {"-9007199254740992", -9007199254740992LL}, {"9007199254740993", std::nullopt},
+      {"-9007199254740993", std::nullopt},
+      {"$FFFFFFFF", 4294967295LL},           {"99999999999999999999", std::nullopt},
+      {"3e9", std::nullopt},                 {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(vars::ParseByteCount(c.text), c.value) << c.text;
+}
+
 }  // namespace
 
 namespace {

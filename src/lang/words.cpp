@@ -1,14 +1,15 @@
-// The line tokenizer. GetWord and WordCount run one left-to-right scan that
+// The word reader. GetWord and WordCount run one left-to-right scan that
 // treats the text as if one delimiter followed its last character; the rules
 // are tested in a fixed order for each character (parentheses, inside
-// parentheses, blank or TAB, the delimiter, quotes, anything else).
-#include "engine/tokenizer.h"
+// parentheses, blank or TAB, the delimiter, quotes, anything else), the
+// class of each character read from one table.
+#include "lang/words.h"
 
 #include <climits>
 
-namespace engine {
+#include "lang/chars.h"
 
-Tokenizer g_tokenizer;
+namespace lang {
 
 namespace {
 
@@ -18,9 +19,8 @@ struct WordSpan {
   std::size_t end;   // 0-based end (exclusive)
 };
 
-WordSpan Scan(std::string_view text, int n) {
-  const char delim = g_tokenizer.delimiter;
-  const bool blank_delim = delim == ' ';
+WordSpan Scan(std::string_view text, int n, char delim) {
+  const bool blank_delim = delim == kBlank;
   // A TAB or parenthesis as the delimiter never separates words: the rules
   // for those characters come first. Only the end of the text ends a word.
   const bool separates = delim != '\t' && delim != '(' && delim != ')';
@@ -44,6 +44,7 @@ WordSpan Scan(std::string_view text, int n) {
       break;
     }
     const char c = i < len ? text[i] : delim;
+    const std::uint8_t cls = ClassOf(c);
     if (skipping) {
       if (c == delim && separates) {
         skipping = false;
@@ -52,7 +53,7 @@ WordSpan Scan(std::string_view text, int n) {
       }
       continue;
     }
-    if (c == '(' || c == ')') {
+    if (cls & kParen) {
       if (!in_quote) {
         if (between) {
           between = false;
@@ -68,7 +69,7 @@ WordSpan Scan(std::string_view text, int n) {
       }
     } else if (in_paren) {
       // Everything inside parentheses belongs to the word.
-    } else if (c == ' ' || c == '\t') {
+    } else if (cls & kSpace) {
       if (!in_quote) {
         if (blank_delim) {
           if (!between) {
@@ -88,7 +89,7 @@ WordSpan Scan(std::string_view text, int n) {
         between = true;
         if (count < n) start = i + 1;  // two delimiters in a row enclose an empty word
       }
-    } else if (c == '"' || c == '\'') {
+    } else if (cls & kQuote) {
       if (!in_quote) {
         in_quote = true;
         quote = c;
@@ -112,18 +113,14 @@ WordSpan Scan(std::string_view text, int n) {
 
 }  // namespace
 
-Text GetWord(std::string_view text, int n) {
+Text GetWord(std::string_view text, int n, char delimiter) {
   if (n < 1) return Text();
-  WordSpan w = Scan(text, n);
+  WordSpan w = Scan(text, n, delimiter);
   if (w.count < n || w.end < w.start) return Text();
   return Text(text.substr(w.start, w.end - w.start));
 }
 
-int WordCount(std::string_view text) { return Scan(text, INT_MAX).count; }
-
-void SetDelimiter(char c) { g_tokenizer.delimiter = c; }
-void ResetDelimiter() { g_tokenizer.delimiter = ' '; }
-const Text& CommandTail() { return g_tokenizer.command_tail; }
+int WordCount(std::string_view text, char delimiter) { return Scan(text, INT_MAX, delimiter).count; }
 
 std::string_view TrimBlanksAndControls(std::string_view s) {
   auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
@@ -132,4 +129,4 @@ std::string_view TrimBlanksAndControls(std::string_view s) {
   return s;
 }
 
-}  // namespace engine
+}  // namespace lang

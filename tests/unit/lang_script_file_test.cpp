@@ -1,4 +1,4 @@
-#include "engine/scripts.h"
+#include "lang/script_file.h"
 
 #include <gtest/gtest.h>
 
@@ -23,46 +23,46 @@ std::vector<std::string> AllByteLines() {
 
 TEST(Scrambling, EveryByteSurvivesTheRoundTrip) {
   for (const std::string& line : AllByteLines()) {
-    std::string s = engine::ScrambleLine(line);
+    std::string s = lang::ScrambleLine(line);
     EXPECT_EQ(s.find_first_of(std::string("\r\n\x1a", 3)), std::string::npos);
-    EXPECT_EQ(engine::Unscramble(s).str(), line);
+    EXPECT_EQ(lang::Unscramble(s).str(), line);
   }
 }
 
 TEST(Scrambling, ALineThatWouldReadAsTheMarkerIsEscaped) {
   std::string line;
-  for (char c : std::string("/VANO")) line.push_back(static_cast<char>(c ^ engine::kScrambleKey));
-  std::string s = engine::ScrambleLine(line);
+  for (char c : std::string("/VANO")) line.push_back(static_cast<char>(c ^ lang::kScrambleKey));
+  std::string s = lang::ScrambleLine(line);
   EXPECT_NE(s, "/VANO");
-  EXPECT_EQ(engine::Unscramble(s).str(), line);
-  EXPECT_EQ(engine::Unscramble("/VANO").str(), "*");
+  EXPECT_EQ(lang::Unscramble(s).str(), line);
+  EXPECT_EQ(lang::Unscramble("/VANO").str(), "*");
 }
 
 TEST(Scrambling, ALoneBackslashAtTheEndIsDropped) {
-  std::string s = engine::ScrambleLine("ab");
-  EXPECT_EQ(engine::Unscramble(s + "\\").str(), "ab");
+  std::string s = lang::ScrambleLine("ab");
+  EXPECT_EQ(lang::Unscramble(s + "\\").str(), "ab");
 }
 
 TEST(Scrambling, AScrambledFileReadsBackLineByLine) {
   std::vector<std::string> lines = AllByteLines();
   lines.push_back(std::string(255, 'x'));  // a full-length line stays whole
   std::string file = "/VANO\r\n";
-  for (const std::string& l : lines) file += engine::ScrambleLine(l) + "\r\n";
+  for (const std::string& l : lines) file += lang::ScrambleLine(l) + "\r\n";
   std::string path = ::testing::TempDir() + "scrambled" + std::to_string(getpid()) + ".scr";
   std::ofstream(path, std::ios::binary) << file;
 
-  engine::ScriptFile f;
-  ASSERT_TRUE(engine::LoadScriptFile(path, f));
+  lang::ScriptFile f;
+  ASSERT_TRUE(lang::LoadScriptFile(path, f));
   EXPECT_FALSE(f.utf8);
   std::uint32_t pos = f.start;
   platform::Text line;
-  ASSERT_TRUE(engine::NextLine(f, pos, true, line));
+  ASSERT_TRUE(lang::NextLine(f, pos, true, line));
   EXPECT_EQ(line.str(), "*");  // the marker reads as a comment
   for (const std::string& want : lines) {
-    ASSERT_TRUE(engine::NextLine(f, pos, true, line));
+    ASSERT_TRUE(lang::NextLine(f, pos, true, line));
     EXPECT_EQ(line.str(), want);
   }
-  EXPECT_FALSE(engine::NextLine(f, pos, true, line));
+  EXPECT_FALSE(lang::NextLine(f, pos, true, line));
   std::remove(path.c_str());
 }
 
@@ -77,12 +77,12 @@ TEST_P(ReadLines, SplitsAsScriptsAreRead) {
   // Each case runs in a process of its own, in parallel: one file each.
   std::string path = ::testing::TempDir() + "lines" + std::to_string(getpid()) + ".scr";
   std::ofstream(path, std::ios::binary) << GetParam().bytes;
-  engine::ScriptFile f;
-  ASSERT_TRUE(engine::LoadScriptFile(path, f));
+  lang::ScriptFile f;
+  ASSERT_TRUE(lang::LoadScriptFile(path, f));
   std::uint32_t pos = f.start;
   platform::Text line;
   std::vector<std::string> got;
-  while (engine::NextLine(f, pos, false, line)) got.push_back(line.str());
+  while (lang::NextLine(f, pos, false, line)) got.push_back(line.str());
   EXPECT_EQ(got, GetParam().lines);
   std::remove(path.c_str());
 }

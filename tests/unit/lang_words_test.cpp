@@ -1,4 +1,4 @@
-#include "engine/tokenizer.h"
+#include "lang/words.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +17,15 @@ class Split : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(Split, WordsAndCount) {
   const SplitCase& c = GetParam();
-  engine::SetDelimiter(c.delimiter);
-  EXPECT_EQ(engine::WordCount(c.text), static_cast<int>(c.words.size())) << c.text;
+  EXPECT_EQ(lang::WordCount(c.text, c.delimiter), static_cast<int>(c.words.size())) << c.text;
   for (std::size_t i = 0; i < c.words.size(); ++i)
-    EXPECT_EQ(engine::GetWord(c.text, static_cast<int>(i) + 1).str(), c.words[i])
+    EXPECT_EQ(lang::GetWord(c.text, static_cast<int>(i) + 1, c.delimiter).str(), c.words[i])
         << c.text << " word " << i + 1;
-  EXPECT_EQ(engine::GetWord(c.text, static_cast<int>(c.words.size()) + 1).str(), "");
-  engine::ResetDelimiter();
+  EXPECT_EQ(lang::GetWord(c.text, static_cast<int>(c.words.size()) + 1, c.delimiter).str(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Tokenizer, Split,
+    Words, Split,
     ::testing::Values(
         SplitCase{' ', "/SET X 5", {"/SET", "X", "5"}},
         SplitCase{' ', "  /SET   X   'hello world'  ", {"/SET", "X", "hello world"}},
@@ -56,12 +54,12 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{',', "x,(a,b", {"x", "(a,b"}},
         SplitCase{',', "x,'a,b", {"x", "a,b"}}));
 
-TEST(Tokenizer, LastWordOfA255CharacterText) {
+TEST(Words, LastWordOfA255CharacterText) {
   std::string text(250, 'a');
   text += " bcde";
   ASSERT_EQ(text.size(), 255u);
-  EXPECT_EQ(engine::WordCount(text), 2);
-  EXPECT_EQ(engine::GetWord(text, 2).str(), "bcde");
+  EXPECT_EQ(lang::WordCount(text, ' '), 2);
+  EXPECT_EQ(lang::GetWord(text, 2, ' ').str(), "bcde");
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+// The handlers' door: each answer read from, or request written to, the
+// run state and the engine state.
+#include "engine/args.h"
+
+#include "engine/state.h"
+#include "vars/numbers.h"
+#include "vars/substitute.h"
+
+namespace engine {
+
+int ArgCount() { return g_run.word_count; }
+
+Text Arg(int n) { return lang::GetWord(g_run.current_line.view(), n, g_run.delimiter); }
+
+Text SubstitutedArg(int n) { return vars::Substitute(Arg(n).view()); }
+
+std::int32_t IntegerArg(int n, std::string_view code) {
+  std::optional<std::int32_t> v = vars::ParsePlainInteger(SubstitutedArg(n).view());
+  if (!v) lang::Abort(code);
+  return *v;
+}
+
+const Text& CommandWord() { return g_run.command_word; }
+const Text& CurrentLine() { return g_run.current_line; }
+
+char Delimiter() { return g_run.delimiter; }
+void SetDelimiter(char c) { g_run.delimiter = c; }
+void ResetDelimiter() { g_run.delimiter = lang::kBlank; }
+
+Text ScriptWord(std::string_view text, int n) { return lang::GetWord(text, n, g_run.delimiter); }
+int ScriptWordCount(std::string_view text) { return lang::WordCount(text, g_run.delimiter); }
+
+void RequestUserStop() {
+  g_run.end_flag = true;
+  g_run.user_stop = true;
+}
+
+void WithdrawStop() { g_run.end_flag = false; }
+
+const Text& HomeDirectory() { return g_run.home; }
+const Text& CurrentScriptName() { return g_engine.script_name; }
+int ScriptLevel() { return g_engine.level; }
+
+}  // namespace engine

@@ -1,0 +1,193 @@
+// The search of a file for a text: Boyer-Moore with one skip table of 256
+// entries (the Horspool form). Upper-casing every byte of the file before
+// comparing equals upper-casing only the bytes the search looks at, so the
+// table maps each raw byte through the fold and no upper-cased copy of a
+// block is made.
+//
+// A short text gains little from skipping, as no shift is longer than the
+// text; there the search tests 32 (or 16) positions at once for the text's
+// first and last byte, each standing for the raw bytes that fold to it, and
+// compares only where both fit. A single byte that folds from no other is
+// found by memchr.
+#include "io/file_search.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "platform/cp437.h"
+#include "platform/process.h"
+
+namespace io {
+
+namespace {
+
+constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
+constexpr std::size_t kShortText = 8;   // texts shorter than this test positions in parallel
+constexpr std::size_t kClassMax = 8;    // raw bytes one folded byte may stand for
+
+struct Searcher {
+  std::size_t m = 0;                       // length of the text
+  std::array<std::uint8_t, 256> fold{};    // each raw byte as it compares
+  std::array<std::uint8_t, 255> pat{};     // the text, folded
+  std::array<std::size_t, 256> skip{};     // shift for the raw byte under the text's last position
+  std::array<std::uint8_t, kClassMax> first_class{}, last_class{};  // raw bytes that fold to the first and last byte
+  std::size_t first_count = 0, last_count = 0;  // bytes in each class; more than kClassMax: no parallel test
+};
+
+std::size_t ClassOf(const Searcher& s, std::uint8_t folded, std::array<std::uint8_t, kClassMax>& out) {
+  std::size_t count = 0;
+  for (int b = 0; b < 256; ++b)
+    if (s.fold[b] == folded) {
+      if (count < kClassMax) out[count] = static_cast<std::uint8_t>(b);
+      ++count;
+    }
+  return count;
+}
+
+Searcher MakeSearcher(std::string_view text, bool fold) {
+  Searcher s;
+  s.m = text.size();
+  for (int b = 0; b < 256; ++b) s.fold[b] = fold ? platform::kUpperCase[b] : static_cast<std::uint8_t>(b);
+  for (std::size_t j = 0; j < s.m; ++j) s.pat[j] = s.fold[static_cast<std::uint8_t>(text[j])];
+  std::array<std::size_t, 256> shift_of;
+  shift_of.fill(s.m);
+  for (std::size_t j = 0; j + 1 < s.m; ++j) shift_of[s.pat[j]] = s.m - 1 - j;
+  for (int b = 0; b < 256; ++b) s.skip[b] = shift_of[s.fold[b]];
+  s.first_count = ClassOf(s, s.pat[0], s.first_class);
+  s.last_count = ClassOf(s, s.pat[s.m - 1], s.last_class);
+  return s;
+}
+
+bool MatchesAt(const Searcher& s, const std::uint8_t* p) {
+  for (std::size_t j = 0; j < s.m; ++j)
+    if (s.fold[p[j]] != s.pat[j]) return false;
+  return true;
+}
+
+std::size_t ScanSkipping(const Searcher& s, const std::uint8_t* p, std::size_t from, std::size_t len) {
+  const std::uint8_t last = s.pat[s.m - 1];
+  for (std::size_t i = from; i + s.m <= len;) {
+    std::uint8_t b = p[i + s.m - 1];
+    if (s.fold[b] == last && MatchesAt(s, p + i)) return i;
+    i += s.skip[b];
+  }
+  return kNotFound;
+}
+
+#if defined(__x86_64__)
+// Positions from i on, 32 at a time, whose first and last byte fit; i is
+// left where fewer than 32 remain.
+__attribute__((target("avx2"))) inline __m256i InClassWide(__m256i v, const std::array<std::uint8_t, kClassMax>& cls,
+                                                            std::size_t count) {
+  __m256i hit = _mm256_setzero_si256();
+  for (std::size_t k = 0; k < count; ++k)
+    hit = _mm256_or_si256(hit, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(cls[k]))));
+  return hit;
+}
+
+__attribute__((target("avx2"))) std::size_t ScanPairsWide(const Searcher& s, const std::uint8_t* p,
+                                                            std::size_t len, std::size_t& i) {
+  for (; i + 31 + s.m <= len; i += 32) {
+    __m256i hit = InClassWide(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i)), s.first_class, s.first_count);
+    if (s.m > 1)
+      hit = _mm256_and_si256(hit, InClassWide(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + s.m - 1)),
+                                           s.last_class, s.last_count));
+    for (auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(hit)); mask; mask &= mask - 1) {
+      std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
+      if (MatchesAt(s, p + at)) return at;
+    }
+  }
+  return kNotFound;
+}
+
+// The same 16 at a time, with the instructions every x86-64 has.
+std::size_t ScanPairsNarrow(const Searcher& s, const std::uint8_t* p, std::size_t len, std::size_t& i) {
+  auto in_class = [](__m128i v, const std::array<std::uint8_t, kClassMax>& cls, std::size_t count) {
+    __m128i hit = _mm_setzero_si128();
+    for (std::size_t k = 0; k < count; ++k)
+      hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(cls[k]))));
+    return hit;
+  };
+  for (; i + 15 + s.m <= len; i += 16) {
+    __m128i hit = in_class(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), s.first_class, s.first_count);
+    if (s.m > 1)
+      hit = _mm_and_si128(hit, in_class(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + s.m - 1)),
+                                        s.last_class, s.last_count));
+    for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit)); mask; mask &= mask - 1) {
+      std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
+      if (MatchesAt(s, p + at)) return at;
+    }
+  }
+  return kNotFound;
+}
+
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+// The first occurrence in p[0, len), or kNotFound.
+std::size_t Scan(const Searcher& s, const std::uint8_t* p, std::size_t len) {
+  if (s.m == 1 && s.first_count == 1) {
+    const void* hit = std::memchr(p, s.first_class[0], len);
+    return hit ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - p) : kNotFound;
+  }
+  std::size_t i = 0;
+#if defined(__x86_64__)
+  if (s.m < kShortText && s.first_count <= kClassMax && s.last_count <= kClassMax) {
+    std::size_t at = kHasAvx2 ? ScanPairsWide(s, p, len, i) : kNotFound;
+    if (at == kNotFound) at = ScanPairsNarrow(s, p, len, i);
+    if (at != kNotFound) return at;
+  }
+#endif
+  return ScanSkipping(s, p, i, len);
+}
+
+}  // namespace
+
+std::int64_t FindInFile(int fd, std::int64_t start, std::string_view text, bool fold) {
+  if (text.empty()) return -1;
+  const Searcher searcher = MakeSearcher(text, fold);
+  const std::size_t m = text.size();
+  // The buffer keeps the last m-1 bytes of a block in front of the next,
+  // so that an occurrence across two blocks is found.
+  std::vector<std::uint8_t> buf(m - 1 + kSearchBlock);
+  std::size_t kept = 0;
+  std::int64_t base = start;  // file offset of buf[0]
+  for (;;) {
+    platform::PollExitSignal();  // once a block: a search through /dev/zero never ends by itself
+    ssize_t n = pread(fd, buf.data() + kept, kSearchBlock, base + static_cast<std::int64_t>(kept));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return -1;
+    const std::size_t len = kept + static_cast<std::size_t>(n);
+    std::size_t at = Scan(searcher, buf.data(), len);
+    if (at != kNotFound) return base + static_cast<std::int64_t>(at);
+    kept = std::min(m - 1, len);
+    std::memmove(buf.data(), buf.data() + len - kept, kept);
+    base += static_cast<std::int64_t>(len - kept);
+  }
+}
+
+std::int64_t LineStartBefore(int fd, std::int64_t pos) {
+  char buf[4096];
+  while (pos > 0) {
+    std::int64_t from = std::max<std::int64_t>(0, pos - static_cast<std::int64_t>(sizeof buf));
+    platform::PollExitSignal();
+    ssize_t n = pread(fd, buf, static_cast<std::size_t>(pos - from), from);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return pos;
+    for (ssize_t i = n; i > 0; --i)
+      if (buf[i - 1] == '\r' || buf[i - 1] == '\n') return from + i;
+    pos = from;
+  }
+  return 0;
+}
+
+}  // namespace io

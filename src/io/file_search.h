@@ -1,0 +1,21 @@
+// Searching a file for a text ("/SEARCH") and finding the start of the
+// line that holds an offset. Offsets are 64-bit byte offsets of the file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace io {
+
+// The block the search reads at a time.
+inline constexpr std::size_t kSearchBlock = 32767;
+
+// The offset of the first occurrence of the text in the file from start
+// on, bytes upper-cased before comparing when fold is set; -1 when none.
+std::int64_t FindInFile(int fd, std::int64_t start, std::string_view text, bool fold);
+// The start of the line holding the offset: just behind the last CR or LF
+// before it, or 0.
+std::int64_t LineStartBefore(int fd, std::int64_t pos);
+
+}  // namespace io

@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""VANO_TRACE appends every processed line (as read and, where it differs,
+as substituted) and every jump, loop, call, return, subroutine and abort to
+a file; the run's screens, files and exit code are the same without it. A
+trace file that cannot be written is refused before the screen opens."""
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+
+SCRIPT = """\
+* greeting
+/SET NAME Bob
+/GETS NAME D "Name:" 10
+Hello %NAME!
+/GOSUB SUB x
+/REPEAT
+/INC N
+/UNTIL (%N EQ 2)
+/MENU 'a b'
+/GOTO END
+never shown
+:SUB
+/RETURN
+:END
+/(%N EQ 2) /GOTO DONE
+:DONE
+/OPEN 1 OUT.TXT W
+/WRITE 1 "%NAME was here"
+/CLOSE 1
+/GOTO NOWHERE
+"""
+
+MENU = "In the menu with %MENU01\n"
+
+# (record, at least how often) for the run above.
+EXPECTED = [
+    "=== run TEST.SCR",
+    "TEST.SCR:1 [0] * greeting",
+    "TEST.SCR:4 [0] Hello %NAME!",
+    "TEST.SCR:4 [0] = Hello Ann!",
+    "TEST.SCR:5 [0] > gosub to TEST.SCR:12 :SUB (depth 1)",
+    "TEST.SCR:13 [0] > return to TEST.SCR:6 (depth 0)",
+    "TEST.SCR:8 [0] = /UNTIL (1 EQ 2)",
+    "TEST.SCR:8 [0] > loop to TEST.SCR:7",
+    "TEST.SCR:8 [0] = /UNTIL (2 EQ 2)",
+    "TEST.SCR:9 [0] /MENU 'a b'",
+    "TEST.SCR:9 [0] > call C:%s\\MENU.SCR (level 1)",
+    "MENU.SCR:1 [1] = In the menu with a b",
+    "MENU.SCR:1 [1] > return to TEST.SCR:10 (level 0)",
+    "TEST.SCR:10 [0] > jump to TEST.SCR:14 :END",
+    "TEST.SCR:15 [0] /GOTO DONE",
+    "TEST.SCR:15 [0] > jump to TEST.SCR:16 :DONE",
+    "TEST.SCR:18 [0] = /WRITE 1 \"Ann was here\"",
+    "TEST.SCR:20 [0] > abort 5",
+]
+
+
+def run(vano, d, extra):
+    for name, text in (("TEST.SCR", SCRIPT), ("MENU.SCR", MENU)):
+        with open(os.path.join(d, name), "w") as f:
+            f.write(text)
+    for name in ("dump", "OUT.TXT"):
+        if os.path.exists(os.path.join(d, name)):
+            os.remove(os.path.join(d, name))
+    exe = os.path.join(d, "test")
+    if not os.path.exists(exe):
+        os.symlink(os.path.abspath(vano), exe)
+    env = {k: v for k, v in os.environ.items() if not k.startswith("VANO_")}
+    env.update(VANO_TERM="headless", VANO_KEYS="<snap>Ann<Enter><snap>x",
+               VANO_CLOCK="1994-12-25 10:00:00", VANO_SCREEN_DUMP="dump", **extra)
+    r = subprocess.run([exe], cwd=d, env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+    dump = open(os.path.join(d, "dump"), "rb").read() if os.path.exists(os.path.join(d, "dump")) else b""
+    out = open(os.path.join(d, "OUT.TXT"), "rb").read() if os.path.exists(os.path.join(d, "OUT.TXT")) else b""
+    return r, dump, out
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--vano", required=True)
+    a = ap.parse_args()
+    failures = []
+    with tempfile.TemporaryDirectory() as d:
+        d = os.path.realpath(d)
+        plain, plain_dump, plain_out = run(a.vano, d, {})
+        traced, traced_dump, traced_out = run(a.vano, d, {"VANO_TRACE": "trace.txt"})
+        if plain.returncode != 1:
+            failures.append("the run should end in an abort, exit %d" % plain.returncode)
+        if (plain.returncode, plain.stdout, plain.stderr) != (traced.returncode, traced.stdout, traced.stderr):
+            failures.append("exit code or output differ with the trace")
+        if not plain_dump or plain_dump != traced_dump:
+            failures.append("the screens differ with the trace")
+        if plain_out != traced_out or b"Ann was here" not in traced_out:
+            failures.append("the written file differs with the trace: %r" % traced_out)
+        trace = open(os.path.join(d, "trace.txt"), encoding="utf-8").read().split("\n")
+        for want in EXPECTED:
+            if "%s" in want:
+                want = want % d.upper().replace("/", "\\")
+            if want not in trace:
+                failures.append("the trace lacks %r" % want)
+        if "never shown" in "\n".join(trace):
+            failures.append("the trace holds a line the run skipped")
+        # A second run appends to the same file.
+        run(a.vano, d, {"VANO_TRACE": "trace.txt"})
+        again = open(os.path.join(d, "trace.txt"), encoding="utf-8").read().split("\n")
+        if again.count("=== run TEST.SCR") != 2:
+            failures.append("a second run does not append its trace")
+        refused, dump, _ = run(a.vano, d, {"VANO_TRACE": d})
+        if refused.returncode != 2 or b"VANO_TRACE" not in refused.stderr or dump:
+            failures.append("an unwritable trace is not refused: exit %d %r" % (refused.returncode, refused.stderr))
+    for f in failures:
+        print("FAIL:", f)
+    print("%d passed, %d failed" % (0 if failures else 1, 1 if failures else 0))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,106 @@
+#!/usr/bin/env python3
+"""vano-test as an author uses it: a passing and a failing case (the failure
+shown as a diff of the screen rows, exit code 1), --update writing the
+actual screens into the case and nothing else, --svg writing a case's
+images, a script copied from beside the case, and bad use (exit code 2)."""
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+
+TOOL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "vano_test.py")
+
+SCRIPT = """\
+/GETS NAME D "Name:" 10
+.C 14 1
+Hello %NAME!
+"""
+
+CASE = """\
+A greeting; this comment stays.
+=== copy greet.scr TEST.SCR
+=== env
+VANO_KEYS=<snap>Ann<Enter>
+=== expect screen snap 1
+Name:{snap}
+=== expect screen
+Name: Ann
+Hello {name}!
+
+=== expect attrs 2 1
+{attrs}
+=== expect cursor
+1,3
+=== expect exit
+0
+"""
+
+
+def tool(vano, *args, cwd=None):
+    r = subprocess.run([sys.executable, TOOL, "--vano", vano] + list(args), cwd=cwd,
+                       capture_output=True, text=True, timeout=120)
+    return r.returncode, r.stdout, r.stderr
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--vano", required=True)
+    a = ap.parse_args()
+    vano = os.path.abspath(a.vano)
+    failures = []
+
+    def expect(cond, what):
+        if not cond:
+            failures.append(what)
+
+    with tempfile.TemporaryDirectory() as d:
+        with open(os.path.join(d, "greet.scr"), "w") as f:
+            f.write(SCRIPT)
+        good = CASE.format(snap=" N/A!", name="Ann", attrs="1e 1e")
+        bad = CASE.format(snap="", name="Bob", attrs="07 07")
+        for name, text in (("good.case", good), ("bad.case", bad)):
+            with open(os.path.join(d, name), "w") as f:
+                f.write(text)
+
+        code, out, err = tool(vano, "good.case", cwd=d)
+        expect(code == 0 and "ok   good.case" in out, "a passing case: %d %r %r" % (code, out, err))
+
+        code, out, err = tool(vano, "good.case", "bad.case", cwd=d)
+        expect(code == 1, "a failing case gives exit code 1, got %d" % code)
+        expect("FAIL bad.case" in out and "1 passed, 1 failed" in out, "the summary: %r" % out)
+        expect("-Hello Bob!\n+Hello Ann!" in out, "the end screen's diff: %r" % out)
+        expect("-Name:\n+Name: N/A!" in out, "the snapshot's diff: %r" % out)
+        expect("expected 0707, got 1e1e" in out, "the attributes: %r" % out)
+
+        code, out, err = tool(vano, "--update", "--svg", "shots", "bad.case", cwd=d)
+        expect(code == 0 and "updated bad.case" in out, "--update: %d %r %r" % (code, out, err))
+        expect(open(os.path.join(d, "bad.case")).read() == good,
+               "--update writes the actual screens and nothing else:\n" + open(os.path.join(d, "bad.case")).read())
+        shots = os.path.join(d, "shots", "bad")
+        names = sorted(os.listdir(shots)) if os.path.isdir(shots) else []
+        expect(names == ["001-snap.svg", "002-end.svg", "003-exit.svg"], "--svg images: %r" % names)
+        expect(names and "Hello" in open(os.path.join(shots, "002-end.svg"), encoding="utf-8").read(),
+               "the end image shows the greeting")
+
+        # An exit code is no screen: --update leaves it, and the case fails on.
+        with open(os.path.join(d, "exit.case"), "w") as f:
+            f.write(good.replace("=== expect exit\n0", "=== expect exit\n3"))
+        code, out, err = tool(vano, "--update", "exit.case", cwd=d)
+        expect(code == 1 and "exit code: expected 3, got 0" in out, "--update with a wrong exit code: %r" % out)
+
+        code, out, err = tool(vano, "missing.case", cwd=d)
+        expect(code == 2 and "missing.case" in err, "a missing case: %d %r" % (code, err))
+        code, out, err = tool(vano, cwd=d)
+        expect(code == 2, "no case at all: %d" % code)
+        code, out, err = tool(os.path.join(d, "no-such-vano"), "good.case", cwd=d)
+        expect(code == 2 and "interpreter" in err, "no interpreter: %d %r" % (code, err))
+
+    for f in failures:
+        print("FAIL:", f)
+    print("%d passed, %d failed" % (0 if failures else 1, 1 if failures else 0))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
