@@ -114,7 +114,7 @@ void Dispatch() {
   Text word1 = ScriptWord(line, 1);
   g_run.command_word = platform::UpperCase(word1.view());
   if (const CommandEntry* c = LookupCommand(g_run.command_word.view())) {
-    if (!c->handler_checks && g_run.word_count < c->min_words) lang::Abort("13");
+    if (!c->handler_checks && g_run.word_count < c->min_words) lang::Abort(lang::kMissingWord);
     c->handler();
     return;
   }

@@ -102,7 +102,7 @@ void OpenScriptAt(std::string_view name, const std::string* found) {
   std::optional<std::string> searched;
   if (!found) {
     searched = SearchFile(name);
-    if (!searched) lang::Abort("31");
+    if (!searched) lang::Abort(lang::kScriptNotFound);
     found = &*searched;
   }
   e.script_host = *found;
@@ -112,7 +112,7 @@ void OpenScriptAt(std::string_view name, const std::string* found) {
   // different scripts, and "/ENDEXEC CLEAR" of one must not clear the other.
   e.group = UpperCase(BaseName(e.script_name.view()));
   vars::SetCurrentGroup(e.group.view());
-  if (!lang::LoadScriptFile(e.script_host, e.file)) lang::Abort("14");
+  if (!lang::LoadScriptFile(e.script_host, e.file)) lang::Abort(lang::kScriptNotOpened);
   e.file_open = true;
   if (e.level == 0) e.top_name = e.script_name;
   e.subs = std::make_unique<SubroutineStack>();
@@ -182,18 +182,18 @@ bool LookupLabel(std::string_view a, std::string_view b) {
 // never written.
 void CallScript() {
   EngineState& e = g_engine;
-  if (e.level >= kMaxLevel) lang::Abort("34");
+  if (e.level >= kMaxLevel) lang::Abort(lang::kCallTooDeep);
   Text name = UpperCase(vars::Substitute(g_run.command_word.view()).view());
   std::string_view n = name.view();
   if (!n.empty() && n[0] == '/') n.remove_prefix(1);
   Text called = WithDefaultExtension(n);
   auto found = SearchFile(called.view());
-  if (!found) lang::Abort("31");
+  if (!found) lang::Abort(lang::kScriptNotFound);
   int args = g_run.word_count - 1;
   Text prefix(n.substr(0, n.find('.')));
   if (args > 0) {
     StoreArguments(prefix.view(), 2, g_run.word_count);
-    if (!vars::SetNumber(prefix.str() + "CNT", args)) lang::Abort("33");
+    if (!vars::SetNumber(prefix.str() + "CNT", args)) lang::Abort(lang::kArgumentCountNotStored);
   }
   ++e.level;
   e.frames[e.level].arg_prefix = prefix;
@@ -225,9 +225,9 @@ void EndLevel() {
     e.scrambled = f.scrambled;
     e.subs = std::move(f.subs);
     --e.level;
-    if (!lang::LoadScriptFile(e.script_host, e.file)) lang::Abort("14");
+    if (!lang::LoadScriptFile(e.script_host, e.file)) lang::Abort(lang::kScriptNotOpened);
     e.file_open = true;
-    if (!SetPosition(f.return_pos)) lang::Abort("30");
+    if (!SetPosition(f.return_pos)) lang::Abort(lang::kScriptNotPositioned);
     TraceReturn();
   } else {
     g_run.user_stop = false;

@@ -26,7 +26,7 @@ AbortHandler g_abort_handler = nullptr;  // the handler Abort calls; nullptr: th
 
 void SetAbortHandler(AbortHandler handler) { g_abort_handler = handler; }
 
-void Abort(std::string_view code) {
+void Abort(AbortCode code) {
   if (g_abort_handler) g_abort_handler(code);
   // A handler that returns would let the command go on with a value it
   // refused: end the run the plain way.

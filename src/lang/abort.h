@@ -8,6 +8,7 @@
 
 #include <string_view>
 
+#include "lang/abort_codes.h"
 #include "lang/script_file.h"
 #include "platform/text.h"
 
@@ -19,8 +20,8 @@ using AbortHandler = void (*)(std::string_view code);
 // writes the bare code on standard error and ends the process with 1.
 void SetAbortHandler(AbortHandler handler);
 
-// Ends the run with a fatal error code (a text of digits).
-[[noreturn]] void Abort(std::string_view code);
+// Ends the run with a fatal error code.
+[[noreturn]] void Abort(AbortCode code);
 
 // A read error on a script or message file: a diagnostic naming the file,
 // then the process ends with exit code 1.

@@ -61,7 +61,7 @@ void PickerPass(Text& work, std::string_view key) {
       }
     }
     Text pick = g_picker ? g_picker(mask.view(), key) : Text();
-    if (!SetText("FILENAME", pick.view())) lang::Abort("46");
+    if (!SetText("FILENAME", pick.view())) lang::Abort(lang::kFileNameNotStored);
     i = Replace(work, i, end, pick.view());
   }
 }
