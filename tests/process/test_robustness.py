@@ -126,7 +126,14 @@ def test_backup_survives_interrupted_writes(vano):
         with open(os.path.join(d, "DATA.TXT"), "wb") as f:
             f.write(ORIGINAL)
         for attempt in (1, 2):
-            sizes = lambda: {n: os.lstat(os.path.join(d, n)).st_size for n in os.listdir(d) if n != "test"}
+            def sizes():
+                out = {}
+                for n in os.listdir(d):
+                    try:
+                        out[n] = os.lstat(os.path.join(d, n)).st_size
+                    except FileNotFoundError:
+                        pass
+                return out
             before = sizes()
             p = start(vano, d, endless)
             deadline = time.time() + 10
