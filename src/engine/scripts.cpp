@@ -6,10 +6,10 @@
 #include "engine/control.h"
 #include "engine/trace.h"
 #include "io/environment.h"
+#include "platform/cells.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "platform/process.h"
-#include "platform/screen.h"
 #include "vars/numbers.h"
 #include "vars/store.h"
 #include "vars/substitute.h"
@@ -117,7 +117,7 @@ void OpenScriptAt(std::string_view name, const std::string* found) {
   if (e.level == 0) e.top_name = e.script_name;
   e.subs = std::make_unique<SubroutineStack>();
   e.scrambled = e.file.marker;
-  GetLabel();
+  BuildLabelIndex();
   ClearRow24();
 }
 
@@ -138,7 +138,7 @@ void ReadLine() {
   g_run.current_line = line;
 }
 
-void GetLabel() {
+void BuildLabelIndex() {
   EngineState& e = g_engine;
   std::vector<Label>& index = e.labels[e.level];
   index.clear();

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/screen.h"
+#include "platform/cells.h"
 #include "platform/text.h"
 
 namespace screen {
