@@ -25,6 +25,8 @@ void ReadLine();
 // with ":", trimmed and upper-cased, with the position after it.
 void BuildLabelIndex();
 bool LookupLabel(std::string_view a, std::string_view b);
+// The text of an indexed label, read again from the bytes it came from.
+Text EntryText(const LabelIndex& index, const LabelEntry& entry);
 void CallScript();
 void EndLevel();
 void CmdVano();
