@@ -130,13 +130,13 @@ void CmdGetEnv() {
   Text name = engine::SubstitutedArg(2);
   std::string_view key = name.view();
   while (!key.empty() && key.back() == '=') key.remove_suffix(1);
-  if (!vars::SetText(name.view(), EnvLookup(key).view())) lang::Abort("16");
+  if (!vars::SetText(name.view(), EnvLookup(key).view())) lang::Abort(lang::kVariableNotStored);
 }
 
 void CmdSetEnv() { SetEnvironmentVariable(engine::SubstitutedArg(2).view(), engine::SubstitutedArg(3).view()); }
 
 void CmdPrint() {
-  if (engine::ArgCount() < 2) lang::Abort("36");
+  if (engine::ArgCount() < 2) lang::Abort(lang::kPrintWithoutFile);
   std::string program = platform::FindOnHostPath("lp");
   if (program.empty()) program = platform::FindOnHostPath("lpr");
   if (program.empty()) {

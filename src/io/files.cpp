@@ -142,8 +142,8 @@ void CmdRd() {
 
 void CmdGd() {
   Text dir = platform::CurrentDirectory();
-  if (dir.empty()) lang::Abort("9");
-  if (!vars::SetText(engine::Arg(2).view(), dir.view())) lang::Abort("10");
+  if (dir.empty()) lang::Abort(lang::kNoCurrentDirectory);
+  if (!vars::SetText(engine::Arg(2).view(), dir.view())) lang::Abort(lang::kDirectoryNotStored);
 }
 
 void CmdExist() {
@@ -162,17 +162,16 @@ void CmdErase() { Outcome(EraseFile(engine::SubstitutedArg(2).view()), "ERASEOK"
 void CmdFree() {
   int drive = FreeDrive();
   double free = static_cast<double>(platform::FreeBytes(drive));
-  if (!vars::SetNumber("DISKFREE", free)) lang::Abort("49");
+  if (!vars::SetNumber("DISKFREE", free)) lang::Abort(lang::kNumberNotStored);
   if (engine::ArgCount() < 3) return;
   // Today's installers need gigabytes: the bytes needed may pass 2^31.
   std::optional<std::int64_t> needed = vars::ParseByteCount(engine::SubstitutedArg(3).view());
-  if (!needed) lang::Abort("49");
+  if (!needed) lang::Abort(lang::kNotANumber);
   if (free >= static_cast<double>(*needed)) return;
   engine::JumpToOutcome(engine::ArgCount() >= 4 ? engine::SubstitutedArg(4).view() : "NOSPACE", true);
 }
 
 void CmdSize() {
-  if (engine::ArgCount() < 2) lang::Abort("13");
   auto host = platform::HostPath(engine::SubstitutedArg(2).view());
   int fd = host ? platform::OpenReadWrite(*host) : -1;
   struct stat st;
@@ -182,7 +181,7 @@ void CmdSize() {
   }
   double size = -1;
   if (fd >= 0) size = static_cast<double>(st.st_size);
-  if (!vars::SetNumber("FILESIZE", size)) lang::Abort("49");
+  if (!vars::SetNumber("FILESIZE", size)) lang::Abort(lang::kNumberNotStored);
   Text date, time;
   if (fd >= 0) {
     platform::DosStamp stamp = platform::StampOf(st.st_mtime);
@@ -190,7 +189,7 @@ void CmdSize() {
     time = StampTime(stamp);
   }
   if (!vars::SetText("FILEDATE", date.view()) || !vars::SetText("FILETIME", time.view()))
-    lang::Abort("16");
+    lang::Abort(lang::kVariableNotStored);
   if (fd >= 0) close(fd);
 }
 

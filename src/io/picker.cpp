@@ -21,6 +21,7 @@
 #include "platform/dosfs.h"
 #include "platform/dosmatch.h"
 #include "platform/keyboard.h"
+#include "platform/keys.h"
 #include "platform/screen.h"
 #include "vars/store.h"
 #include "vars/substitute.h"
@@ -52,11 +53,12 @@ constexpr std::uint8_t kWindowAttr = 7, kHeaderAttr = 15;
 constexpr std::uint8_t kFileAttr = 7, kFileHighlight = 112;
 constexpr std::uint8_t kDirAttr = 15, kDirHighlight = 120;
 
-// Keys of the list (codes and scan codes as the keyboard gives them).
-constexpr int kCtrlC = 3, kCtrlD = 4, kCtrlE = 5, kEnter = 13, kCtrlQ = 17, kCtrlR = 18,
-              kCtrlS = 19, kCtrlW = 23, kCtrlX = 24, kCtrlZ = 26, kEsc = 27;
-constexpr int kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
-              kPgDn = 81;
+using platform::key::kEnter;
+using platform::key::kEsc;
+using namespace platform::scan;
+// Ctrl with a letter gives the letter's place in the alphabet.
+constexpr int kCtrlC = 3, kCtrlD = 4, kCtrlE = 5, kCtrlQ = 17, kCtrlR = 18, kCtrlS = 19,
+              kCtrlW = 23, kCtrlX = 24, kCtrlZ = 26;
 
 Text JoinDos(const Text& dir, std::string_view name) {
   Text t = dir;
@@ -366,7 +368,7 @@ void CmdDir() {
   if (words >= 3) form = Text("$") + engine::SubstitutedArg(3).view();
   mask.truncate(kArgumentMax);
   form.truncate(kArgumentMax);
-  if (!vars::SetText("FILENAME", PickFile(mask.view(), form.view()).view())) lang::Abort("46");
+  if (!vars::SetText("FILENAME", PickFile(mask.view(), form.view()).view())) lang::Abort(lang::kFileNameNotStored);
 }
 
 }  // namespace io
