@@ -218,6 +218,7 @@ void GetLabel() {
   for (;;) {
     const std::uint32_t at = pos;
     if (!lang::NextLine(e.file, pos, e.scrambled, line)) break;
+    platform::PollExitSignal();
     if (!line.empty() && line[0] == ':') index.entries.push_back({at, pos, LabelHash(LabelText(line).view())});
   }
   e.file.pos = e.file.start;

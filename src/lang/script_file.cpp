@@ -10,11 +10,13 @@
 
 #include "lang/abort.h"
 #include "platform/cp437.h"
+#include "platform/dosfs.h"
+#include "platform/process.h"
 
 namespace lang {
 
 bool LoadScriptFile(const std::string& host_path, ScriptFile& out) {
-  int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = platform::OpenHost(host_path, O_RDONLY | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return false;
   // Refused before it is read: a file whose positions would not fit.
   struct stat st;
@@ -27,6 +29,7 @@ bool LoadScriptFile(const std::string& host_path, ScriptFile& out) {
   if (sized && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
   char buf[65536];
   for (;;) {
+    platform::PollExitSignal();  // a script on an endless file is read until a stop request
     ssize_t n = read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
