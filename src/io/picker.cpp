@@ -22,6 +22,7 @@
 #include "platform/dosmatch.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "vars/results.h"
 #include "vars/store.h"
 #include "vars/substitute.h"
 
@@ -366,7 +367,7 @@ void CmdDir() {
   if (words >= 3) form = Text("$") + engine::SubstitutedArg(3).view();
   mask.truncate(kArgumentMax);
   form.truncate(kArgumentMax);
-  if (!vars::SetText("FILENAME", PickFile(mask.view(), form.view()).view())) lang::Abort("46");
+  if (!vars::SetText(vars::kFileName, PickFile(mask.view(), form.view()).view())) lang::Abort("46");
 }
 
 }  // namespace io

@@ -3,6 +3,7 @@
 // is the command word) and substitutes them, except the character of
 // "/PARSE", which is taken as written. Text positions count from 1.
 #include "vars/commands.h"
+#include "vars/results.h"
 
 #include <algorithm>
 
@@ -61,7 +62,7 @@ void CmdSubst() {
     result += source.view().substr(found + find.size());
     source = result;
   }
-  if (!SetNumber("StrPos", p)) lang::Abort("16");
+  if (!SetNumber(kStrPos, p)) lang::Abort("16");
   if (!SetText(engine::SubstitutedArg(2).view(), source.view())) lang::Abort("4");
 }
 
