@@ -173,7 +173,7 @@ def find_program(name, beside):
 def examples_dir():
     """The bundled examples: beside the tool in the source tree, or where
     they are installed."""
-    for d in (os.path.join(HERE, "..", "examples"), os.path.join(HERE, "..", "share", "vano", "examples")):
+    for d in (os.path.join(HERE, "..", "examples"), os.path.join(HERE, "..", "share", "doc", "vano", "examples")):
         if os.path.isdir(d):
             return os.path.realpath(d)
     return None
@@ -373,7 +373,7 @@ class UsageError(Exception):
     pass
 
 
-def check_findings(sections, tmp, opts):
+def check_findings(sections, tmp, cwd, program, opts):
     """The failures of "=== expect check": vano-check run over the case's
     script must report exactly the findings listed, by line and code."""
     wanted = [s for s in sections if s["head"][:2] == ["expect", "check"]]
@@ -381,12 +381,20 @@ def check_findings(sections, tmp, opts):
         return []
     if not opts.check:
         raise UsageError("no vano-check found for \"=== expect check\" (give --check)")
-    script = "TEST.SCR"
-    for s in sections:
-        head = s["head"]
-        if head[0] == "script" and len(head) > 1 and head[1] not in ("crlf", "noeol", "bytes"):
-            script = head[1]
-    r = subprocess.run([os.path.abspath(opts.check), script], cwd=tmp, capture_output=True, text=True, timeout=60)
+    # The script the run starts: the program's name with ".SCR", in any case.
+    wanted_name = (program + ".SCR").upper()
+    script = None
+    for d in (cwd, tmp):
+        for name in sorted(os.listdir(d)):
+            if name.upper() == wanted_name and os.path.isfile(os.path.join(d, name)):
+                script = os.path.join(d, name)
+                break
+        if script:
+            break
+    if script is None:
+        return ["\"=== expect check\": no script %s to check" % wanted_name]
+    r = subprocess.run([os.path.abspath(opts.check), os.path.basename(script)], cwd=os.path.dirname(script),
+                       capture_output=True, text=True, timeout=60)
     if r.returncode == 2:
         return ["vano-check failed: %s" % r.stderr.strip()]
     got = []
@@ -412,7 +420,7 @@ def run_case(case_path, opts):
     subst = lambda s: s.replace("{tmp}", tmp).replace("{dostmp}", dos_form(tmp))
     try:
         program, cwd, args, env = prepare(case_path, sections, tmp, subst, opts)
-        checked = check_findings(sections, tmp, opts)
+        checked = check_findings(sections, tmp, cwd, program, opts)
         exe = os.path.join(tmp, program)
         os.symlink(os.path.abspath(opts.vano), exe)
         try:

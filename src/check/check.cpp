@@ -151,10 +151,11 @@ void OutcomeJumps(Line& line, const Words& w, int column_base) {
               cmd + " jumps to :" + std::string(o.ok) + " when it succeeds");
     if (o.label_word > 0 && w.count >= o.label_word)
       AddJump(line, w, o.label_word, w.Word(o.label_word).view(), true, column_base,
-              cmd + " jumps to the label of its word " + std::to_string(o.label_word) + " when it fails");
+              cmd + " jumps to the label of its word " + std::to_string(o.label_word) + " when it " +
+                  std::string(o.failure));
     else
       AddJump(line, w, 1, o.error, true, column_base,
-              cmd + " jumps to :" + std::string(o.error) + " when it fails");
+              cmd + " jumps to :" + std::string(o.error) + " when it " + std::string(o.failure));
   }
 }
 

@@ -14,7 +14,7 @@ Text Arg(int n) { return lang::GetWord(g_run.current_line.view(), n, g_run.delim
 
 Text SubstitutedArg(int n) { return vars::Substitute(Arg(n).view()); }
 
-std::int32_t IntegerArg(int n, std::string_view code) {
+std::int32_t IntegerArg(int n, lang::AbortCode code) {
   std::optional<std::int32_t> v = vars::ParsePlainInteger(SubstitutedArg(n).view());
   if (!v) lang::Abort(code);
   return *v;

@@ -42,7 +42,7 @@ Text ArgumentName(std::string_view prefix, int k) {
 void StoreArguments(std::string_view prefix, int first_word, int last_word) {
   for (int w = first_word; w <= last_word; ++w) {
     int k = w - first_word + 1;
-    if (!vars::SetText(ArgumentName(prefix, k).view(), SubstitutedArg(w).view())) lang::Abort("32");
+    if (!vars::SetText(ArgumentName(prefix, k).view(), SubstitutedArg(w).view())) lang::Abort(lang::kArgumentNotStored);
   }
 }
 
@@ -69,22 +69,24 @@ void CmdGoto() {
   Text a = JumpLabel(SubstitutedArg(2).view(), upper);
   Text b = JumpLabel(SubstitutedArg(3).view(), upper);
   if (g_run.word_count < 3) b.clear();  // no second label: it matches nothing
-  if (!LookupLabel(a.view(), b.view())) lang::Abort("5");
+  if (!LookupLabel(a.view(), b.view())) lang::Abort(lang::kNoLabel);
   TraceJump();
 }
 
 void CmdIfUntil() {
   const bool until = g_run.command_word == "/UNTIL";
   auto& loops = g_engine.loops;
+  // "/UNTIL" outside a loop does nothing, whatever its words: its count is
+  // checked here, after that test ("/IF" has been checked by the dispatcher).
   if (until && loops.empty()) return;
-  if (g_run.word_count < 2) lang::Abort("13");
+  if (g_run.word_count < 2) lang::Abort(lang::kMissingWord);
   vars::CaseMode mode = g_run.word_count >= 4 && UpperCase(Arg(4).view()) == "ASIS"
                             ? vars::CaseMode::AsWritten
                             : vars::CaseMode::IgnoreCase;
   bool holds = vars::EvaluateCondition(Arg(2).view(), mode) == 1;
   if (until) {
     if (holds) loops.pop_back();
-    else if (!SetPosition(loops.back().start)) lang::Abort("18");
+    else if (!SetPosition(loops.back().start)) lang::Abort(lang::kLoopLost);
     else TraceLoop();
     return;
   }
@@ -96,7 +98,7 @@ void CmdIfUntil() {
 
 void CmdRepeat() {
   EngineState& e = g_engine;
-  if (e.loops.size() >= 10) lang::Abort("35");
+  if (e.loops.size() >= 10) lang::Abort(lang::kRepeatTooDeep);
   const std::uint32_t start = CurrentPosition();
   e.loops.push_back({start, 0});
   std::uint32_t pos = start;
@@ -118,15 +120,14 @@ void CmdRepeat() {
       --nest;
     }
   }
-  if (!SetPosition(start)) lang::Abort("18");
+  if (!SetPosition(start)) lang::Abort(lang::kLoopLost);
   if (!found) e.loops.pop_back();
 }
 
 void CmdGosub() {
   EngineState& e = g_engine;
-  if (g_run.word_count < 2) lang::Abort("13");
   SubroutineStack& s = *e.subs;
-  if (s.depth >= 10) lang::Abort("6");
+  if (s.depth >= 10) lang::Abort(lang::kGosubTooDeep);
   ++s.depth;
   SubroutineEntry& entry = s.entries[s.depth - 1];
   entry.return_pos = CurrentPosition();
@@ -134,10 +135,10 @@ void CmdGosub() {
   entry.arg_count = g_run.word_count - 2;
   if (entry.arg_count > 0) {
     StoreArguments(entry.name.view(), 3, g_run.word_count);
-    if (!vars::SetNumber(entry.name.str() + "CNT", g_run.word_count - 1)) lang::Abort("33");
+    if (!vars::SetNumber(entry.name.str() + "CNT", g_run.word_count - 1)) lang::Abort(lang::kArgumentCountNotStored);
   }
   Text label = WithColon(UpperCase(SubstitutedArg(2).view()));
-  if (!LookupLabel(label.view(), "")) lang::Abort("5");
+  if (!LookupLabel(label.view(), "")) lang::Abort(lang::kNoLabel);
   TraceGosub(s.depth);
 }
 
@@ -146,7 +147,7 @@ void CmdReturn() {
   if (s.depth == 0) return;
   const SubroutineEntry& entry = s.entries[s.depth - 1];
   if (entry.arg_count > 0) RemoveArguments(entry.name.view(), entry.arg_count);
-  if (!SetPosition(entry.return_pos)) lang::Abort("7");
+  if (!SetPosition(entry.return_pos)) lang::Abort(lang::kReturnLost);
   --s.depth;
   TraceSubReturn(s.depth);
 }
@@ -168,7 +169,7 @@ void CmdCancel() {
 
 void CmdHalt() {
   if (g_run.word_count >= 2)
-    g_run.exit_code = static_cast<std::uint16_t>(IntegerArg(2, "49"));
+    g_run.exit_code = static_cast<std::uint16_t>(IntegerArg(2, lang::kNotANumber));
   TraceExit("halt", g_run.exit_code);
   g_run.cancel_all = true;
   while (g_engine.level > 0) EndLevel();
@@ -180,7 +181,7 @@ void CmdHalt() {
 
 void CmdReturnCode() {
   g_run.exit_code =
-      g_run.word_count < 2 ? 0 : static_cast<std::uint16_t>(IntegerArg(2, "49"));
+      g_run.word_count < 2 ? 0 : static_cast<std::uint16_t>(IntegerArg(2, lang::kNotANumber));
 }
 
 bool WantsJump(int n) {
@@ -201,7 +202,7 @@ void JumpToOutcome(std::string_view label, bool jump) {
 void JumpToEither(std::string_view first, std::string_view second) {
   g_run.current_line = Text("/GOTO ") + first + " " + second;
   g_run.word_count = 3;
-  if (!LookupLabel(JumpLabel(first, true).view(), JumpLabel(second, true).view())) lang::Abort("5");
+  if (!LookupLabel(JumpLabel(first, true).view(), JumpLabel(second, true).view())) lang::Abort(lang::kNoLabel);
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/dispatch.h"
 
 #include <array>
+#include <span>
 
 #include "engine/control.h"
 #include "engine/scripts.h"
@@ -12,6 +13,7 @@
 #include "io/files.h"
 #include "io/input.h"
 #include "io/picker.h"
+#include "lang/abort.h"
 #include "platform/cp437.h"
 #include "screen/big.h"
 #include "screen/box.h"
@@ -26,75 +28,83 @@ namespace engine {
 
 namespace {
 
+// Lines with fewer words than a command's least count abort with "13" before
+// its handler runs. A few handlers check the count themselves: "/UNTIL" does
+// nothing outside a loop whatever its words, "/GETN" shows its field's
+// cursor first, and "/PRINT" gives a code of its own ("36").
+constexpr bool kHandlerChecks = true;
+
 constexpr std::array<CommandEntry, 61> kCommands = {{
-    {"/GOTO", CmdGoto},
-    {"/GOSUB", CmdGosub},
-    {"/RETURN", CmdReturn},
-    {"/IF", CmdIfUntil},
-    {"/UNTIL", CmdIfUntil},
-    {"/REPEAT", CmdRepeat},
-    {"/ENDEXEC", CmdEndExec},
-    {"/STOP", CmdStop},
-    {"/CANCEL", CmdCancel},
-    {"/HALT", CmdHalt},
-    {"/RETURNCODE", CmdReturnCode},
-    {"/VANO", CmdVano},
-    {"/SET", vars::CmdSet},
-    {"/MATH", vars::CmdMath},
-    {"/INC", vars::CmdIncDec},
-    {"/DEC", vars::CmdIncDec},
-    {"/SUBST", vars::CmdSubst},
-    {"/PARSE", vars::CmdParse},
-    {"/CLEAR", vars::CmdClear},
-    {"/DISP", screen::CmdDisplay},
-    {"/DISPLAY", screen::CmdDisplay},
-    {"/VERSION", screen::CmdVersion},
-    {"/OFF", screen::CmdOff},
-    {"/PAUSE", screen::CmdPause},
-    {"/PAGE", screen::CmdPage},
-    {"/PAGEPROMPT", screen::CmdPagePrompt},
-    {"/BOX", screen::CmdBox},
-    {"/FRAME", screen::CmdFrame},
-    {"/BIG", screen::CmdBig},
-    {"/CAL", screen::CmdCal},
-    {"/CLOCK", screen::CmdClock},
-    {"/GETS", io::CmdGetString},
-    {"/GETSTRING", io::CmdGetString},
-    {"/GETN", io::CmdGetNumber},
-    {"/GETNUMBER", io::CmdGetNumber},
-    {"/GETC", io::CmdGetCharacter},
-    {"/GETCHARACTER", io::CmdGetCharacter},
-    {"/GOTOC", io::CmdGotoC},
-    {"/ASK", io::CmdAsk},
-    {"/INKEY", io::CmdInkey},
-    {"/CD", io::CmdCd},
-    {"/MD", io::CmdMd},
-    {"/RD", io::CmdRd},
-    {"/GD", io::CmdGd},
-    {"/RENAME", io::CmdRename},
-    {"/ERASE", io::CmdErase},
-    {"/EXIST", io::CmdExist},
-    {"/FREE", io::CmdFree},
-    {"/SIZE", io::CmdSize},
-    {"/INFO", io::CmdSize},
-    {"/OPEN", io::CmdOpen},
-    {"/CLOSE", io::CmdClose},
-    {"/READ", io::CmdRead},
-    {"/WRITE", io::CmdWrite},
-    {"/SEARCH", io::CmdSearch},
-    {"/FILEPOS", io::CmdFilePos},
-    {"/FILESEEK", io::CmdFileSeek},
-    {"/DIR", io::CmdDir},
-    {"/PRINT", io::CmdPrint},
-    {"/GETENV", io::CmdGetEnv},
-    {"/SETENV", io::CmdSetEnv},
+    {"/GOTO", CmdGoto, 1},
+    {"/GOSUB", CmdGosub, 2},
+    {"/RETURN", CmdReturn, 1},
+    {"/IF", CmdIfUntil, 2},
+    {"/UNTIL", CmdIfUntil, 2, kHandlerChecks},
+    {"/REPEAT", CmdRepeat, 1},
+    {"/ENDEXEC", CmdEndExec, 1},
+    {"/STOP", CmdStop, 1},
+    {"/CANCEL", CmdCancel, 1},
+    {"/HALT", CmdHalt, 1},
+    {"/RETURNCODE", CmdReturnCode, 1},
+    {"/VANO", CmdVano, 1},
+    {"/SET", vars::CmdSet, 1},
+    {"/MATH", vars::CmdMath, 3},
+    {"/INC", vars::CmdIncDec, 1},
+    {"/DEC", vars::CmdIncDec, 1},
+    {"/SUBST", vars::CmdSubst, 5},
+    {"/PARSE", vars::CmdParse, 1},
+    {"/CLEAR", vars::CmdClear, 1},
+    {"/DISP", screen::CmdDisplay, 1},
+    {"/DISPLAY", screen::CmdDisplay, 1},
+    {"/VERSION", screen::CmdVersion, 1},
+    {"/OFF", screen::CmdOff, 1},
+    {"/PAUSE", screen::CmdPause, 1},
+    {"/PAGE", screen::CmdPage, 1},
+    {"/PAGEPROMPT", screen::CmdPagePrompt, 1},
+    {"/BOX", screen::CmdBox, 5},
+    {"/FRAME", screen::CmdFrame, 2},
+    {"/BIG", screen::CmdBig, 1},
+    {"/CAL", screen::CmdCal, 1},
+    {"/CLOCK", screen::CmdClock, 2},
+    {"/GETS", io::CmdGetString, 1},
+    {"/GETSTRING", io::CmdGetString, 1},
+    {"/GETN", io::CmdGetNumber, 3, kHandlerChecks},
+    {"/GETNUMBER", io::CmdGetNumber, 3, kHandlerChecks},
+    {"/GETC", io::CmdGetCharacter, 1},
+    {"/GETCHARACTER", io::CmdGetCharacter, 1},
+    {"/GOTOC", io::CmdGotoC, 1},
+    {"/ASK", io::CmdAsk, 1},
+    {"/INKEY", io::CmdInkey, 1},
+    {"/CD", io::CmdCd, 1},
+    {"/MD", io::CmdMd, 1},
+    {"/RD", io::CmdRd, 1},
+    {"/GD", io::CmdGd, 1},
+    {"/RENAME", io::CmdRename, 1},
+    {"/ERASE", io::CmdErase, 1},
+    {"/EXIST", io::CmdExist, 1},
+    {"/FREE", io::CmdFree, 1},
+    {"/SIZE", io::CmdSize, 2},
+    {"/INFO", io::CmdSize, 2},
+    {"/OPEN", io::CmdOpen, 4},
+    {"/CLOSE", io::CmdClose, 2},
+    {"/READ", io::CmdRead, 1},
+    {"/WRITE", io::CmdWrite, 2},
+    {"/SEARCH", io::CmdSearch, 3},
+    {"/FILEPOS", io::CmdFilePos, 3},
+    {"/FILESEEK", io::CmdFileSeek, 3},
+    {"/DIR", io::CmdDir, 1},
+    {"/PRINT", io::CmdPrint, 2, kHandlerChecks},
+    {"/GETENV", io::CmdGetEnv, 1},
+    {"/SETENV", io::CmdSetEnv, 1},
 }};
 
 }  // namespace
 
-Handler LookupCommand(std::string_view word) {
+std::span<const CommandEntry> CommandTable() { return kCommands; }
+
+const CommandEntry* LookupCommand(std::string_view word) {
   for (const CommandEntry& c : kCommands)
-    if (c.word == word) return c.handler;
+    if (c.word == word) return &c;
   return nullptr;
 }
 
@@ -103,8 +113,9 @@ void Dispatch() {
   g_run.word_count = ScriptWordCount(line);
   Text word1 = ScriptWord(line, 1);
   g_run.command_word = platform::UpperCase(word1.view());
-  if (Handler h = LookupCommand(g_run.command_word.view())) {
-    h();
+  if (const CommandEntry* c = LookupCommand(g_run.command_word.view())) {
+    if (!c->handler_checks && g_run.word_count < c->min_words) lang::Abort(lang::kMissingWord);
+    c->handler();
     return;
   }
   if (g_run.command_word.size() >= 2 && g_run.command_word[1] == '(') {

@@ -1,6 +1,12 @@
-// Command dispatch: one constant table of {command word, handler}.
+// Command dispatch: one constant table of the command words, their
+// handlers and the least number of words each needs.
+//
+// Tools read the table too (a checker knows from it which words a line
+// must have), so it is reachable through CommandTable().
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace engine {
@@ -8,13 +14,18 @@ namespace engine {
 using Handler = void (*)();
 
 struct CommandEntry {
-  std::string_view word;  // upper case, with its "/"
+  std::string_view word;      // upper case, with its "/"
   Handler handler;
+  std::uint8_t min_words;     // least words of the line, the command word included
+  bool handler_checks = false;  // the handler checks min_words itself (its effects or code come first)
 };
 
-// Runs the current line of the run state as a command.
+// Every command word, in the order the dispatcher searches them.
+std::span<const CommandEntry> CommandTable();
+// The entry of a command word (upper-cased), or nullptr.
+const CommandEntry* LookupCommand(std::string_view word);
+// Runs the current line of the run state as a command; a line with fewer
+// words than its command's least count aborts with "13".
 void Dispatch();
-// The handler of a command word (upper-cased), or nullptr.
-Handler LookupCommand(std::string_view word);
 
 }  // namespace engine

@@ -57,9 +57,9 @@ void StoreProgramArguments() {
   for (int k = 1; k <= count; ++k) {
     Text name = Text(base) + vars::FormatNumberPicture("@@", k).view();
     if (!vars::SetText(name.view(), vars::Substitute(lang::GetWord(upper.view(), k, lang::kBlank).view()).view()))
-      lang::Abort("32");
+      lang::Abort(lang::kArgumentNotStored);
   }
-  if (!vars::SetNumber(base + "CNT", count - 1)) lang::Abort("33");
+  if (!vars::SetNumber(base + "CNT", count - 1)) lang::Abort(lang::kArgumentCountNotStored);
 }
 
 }  // namespace
@@ -106,7 +106,7 @@ bool EndTest() {
   while (g_engine.stop_label.empty() && g_engine.level > 0) EndLevel();
   if (!g_engine.stop_label.empty()) {
     Text label = g_engine.stop_label;
-    if (!LookupLabel(label.view(), label.view())) lang::Abort("5");
+    if (!LookupLabel(label.view(), label.view())) lang::Abort(lang::kNoLabel);
     TraceJump();
     g_run.end_flag = false;
     g_run.user_stop = false;

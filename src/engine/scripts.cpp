@@ -3,6 +3,9 @@
 // and a jump is an offset change. Positions are byte offsets of the file.
 #include "engine/scripts.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "engine/control.h"
 #include "engine/trace.h"
 #include "io/environment.h"
@@ -70,7 +73,7 @@ std::optional<std::string> SearchFile(std::string_view name) {
 std::uint32_t CurrentPosition() { return g_engine.file.pos; }
 
 bool SetPosition(std::uint32_t pos) {
-  if (!g_engine.file_open || pos > g_engine.file.bytes.size()) return false;
+  if (!g_engine.file_open || pos > g_engine.file.bytes().size()) return false;
   g_engine.file.pos = pos;
   return true;
 }
@@ -102,7 +105,7 @@ void OpenScriptAt(std::string_view name, const std::string* found) {
   std::optional<std::string> searched;
   if (!found) {
     searched = SearchFile(name);
-    if (!searched) lang::Abort("31");
+    if (!searched) lang::Abort(lang::kScriptNotFound);
     found = &*searched;
   }
   e.script_host = *found;
@@ -112,7 +115,7 @@ void OpenScriptAt(std::string_view name, const std::string* found) {
   // different scripts, and "/ENDEXEC CLEAR" of one must not clear the other.
   e.group = UpperCase(BaseName(e.script_name.view()));
   vars::SetCurrentGroup(e.group.view());
-  if (!lang::LoadScriptFile(e.script_host, e.file)) lang::Abort("14");
+  if (!lang::LoadScriptFile(e.script_host, e.file)) lang::Abort(lang::kScriptNotOpened);
   e.file_open = true;
   if (e.level == 0) e.top_name = e.script_name;
   e.subs = std::make_unique<SubroutineStack>();
@@ -138,35 +141,98 @@ void ReadLine() {
   g_run.current_line = line;
 }
 
+namespace {
+
+// The text a label line is looked up by: trimmed and upper-cased.
+Text LabelText(const Text& line) { return UpperCase(lang::TrimBlanksAndControls(line.view())); }
+
+std::uint32_t LabelHash(std::string_view text) {
+  return static_cast<std::uint32_t>(std::hash<std::string_view>{}(text));
+}
+
+}  // namespace
+
+Text EntryText(const LabelIndex& index, const LabelEntry& entry) {
+  std::uint32_t pos = entry.line;
+  Text line;
+  lang::NextLine(*index.source, index.utf8, pos, index.scrambled, line);
+  return LabelText(line);
+}
+
+namespace {
+
+struct LabelMatch {
+  const LabelEntry* first = nullptr;    // the first label of that text in the file
+  const LabelEntry* forward = nullptr;  // the first one whose next line lies beyond here
+};
+
+LabelMatch FindLabel(const LabelIndex& index, std::string_view text, std::uint32_t here) {
+  LabelMatch m;
+  if (index.buckets.empty() || text.empty()) return m;
+  const std::uint32_t h = LabelHash(text);
+  const std::size_t b = h & (index.buckets.size() - 2);
+  for (std::uint32_t i = index.buckets[b]; i < index.buckets[b + 1]; ++i) {
+    const LabelEntry& e = index.entries[i];
+    if (e.hash != h || EntryText(index, e).view() != text) continue;
+    if (!m.first) m.first = &e;
+    if (e.pos > here) {
+      m.forward = &e;
+      break;
+    }
+  }
+  return m;
+}
+
+// The earlier of two entries in the file.
+const LabelEntry* Earlier(const LabelEntry* a, const LabelEntry* b) {
+  if (!a) return b;
+  if (!b) return a;
+  return b->line < a->line ? b : a;
+}
+
+}  // namespace
+
 void GetLabel() {
   EngineState& e = g_engine;
-  std::vector<Label>& index = e.labels[e.level];
-  index.clear();
+  LabelIndex& index = e.labels[e.level];
+  index = LabelIndex{};
+  index.source = e.file.text;
+  index.utf8 = e.file.utf8;
+  index.scrambled = e.scrambled;
   std::uint32_t pos = e.file.start;
   Text line;
-  while (lang::NextLine(e.file, pos, e.scrambled, line)) {
-    if (!line.empty() && line[0] == ':')
-      index.push_back({UpperCase(lang::TrimBlanksAndControls(line.view())), pos});
+  for (;;) {
+    const std::uint32_t at = pos;
+    if (!lang::NextLine(e.file, pos, e.scrambled, line)) break;
+    platform::PollExitSignal();
+    if (!line.empty() && line[0] == ':') index.entries.push_back({at, pos, LabelHash(LabelText(line).view())});
   }
   e.file.pos = e.file.start;
+  if (index.entries.empty()) return;
+  // A power of two of buckets, at least one per label, and one more entry
+  // that closes the last bucket.
+  std::size_t n = 1;
+  while (n < index.entries.size()) n <<= 1;
+  const std::uint32_t mask = static_cast<std::uint32_t>(n - 1);
+  std::sort(index.entries.begin(), index.entries.end(), [mask](const LabelEntry& a, const LabelEntry& b) {
+    return (a.hash & mask) != (b.hash & mask) ? (a.hash & mask) < (b.hash & mask) : a.line < b.line;
+  });
+  index.entries.shrink_to_fit();
+  index.buckets.assign(n + 1, 0);
+  for (const LabelEntry& l : index.entries) ++index.buckets[(l.hash & mask) + 1];
+  for (std::size_t b = 0; b < n; ++b) index.buckets[b + 1] += index.buckets[b];
 }
 
 bool LookupLabel(std::string_view a, std::string_view b) {
   EngineState& e = g_engine;
   if (!e.file_open) return false;
   const std::uint32_t here = e.file.pos;
-  const Label* first = nullptr;
-  const Label* target = nullptr;
-  for (const Label& l : e.labels[e.level]) {
-    if (l.text.view() != a && l.text.view() != b) continue;
-    if (!first) first = &l;
-    if (l.pos > here) {
-      target = &l;
-      break;
-    }
-  }
+  const LabelIndex& index = e.labels[e.level];
+  LabelMatch ma = FindLabel(index, a, here);
+  LabelMatch mb = b == a ? LabelMatch{} : FindLabel(index, b, here);
+  const LabelEntry* target = Earlier(ma.forward, mb.forward);
   bool forward = target != nullptr;
-  if (!target) target = first;
+  if (!target) target = Earlier(ma.first, mb.first);
   if (!target || !SetPosition(target->pos)) return false;
   if (forward) {
     auto& loops = e.loops;
@@ -181,18 +247,18 @@ bool LookupLabel(std::string_view a, std::string_view b) {
 // never written.
 void CallScript() {
   EngineState& e = g_engine;
-  if (e.level >= kMaxLevel) lang::Abort("34");
+  if (e.level >= kMaxLevel) lang::Abort(lang::kCallTooDeep);
   Text name = UpperCase(vars::Substitute(g_run.command_word.view()).view());
   std::string_view n = name.view();
   if (!n.empty() && n[0] == '/') n.remove_prefix(1);
   Text called = WithDefaultExtension(n);
   auto found = SearchFile(called.view());
-  if (!found) lang::Abort("31");
+  if (!found) lang::Abort(lang::kScriptNotFound);
   int args = g_run.word_count - 1;
   Text prefix(n.substr(0, n.find('.')));
   if (args > 0) {
     StoreArguments(prefix.view(), 2, g_run.word_count);
-    if (!vars::SetNumber(prefix.str() + "CNT", args)) lang::Abort("33");
+    if (!vars::SetNumber(prefix.str() + "CNT", args)) lang::Abort(lang::kArgumentCountNotStored);
   }
   ++e.level;
   e.frames[e.level].arg_prefix = prefix;
@@ -209,7 +275,7 @@ void EndLevel() {
   if (!clear && !g_run.aborting && ScriptWordCount(g_run.current_line.view()) >= 2)
     clear = UpperCase(SubstitutedArg(2).view()) == "CLEAR";
   if (clear) vars::ClearGroup(e.group.view());
-  e.labels[e.level].clear();  // a later jump at this level finds no label
+  e.labels[e.level] = LabelIndex{};  // a later jump at this level finds no label
   if (e.level > 0) {
     if (!g_run.cancel_all) g_run.end_flag = false;
     e.file = ScriptFile{};
@@ -224,9 +290,13 @@ void EndLevel() {
     e.scrambled = f.scrambled;
     e.subs = std::move(f.subs);
     --e.level;
-    if (!lang::LoadScriptFile(e.script_host, e.file)) lang::Abort("14");
+    if (!lang::LoadScriptFile(e.script_host, e.file)) lang::Abort(lang::kScriptNotOpened);
+    // The caller's labels were read from its bytes as they were when it
+    // was opened; unchanged bytes are shared with them again.
+    const LabelIndex& labels = e.labels[e.level];
+    if (labels.source && *labels.source == e.file.bytes()) e.file.text = labels.source;
     e.file_open = true;
-    if (!SetPosition(f.return_pos)) lang::Abort("30");
+    if (!SetPosition(f.return_pos)) lang::Abort(lang::kScriptNotPositioned);
     TraceReturn();
   } else {
     g_run.user_stop = false;

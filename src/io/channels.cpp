@@ -22,6 +22,7 @@
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "vars/results.h"
+#include "platform/process.h"
 #include "vars/store.h"
 
 namespace io {
@@ -37,15 +38,15 @@ Channel* Slot(int n) { return g_channels.slots[n - 1].get(); }
 
 // The channel number of word 2: a whole number (else "49") from 1 to 10 (else "50").
 int ChannelNumber() {
-  std::int32_t n = engine::IntegerArg(2, "49");
-  if (n < 1 || n > kChannelCount) lang::Abort("50");
+  std::int32_t n = engine::IntegerArg(2, lang::kNotANumber);
+  if (n < 1 || n > kChannelCount) lang::Abort(lang::kChannelOutOfRange);
   return n;
 }
 
 // Empties a channel, its output written; a write that fails aborts "52".
 void CloseChannel(int n) {
   std::unique_ptr<Channel> ch = std::move(g_channels.slots[n - 1]);
-  if (ch && !CloseTextFile(ch->file)) lang::Abort("52");
+  if (ch && !CloseTextFile(ch->file)) lang::Abort(lang::kChannelNotReady);
 }
 
 // Copies a file to its backup. The backup never replaces the file itself
@@ -54,14 +55,15 @@ bool CopyToBackup(const std::string& from, std::string_view backup_name) {
   auto to = platform::HostPath(backup_name);
   if (!to || !IsWritableTarget(*to)) return false;
   struct stat src, dst;
-  if (stat(from.c_str(), &src) != 0) return false;
-  if (stat(to->c_str(), &dst) == 0 && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) return false;
-  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (!platform::StatHost(from, src)) return false;
+  if (platform::StatHost(*to, dst) && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) return false;
+  int in = platform::OpenHost(from, O_RDONLY | O_NOCTTY | O_NONBLOCK);
   if (in < 0) return false;
-  int out = open(to->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  int out = platform::OpenHost(*to, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_NONBLOCK, 0666);
   bool ok = out >= 0;
   std::vector<char> buf(65536);
   while (ok) {
+    platform::PollExitSignal();
     ssize_t n = read(in, buf.data(), buf.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
@@ -91,9 +93,10 @@ void InitChannels() {
 void CloseAllChannels() {
   for (auto& slot : g_channels.slots) {
     std::unique_ptr<Channel> ch = std::move(slot);
-    if (ch && !CloseTextFile(ch->file))
-      std::fprintf(stderr, "vano: output to %s could not be written: %s\n", ch->host.c_str(),
-                   std::strerror(errno));
+    if (ch && !CloseTextFile(ch->file)) {
+      platform::SayAtExit("vano: output to " + ch->host + " could not be written: " + std::strerror(errno));
+      platform::g_process.output_lost = true;
+    }
   }
 }
 
@@ -122,7 +125,6 @@ Text BackupName(std::string_view name, std::string_view ext) {
 }
 
 void CmdOpen() {
-  if (engine::ArgCount() < 4) lang::Abort("13");
   int n = ChannelNumber();
   // The name is kept whole: a name cut short would open another file.
   Text name = engine::SubstitutedArg(3);
@@ -142,7 +144,7 @@ void CmdOpen() {
   }
   Text mode_word = engine::SubstitutedArg(4);
   char mode = mode_word.empty() ? '\0' : platform::UpperChar(mode_word[0]);
-  if (mode != 'R' && mode != 'W' && mode != 'A') lang::Abort("51");
+  if (mode != 'R' && mode != 'W' && mode != 'A') lang::Abort(lang::kOpenModeUnknown);
   ch->mode = mode;
   bool opened = host && (backup_ok || mode != 'W') && OpenTextFile(ch->file, *host, mode);
   if (opened) ch->saved = TextFilePosition(ch->file);
@@ -156,77 +158,72 @@ void CmdOpen() {
 void CmdRead() {
   int n = ChannelNumber();
   Channel* ch = Slot(n);
-  if (!ch || ch->file.fd < 0 || ch->file.output) lang::Abort("52");
+  if (!ch || ch->file.fd < 0 || ch->file.output) lang::Abort(lang::kChannelNotReady);
   if (AtEndOfData(ch->file)) {
     engine::JumpToOutcome(kReadEndOutcome.error, true);
     return;
   }
   Text line;
   bool ok = ReadTextLine(ch->file, line);
-  if (!vars::SetText(vars::kFileBuffer, line.view())) lang::Abort("15");
+  if (!vars::SetText(vars::kFileBuffer, line.view())) lang::Abort(lang::kFileBufferNotStored);
   const int words = engine::ArgCount();
   if (ok && words >= 4) {
     Text delimiters = engine::Arg(3);
     delimiters.truncate(kDelimiterMax);
     std::vector<Text> fields = SplitFields(line.view(), delimiters.view(), static_cast<std::size_t>(words - 3));
     for (std::size_t k = 0; k < fields.size(); ++k)
-      if (!vars::SetText(engine::SubstitutedArg(4 + static_cast<int>(k)).view(), fields[k].view())) lang::Abort("16");
+      if (!vars::SetText(engine::SubstitutedArg(4 + static_cast<int>(k)).view(), fields[k].view())) lang::Abort(lang::kVariableNotStored);
   }
   ch->saved = TextFilePosition(ch->file);
   if (!ok) engine::JumpToOutcome(kReadOutcome.error, true);
 }
 
 void CmdWrite() {
-  if (engine::ArgCount() < 2) lang::Abort("13");
   int n = ChannelNumber();
   Text text = engine::SubstitutedArg(3);
   bool line_end = text.empty() || text.back() != '&';
   if (!line_end) text.pop_back();
   Channel* ch = Slot(n);
-  if (!ch || ch->file.fd < 0 || !ch->file.output) lang::Abort("52");
+  if (!ch || ch->file.fd < 0 || !ch->file.output) lang::Abort(lang::kChannelNotReady);
   if (!WriteTextFile(ch->file, text.view()) || (line_end && !WriteTextFile(ch->file, "\r\n")))
-    lang::Abort("52");
+    lang::Abort(lang::kChannelNotReady);
 }
 
 void CmdClose() {
-  if (engine::ArgCount() < 2) lang::Abort("13");
   CloseChannel(ChannelNumber());
 }
 
 void CmdSearch() {
-  if (engine::ArgCount() < 3) lang::Abort("13");
   Channel* ch = Slot(ChannelNumber());
-  if (!ch || ch->mode != 'R' || ch->file.fd < 0) lang::Abort("52");
+  if (!ch || ch->mode != 'R' || ch->file.fd < 0) lang::Abort(lang::kChannelNotReady);
   const std::int64_t start = TextFilePosition(ch->file);
   CloseTextFile(ch->file);
   // The scan reads through a handle of its own, for reading only, so that
   // a read-only file can be searched.
-  int fd = open(ch->host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) lang::Abort("58");
+  int fd = platform::OpenHost(ch->host, O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) lang::Abort(lang::kSearchNotOpened);
   Text text = engine::SubstitutedArg(3);
   bool fold = engine::ArgCount() < 4 || platform::UpperCase(engine::SubstitutedArg(4).view()) != "ASIS";
   std::int64_t found = FindInFile(fd, start, text.view(), fold);
   std::int64_t line_start = found >= 0 ? LineStartBefore(fd, found) : ch->saved;
   close(fd);
-  if (!OpenTextFile(ch->file, ch->host, 'R')) lang::Abort("57");
+  if (!OpenTextFile(ch->file, ch->host, 'R')) lang::Abort(lang::kChannelNotReopened);
   SeekTextFile(ch->file, line_start);
   if (found >= 0) ch->saved = line_start;
   engine::JumpToOutcome(found >= 0 ? kSearchOutcome.ok : kSearchOutcome.error, true);
 }
 
 void CmdFilePos() {
-  if (engine::ArgCount() < 3) lang::Abort("13");
   Channel* ch = Slot(ChannelNumber());
-  if (!ch) lang::Abort("52");
+  if (!ch) lang::Abort(lang::kChannelNotReady);
   std::int64_t pos = ch->file.fd < 0 ? -1 : Clamped(TextFilePosition(ch->file));
-  if (!vars::SetNumber(engine::SubstitutedArg(3).view(), static_cast<double>(pos))) lang::Abort("23");
+  if (!vars::SetNumber(engine::SubstitutedArg(3).view(), static_cast<double>(pos))) lang::Abort(lang::kFilePosNotStored);
 }
 
 void CmdFileSeek() {
-  if (engine::ArgCount() < 3) lang::Abort("13");
   Channel* ch = Slot(ChannelNumber());
-  if (!ch) lang::Abort("52");
-  std::int32_t pos = engine::IntegerArg(3, "49");
+  if (!ch) lang::Abort(lang::kChannelNotReady);
+  std::int32_t pos = engine::IntegerArg(3, lang::kNotANumber);
   if (ch->file.fd >= 0 && !ch->file.output) SeekTextFile(ch->file, std::max<std::int32_t>(pos, 0));
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
+#include "platform/keys.h"
 #include "platform/screen.h"
 
 namespace io {
@@ -15,13 +16,11 @@ namespace {
 
 constexpr std::uint8_t kFieldAttr = 7;
 
-// Control keys of the table (their codes as the keyboard gives them).
-constexpr int kCtrlA = 1, kCtrlBreak = 3, kCtrlD = 4, kCtrlF = 6, kCtrlG = 7, kBackspace = 8,
-              kCtrlL = 12, kEnter = 13, kCtrlP = 16, kCtrlQ = 17, kCtrlR = 18, kCtrlS = 19,
-              kCtrlT = 20, kCtrlX = 24, kCtrlY = 25, kEsc = 27, kCtrlBackspace = 127;
-// Scan codes of the extended keys the editor knows.
-constexpr int kF1 = 59, kHome = 71, kLeft = 75, kRight = 77, kEnd = 79, kIns = 82, kDel = 83,
-              kCtrlLeft = 115, kCtrlRight = 116, kCtrlEnd = 117, kCtrlHome = 119;
+using namespace platform::key;
+using namespace platform::scan;
+// Ctrl with a letter gives the letter's place in the alphabet.
+constexpr int kCtrlA = 1, kCtrlD = 4, kCtrlF = 6, kCtrlG = 7, kCtrlL = 12, kCtrlP = 16,
+              kCtrlQ = 17, kCtrlR = 18, kCtrlS = 19, kCtrlT = 20, kCtrlX = 24, kCtrlY = 25;
 
 int Size(const LineEditor& ed) { return static_cast<int>(ed.text.size()); }
 

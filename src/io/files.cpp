@@ -48,7 +48,7 @@ bool ChangeToDirectory(std::string_view dir) {
 
 bool MakeDirectory(std::string_view dir) {
   auto host = platform::HostPath(dir);
-  return host && mkdir(host->c_str(), 0777) == 0;
+  return host && platform::MakeHostDir(*host);
 }
 
 // DOS removes only an empty directory that is no drive's root or current
@@ -56,33 +56,38 @@ bool MakeDirectory(std::string_view dir) {
 bool RemoveDirectory(std::string_view dir) {
   auto host = platform::HostPath(dir);
   if (!host || !platform::IsDirectory(*host) || platform::IsDriveRootOrCurrent(*host)) return false;
-  return rmdir(host->c_str()) == 0;
+  return platform::RemoveHostDir(*host);
 }
 
-bool Exists(const std::string& host) {
-  struct stat st;
-  return lstat(host.c_str(), &st) == 0;
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return platform::LstatHost(a, sa) && platform::LstatHost(b, sb) && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
 }
 
 // A DOS rename: one file, within one drive, never over an existing entry.
+// Names are the same without regard to case, so a new name that differs
+// from the old only in case is no other entry: the file takes the new
+// spelling.
 bool RenameFile(std::string_view from, std::string_view to) {
   if (to.empty() || platform::DriveOf(from) != platform::DriveOf(to)) return false;
   auto old_host = platform::HostPath(from);
   auto new_host = platform::HostPath(to);
   if (!old_host || !new_host || !platform::IsRegularFile(*old_host)) return false;
-  if (renameat2(AT_FDCWD, old_host->c_str(), AT_FDCWD, new_host->c_str(), RENAME_NOREPLACE) == 0)
-    return true;
-  // File systems without the no-replace form: check, then rename.
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  return !Exists(*new_host) && std::rename(old_host->c_str(), new_host->c_str()) == 0;
+  if (*new_host == *old_host || SameFile(*new_host, *old_host)) {
+    new_host = platform::HostPath(to, platform::NameCase::AsWritten);
+    if (!new_host || *new_host == *old_host) return false;
+  }
+  return platform::RenameHostNoReplace(*old_host, *new_host);
 }
 
 // A DOS delete: one ordinary file that is not read-only, no wildcards.
 bool EraseFile(std::string_view name) {
+  name = platform::CutAtNul(name);
   if (platform::HasWildcards(name)) return false;
   auto host = platform::HostPath(name);
   if (!host || !platform::IsRegularFile(*host) || platform::IsReadOnly(*host)) return false;
-  return unlink(host->c_str()) == 0;
+  return platform::UnlinkHost(*host);
 }
 
 // The drive of "/FREE" (0 = A:): the first character's code less 64 is a
@@ -122,9 +127,8 @@ void CmdCd() {
   Outcome(ChangeToDirectory(dir.view()), kCdOutcome);
 }
 
-void CmdMd() {
-  Outcome(MakeDirectory(platform::UpperCase(engine::SubstitutedArg(2).view()).view()), kMdOutcome);
-}
+// The directory is made in the case the script wrote its name.
+void CmdMd() { Outcome(MakeDirectory(engine::SubstitutedArg(2).view()), kMdOutcome); }
 
 void CmdRd() {
   Outcome(RemoveDirectory(platform::UpperCase(engine::SubstitutedArg(2).view()).view()), kRdOutcome);
@@ -132,8 +136,8 @@ void CmdRd() {
 
 void CmdGd() {
   Text dir = platform::CurrentDirectory();
-  if (dir.empty()) lang::Abort("9");
-  if (!vars::SetText(engine::Arg(2).view(), dir.view())) lang::Abort("10");
+  if (dir.empty()) lang::Abort(lang::kNoCurrentDirectory);
+  if (!vars::SetText(engine::Arg(2).view(), dir.view())) lang::Abort(lang::kDirectoryNotStored);
 }
 
 void CmdExist() {
@@ -152,11 +156,11 @@ void CmdErase() { Outcome(EraseFile(engine::SubstitutedArg(2).view()), kEraseOut
 void CmdFree() {
   int drive = FreeDrive();
   double free = static_cast<double>(platform::FreeBytes(drive));
-  if (!vars::SetNumber(vars::kDiskFree, free)) lang::Abort("49");
+  if (!vars::SetNumber(vars::kDiskFree, free)) lang::Abort(lang::kNumberNotStored);
   if (engine::ArgCount() < 3) return;
   // Today's installers need gigabytes: the bytes needed may pass 2^31.
   std::optional<std::int64_t> needed = vars::ParseByteCount(engine::SubstitutedArg(3).view());
-  if (!needed) lang::Abort("49");
+  if (!needed) lang::Abort(lang::kNotANumber);
   if (free >= static_cast<double>(*needed)) return;
   engine::JumpToOutcome(engine::ArgCount() >= kFreeOutcome.label_word ? engine::SubstitutedArg(kFreeOutcome.label_word).view()
                                                                      : kFreeOutcome.error,
@@ -164,7 +168,6 @@ void CmdFree() {
 }
 
 void CmdSize() {
-  if (engine::ArgCount() < 2) lang::Abort("13");
   auto host = platform::HostPath(engine::SubstitutedArg(2).view());
   int fd = host ? platform::OpenReadWrite(*host) : -1;
   struct stat st;
@@ -174,7 +177,7 @@ void CmdSize() {
   }
   double size = -1;
   if (fd >= 0) size = static_cast<double>(st.st_size);
-  if (!vars::SetNumber(vars::kFileSize, size)) lang::Abort("49");
+  if (!vars::SetNumber(vars::kFileSize, size)) lang::Abort(lang::kNumberNotStored);
   Text date, time;
   if (fd >= 0) {
     platform::DosStamp stamp = platform::StampOf(st.st_mtime);
@@ -182,7 +185,7 @@ void CmdSize() {
     time = StampTime(stamp);
   }
   if (!vars::SetText(vars::kFileDate, date.view()) || !vars::SetText(vars::kFileTime, time.view()))
-    lang::Abort("16");
+    lang::Abort(lang::kVariableNotStored);
   if (fd >= 0) close(fd);
 }
 

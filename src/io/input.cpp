@@ -85,7 +85,7 @@ StringAnswer GetString() {
   RunEdit(ed);  // Esc leaves the default in the field: it is the answer
   EndField(ed);
   a.variable = engine::SubstitutedArg(2);
-  if (!vars::SetText(a.variable.view(), TrimBlanks(ed.text.view()).view())) lang::Abort("4");
+  if (!vars::SetText(a.variable.view(), TrimBlanks(ed.text.view()).view())) lang::Abort(lang::kResultNotStored);
   EndInput();
   g_editor.force_upper = false;
   return a;
@@ -101,7 +101,7 @@ bool ReadNumber(std::string_view text, double& value) {
 
 double NumberWordOrAbort(int n) {
   double v;
-  if (!ReadNumber(engine::SubstitutedArg(n).view(), v)) lang::Abort("49");
+  if (!ReadNumber(engine::SubstitutedArg(n).view(), v)) lang::Abort(lang::kNotANumber);
   return v;
 }
 
@@ -151,7 +151,7 @@ char GetCharacter() {
     Text named = UpperCase(engine::SubstitutedArg(4).view());
     if (named != "LC") variable = named;
   }
-  if (!vars::SetText(variable.view(), std::string_view(&key, 1))) lang::Abort("45");
+  if (!vars::SetText(variable.view(), std::string_view(&key, 1))) lang::Abort(lang::kKeyNotStored);
   return key;
 }
 
@@ -164,8 +164,8 @@ void CmdGetString() { GetString(); }
 void CmdGetNumber() {
   BeginInput();
   const int words = engine::ArgCount();
-  if (words < 3) lang::Abort("13");
-  if (words == 4) lang::Abort("58");
+  if (words < 3) lang::Abort(lang::kMissingWord);
+  if (words == 4) lang::Abort(lang::kGetNumberFourWords);
   double low = 0, high = 0;
   if (words >= 5) {
     low = NumberWordOrAbort(4);
@@ -174,7 +174,7 @@ void CmdGetNumber() {
     // taken literally they would refuse every entry.
     if (low > high) std::swap(low, high);
   }
-  const int decimals = words >= 6 ? engine::IntegerArg(6, "49") : 0;
+  const int decimals = words >= 6 ? engine::IntegerArg(6, lang::kNotANumber) : 0;
   const Text variable = engine::SubstitutedArg(2);
   const double default_value = vars::GetNumber(variable.view()).value;
   ShowPrompt(3);
@@ -192,7 +192,7 @@ void CmdGetNumber() {
     platform::WriteChar(7);  // refused: the bell, and the text stays for editing
   }
   EndField(ed);
-  if (!vars::SetNumber(variable.view(), value)) lang::Abort("4");
+  if (!vars::SetNumber(variable.view(), value)) lang::Abort(lang::kResultNotStored);
   EndInput();
 }
 
@@ -210,9 +210,9 @@ void CmdGotoC() {
 void CmdAsk() {
   const StringAnswer a = GetString();
   vars::TextLookup answer = vars::GetText(a.variable.view());
-  if (!answer.found_as_text) lang::Abort("11");
+  if (!answer.found_as_text) lang::Abort(lang::kAnswerNotText);
   vars::TextLookup fallback = vars::GetText(a.default_name.view());
-  if (!fallback.found_as_text) lang::Abort("12");
+  if (!fallback.found_as_text) lang::Abort(lang::kFallbackNotText);
   engine::JumpToEither(answer.value.view(), fallback.value.view());
 }
 
@@ -224,7 +224,7 @@ void CmdInkey() {
   int code = platform::ReadKey();
   if (code == 0) code = platform::ReadKey();  // an extended key: its scan code is the key
   const char key = static_cast<char>(code);
-  if (!vars::SetText(vars::kChar, std::string_view(&key, 1))) lang::Abort("45");
+  if (!vars::SetText(vars::kChar, std::string_view(&key, 1))) lang::Abort(lang::kKeyNotStored);
   const Text match = engine::ArgCount() >= 2 ? engine::SubstitutedArg(2) : Text();
   const bool matches = match.empty() || match == std::string_view(&key, 1);
   if (matches && engine::ArgCount() >= 3) engine::JumpToOutcome(engine::SubstitutedArg(3).view(), true);

@@ -15,6 +15,7 @@ struct OutcomeLabels {
   int switch_word = 0;       // the word whose "N" turns both jumps off; 0: none
   int label_word = 0;        // the word that names the failure label in place of error; 0: none
   int jump_words = 0;        // the words the line needs before it can jump at all
+  std::string_view failure = "fails";  // what the command does when it takes the error label
 };
 
 inline constexpr OutcomeLabels kCdOutcome{"/CD", "CDOK", "CDERROR", 3};
@@ -23,9 +24,9 @@ inline constexpr OutcomeLabels kRdOutcome{"/RD", "RDOK", "RDERROR", 3};
 inline constexpr OutcomeLabels kExistOutcome{"/EXIST", "EXISTOK", "EXISTERROR", 3};
 inline constexpr OutcomeLabels kRenameOutcome{"/RENAME", "RENAMEOK", "RENAMEERROR", 4};
 inline constexpr OutcomeLabels kEraseOutcome{"/ERASE", "ERASEOK", "ERASEERROR", 3};
-inline constexpr OutcomeLabels kFreeOutcome{"/FREE", "", "NOSPACE", 0, 4, 3};
+inline constexpr OutcomeLabels kFreeOutcome{"/FREE", "", "NOSPACE", 0, 4, 3, "finds less room than asked for"};
 inline constexpr OutcomeLabels kOpenOutcome{"/OPEN", "", "OPENERROR", 0, 6};
-inline constexpr OutcomeLabels kReadEndOutcome{"/READ", "", "EOF"};
+inline constexpr OutcomeLabels kReadEndOutcome{"/READ", "", "EOF", 0, 0, 0, "reaches the end of the file"};
 inline constexpr OutcomeLabels kReadOutcome{"/READ", "", "READERROR"};
 inline constexpr OutcomeLabels kSearchOutcome{"/SEARCH", "SEARCHOK", "SEARCHERROR"};
 

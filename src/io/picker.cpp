@@ -21,6 +21,7 @@
 #include "platform/dosfs.h"
 #include "platform/dosmatch.h"
 #include "platform/keyboard.h"
+#include "platform/keys.h"
 #include "platform/screen.h"
 #include "vars/results.h"
 #include "vars/store.h"
@@ -53,11 +54,12 @@ constexpr std::uint8_t kWindowAttr = 7, kHeaderAttr = 15;
 constexpr std::uint8_t kFileAttr = 7, kFileHighlight = 112;
 constexpr std::uint8_t kDirAttr = 15, kDirHighlight = 120;
 
-// Keys of the list (codes and scan codes as the keyboard gives them).
-constexpr int kCtrlC = 3, kCtrlD = 4, kCtrlE = 5, kEnter = 13, kCtrlQ = 17, kCtrlR = 18,
-              kCtrlS = 19, kCtrlW = 23, kCtrlX = 24, kCtrlZ = 26, kEsc = 27;
-constexpr int kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
-              kPgDn = 81;
+using platform::key::kEnter;
+using platform::key::kEsc;
+using namespace platform::scan;
+// Ctrl with a letter gives the letter's place in the alphabet.
+constexpr int kCtrlC = 3, kCtrlD = 4, kCtrlE = 5, kCtrlQ = 17, kCtrlR = 18, kCtrlS = 19,
+              kCtrlW = 23, kCtrlX = 24, kCtrlZ = 26;
 
 Text JoinDos(const Text& dir, std::string_view name) {
   Text t = dir;
@@ -77,7 +79,7 @@ Text LowerCase(std::string_view s) {
 // Size, stamp and kind of a host path; false unless a file or a directory.
 bool StatEntry(const std::string& path, PickEntry& e) {
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) return false;
+  if (!platform::StatHost(path, st)) return false;
   if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return false;
   e.is_dir = S_ISDIR(st.st_mode);
   e.size = static_cast<std::uint64_t>(st.st_size);
@@ -219,7 +221,7 @@ void JumpToInitial(PickCursor& c, const std::vector<PickEntry>& entries, char ke
 }  // namespace
 
 PickCode ReadDirectory(PickList& l, bool first_build) {
-  DIR* d = opendir(l.host_dir.c_str());
+  DIR* d = platform::OpenHostDir(l.host_dir);
   if (!d) return platform::IsDirectory(l.host_dir) ? PickCode::Critical : PickCode::PathNotFound;
   std::vector<PickEntry> files, dirs;
   while (dirent* de = readdir(d)) {
@@ -367,7 +369,7 @@ void CmdDir() {
   if (words >= 3) form = Text("$") + engine::SubstitutedArg(3).view();
   mask.truncate(kArgumentMax);
   form.truncate(kArgumentMax);
-  if (!vars::SetText(vars::kFileName, PickFile(mask.view(), form.view()).view())) lang::Abort("46");
+  if (!vars::SetText(vars::kFileName, PickFile(mask.view(), form.view()).view())) lang::Abort(lang::kFileNameNotStored);
 }
 
 }  // namespace io

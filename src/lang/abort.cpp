@@ -26,7 +26,7 @@ AbortHandler g_abort_handler = nullptr;  // the handler Abort calls; nullptr: th
 
 void SetAbortHandler(AbortHandler handler) { g_abort_handler = handler; }
 
-void Abort(std::string_view code) {
+void Abort(AbortCode code) {
   if (g_abort_handler) g_abort_handler(code);
   // A handler that returns would let the command go on with a value it
   // refused: end the run the plain way.
@@ -37,6 +37,14 @@ void FatalReadError(std::string_view host_path) {
   std::string msg = "vano: read error on " + std::string(host_path) + ": " + std::strerror(errno);
   platform::SnapshotEnd();
   std::fprintf(stderr, "%s\n", msg.c_str());
+  platform::Exit(1);
+}
+
+void FatalFileTooLarge(std::string_view host_path, std::uint64_t size) {
+  platform::SnapshotEnd();
+  std::fprintf(stderr, "vano: %.*s is too large for a script: %llu bytes, at most %llu\n",
+               static_cast<int>(host_path.size()), host_path.data(), static_cast<unsigned long long>(size),
+               static_cast<unsigned long long>(kScriptMax));
   platform::Exit(1);
 }
 

@@ -6,8 +6,10 @@
 // set one that returns to its own entry instead. A handler never returns.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
+#include "lang/abort_codes.h"
 #include "lang/script_file.h"
 #include "platform/text.h"
 
@@ -19,12 +21,16 @@ using AbortHandler = void (*)(std::string_view code);
 // writes the bare code on standard error and ends the process with 1.
 void SetAbortHandler(AbortHandler handler);
 
-// Ends the run with a fatal error code (a text of digits).
-[[noreturn]] void Abort(std::string_view code);
+// Ends the run with a fatal error code.
+[[noreturn]] void Abort(AbortCode code);
 
 // A read error on a script or message file: a diagnostic naming the file,
 // then the process ends with exit code 1.
 [[noreturn]] void FatalReadError(std::string_view host_path);
+// A script or message file too large for 32-bit line positions, found
+// before it is read: a diagnostic naming the file and its size, then the
+// process ends with exit code 1.
+[[noreturn]] void FatalFileTooLarge(std::string_view host_path, std::uint64_t size);
 
 // The message of a code in a message file ("VANO.ERR": one code and its
 // message per line, split with the blank whatever delimiter a script set):

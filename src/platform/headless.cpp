@@ -17,6 +17,7 @@
 
 #include "platform/backend.h"
 #include "platform/cp437.h"
+#include "platform/keys.h"
 #include "platform/process.h"
 #include "platform/screen.h"
 #include "platform/svg.h"
@@ -42,23 +43,6 @@ struct Headless {
 };
 
 Headless g_headless;
-
-struct NamedKey {
-  std::string_view name;  // upper case
-  int first;              // the code, or 0 for an extended key
-  int scan;               // the scan code of an extended key, -1 for none
-};
-
-constexpr NamedKey kNamedKeys[] = {
-    {"ENTER", 13, -1},   {"ESC", 27, -1},      {"TAB", 9, -1},       {"BS", 8, -1},
-    {"SPACE", 32, -1},   {"C-BS", 127, -1},    {"C-BREAK", 3, -1},   {"UP", 0, 72},
-    {"DOWN", 0, 80},     {"LEFT", 0, 75},      {"RIGHT", 0, 77},     {"HOME", 0, 71},
-    {"END", 0, 79},      {"PGUP", 0, 73},      {"PGDN", 0, 81},      {"INS", 0, 82},
-    {"DEL", 0, 83},      {"F1", 0, 59},        {"F2", 0, 60},        {"F3", 0, 61},
-    {"F4", 0, 62},       {"F5", 0, 63},        {"F6", 0, 64},        {"F7", 0, 65},
-    {"F8", 0, 66},       {"F9", 0, 67},        {"F10", 0, 68},       {"C-LEFT", 0, 115},
-    {"C-RIGHT", 0, 116}, {"C-HOME", 0, 119},   {"C-END", 0, 117},
-};
 
 std::string AsciiUpper(std::string_view s) {
   std::string r(s);
@@ -153,16 +137,15 @@ bool ParseKeys(std::string_view s, std::string& error) {
       push(up[2] - 'A' + 1);
       continue;
     }
-    bool found = false;
-    for (const NamedKey& k : kNamedKeys) {
-      if (k.name == up) {
-        push(k.first);
-        if (k.scan >= 0) push(k.scan);
-        found = true;
-        break;
-      }
+    if (up.size() == 3 && up[0] == 'A' && up[1] == '-' && AltScan(up[2]) >= 0) {
+      push(0);
+      push(AltScan(up[2]));
+      continue;
     }
-    if (!found) {
+    if (const NamedKey* k = FindNamedKey(up)) {
+      push(k->code);
+      if (k->scan >= 0) push(k->scan);
+    } else {
       error = "VANO_KEYS: unknown key <" + std::string(inner) + ">";
       return false;
     }
@@ -327,7 +310,9 @@ bool StartHeadless(std::string& error) {
     bool exists = access(path.c_str(), F_OK) == 0;
     std::string dir = path.substr(0, path.find_last_of('/') + 1);
     if (dir.empty()) dir = ".";
-    if (exists ? access(path.c_str(), W_OK) != 0 : access(dir.c_str(), W_OK | X_OK) != 0) {
+    // A file left by an earlier run is emptied now, so that its snapshots
+    // never pass for this run's, even if this run writes none.
+    if (exists ? truncate(path.c_str(), 0) != 0 : access(dir.c_str(), W_OK | X_OK) != 0) {
       error = "VANO_SCREEN_DUMP: cannot write " + path + ": " + std::strerror(errno);
       return false;
     }

@@ -5,34 +5,13 @@
 #include <cstdint>
 
 #include "platform/cp437.h"
+#include "platform/keys.h"
 
 namespace platform {
 
 namespace {
 
-// Scan codes of the extended keys (the same numbers as the headless key names).
-enum Scan : int {
-  kShiftTab = 15,
-  kF1 = 59, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10,
-  kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
-  kPgDn = 81, kIns = 82, kDel = 83,
-  kCtrlLeft = 115, kCtrlRight = 116, kCtrlEnd = 117, kCtrlHome = 119,
-  kF11 = 133, kF12 = 134,
-};
-
-// Alt with a letter or digit: the scan code of that key's place on the
-// keyboard, as a PC gives it after a 0 (terminals send Esc and the key).
-int AltScan(char c) {
-  static constexpr std::string_view kRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-  static constexpr int kFirst[] = {16, 30, 44};
-  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  for (int r = 0; r < 3; ++r)
-    if (std::size_t i = kRows[r].find(c); i != std::string_view::npos)
-      return kFirst[r] + static_cast<int>(i);
-  if (c >= '1' && c <= '9') return 120 + (c - '1');
-  if (c == '0') return 129;
-  return -1;
-}
+using namespace scan;
 
 struct BuiltIn {
   std::string_view bytes;
@@ -59,7 +38,7 @@ constexpr BuiltIn kBuiltIn[] = {
     {"\033[1;5D", 0, kCtrlLeft},  {"\033[5D", 0, kCtrlLeft},  {"\033Od", 0, kCtrlLeft},
     {"\033[1;5C", 0, kCtrlRight}, {"\033[5C", 0, kCtrlRight}, {"\033Oc", 0, kCtrlRight},
     {"\033[1;5H", 0, kCtrlHome},  {"\033[7^", 0, kCtrlHome},  {"\033[1;5F", 0, kCtrlEnd},
-    {"\033[8^", 0, kCtrlEnd},  {"\033[Z", 0, kShiftTab},  {"\033OM", 13, -1},
+    {"\033[8^", 0, kCtrlEnd},  {"\033[Z", 0, kShiftTab},  {"\033OM", key::kEnter, -1},
     {"\033[23~", 0, kF11},     {"\033[24~", 0, kF12},
 };
 
@@ -75,19 +54,19 @@ constexpr DecodedKey kNeedMore{KeyStatus::NeedMore, 0, 0, -1};
 // that key; ESC before anything else is the Esc key, and the next byte is a
 // key of its own.
 DecodedKey UnknownEscape(std::string_view b, bool final) {
-  if (b.size() == 1) return final ? Key(1, 27) : kNeedMore;
+  if (b.size() == 1) return final ? Key(1, key::kEsc) : kNeedMore;
   if (b[1] == 'O') {
     if (b.size() >= 3) return {KeyStatus::Ignored, 3, 0, -1};
     return final ? Key(2, 0, AltScan('O')) : kNeedMore;
   }
   if (int scan = AltScan(b[1]); scan >= 0) return Key(2, 0, scan);
-  if (b[1] != '[') return Key(1, 27);
+  if (b[1] != '[') return Key(1, key::kEsc);
   for (std::size_t i = 2; i < b.size(); ++i) {
     auto c = static_cast<std::uint8_t>(b[i]);
     if (c >= 0x40 && c <= 0x7E) return {KeyStatus::Ignored, i + 1, 0, -1};
-    if (c < 0x20 || c > 0x3F) return Key(1, 27);  // not a CSI sequence after all
+    if (c < 0x20 || c > 0x3F) return Key(1, key::kEsc);  // not a CSI sequence after all
   }
-  return final ? Key(1, 27) : kNeedMore;
+  return final ? Key(1, key::kEsc) : kNeedMore;
 }
 
 }  // namespace
@@ -123,8 +102,8 @@ DecodedKey DecodeKey(std::string_view b, const std::vector<KeySequence>& table, 
     if (prefix && !final) return kNeedMore;
     return UnknownEscape(b, final);
   }
-  if (first == 127 || first == 8) return Key(1, 8);  // Backspace, whichever byte
-  if (first == 0) return Key(1, 0, 3);               // Ctrl-@, as a PC gives it
+  if (first == key::kCtrlBackspace || first == key::kBackspace) return Key(1, key::kBackspace);  // Backspace, whichever byte
+  if (first == 0) return Key(1, 0, kCtrlAt);         // Ctrl-@, as a PC gives it
   if (first < 0x80) return Key(1, first);
   std::size_t n = Utf8Length(first);
   if (n > b.size() && !final) {

@@ -25,7 +25,7 @@ std::uint8_t AttributeArg(int n) {
   Text word = SubstitutedArg(n);
   if (word.empty()) return platform::Attr();
   std::optional<std::int32_t> v = vars::ParsePlainInteger(word.view());
-  if (!v) lang::Abort("46");
+  if (!v) lang::Abort(lang::kBoxColourNotNumber);
   return static_cast<std::uint8_t>(*v);
 }
 
@@ -38,12 +38,11 @@ void DrawBox(int left, int top, int right, int bottom, std::uint8_t frame_attr,
 }
 
 void CmdBox() {
-  if (ArgCount() < 5) lang::Abort("13");
   // Read in this order so that the first bad word decides the code.
-  const std::uint8_t left = static_cast<std::uint8_t>(IntegerArg(2, "25"));
-  const std::uint8_t top = static_cast<std::uint8_t>(IntegerArg(3, "24"));
-  const std::uint8_t right = static_cast<std::uint8_t>(IntegerArg(4, "25"));
-  const std::uint8_t bottom = static_cast<std::uint8_t>(IntegerArg(5, "24"));
+  const std::uint8_t left = static_cast<std::uint8_t>(IntegerArg(2, lang::kBoxColumnNotNumber));
+  const std::uint8_t top = static_cast<std::uint8_t>(IntegerArg(3, lang::kBoxRowNotNumber));
+  const std::uint8_t right = static_cast<std::uint8_t>(IntegerArg(4, lang::kBoxColumnNotNumber));
+  const std::uint8_t bottom = static_cast<std::uint8_t>(IntegerArg(5, lang::kBoxRowNotNumber));
   const std::uint8_t frame_attr = AttributeArg(6);
   const std::uint8_t title_attr = AttributeArg(7);
   const Text title = ArgCount() >= 8 ? SubstitutedArg(8) : Text();
@@ -56,7 +55,7 @@ void CmdFrame() {
       platform::SetFrameSet(g_presentation.saved_frame);
       return;
     }
-    lang::Abort("13");
+    lang::Abort(lang::kMissingWord);
   }
   // Words 2 to 7 in the order of the frame set's fields; an empty word gives a blank.
   std::uint8_t ch[6];

@@ -90,8 +90,8 @@ int DaysInMonth(int year, int month) {
 
 void CmdCal() {
   int row = 1, col = 40;
-  if (ArgCount() >= 2) row = IntegerArg(2, "41");
-  if (ArgCount() >= 3) col = IntegerArg(3, "42");
+  if (ArgCount() >= 2) row = IntegerArg(2, lang::kCalendarRowNotNumber);
+  if (ArgCount() >= 3) col = IntegerArg(3, lang::kCalendarColumnNotNumber);
   // Far-off positions are only clipped; keep them far off without overflow.
   row = std::clamp(row, -100, 200);
   col = std::clamp(col, -100, 200);

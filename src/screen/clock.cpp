@@ -47,7 +47,7 @@ void StartClock() {
     g_clock.installed.store(platform::GetTickHook() == ClockTick);
   }
   g_clock.running.store(g_clock.installed.load());
-  if (!g_clock.running.load()) lang::Abort("39");
+  if (!g_clock.running.load()) lang::Abort(lang::kClockNotStarted);
 }
 
 }  // namespace
@@ -79,22 +79,21 @@ void ClockTick(std::uint32_t ticks) {
 }
 
 void CmdClock() {
-  if (ArgCount() < 2) lang::Abort("13");
   const Text word = platform::UpperCase(Arg(2).view());
   if (word == "OFF") {
     g_clock.running.store(false);  // the last time drawn stays on the screen
   } else if (word == "ON") {
     const std::uint32_t p = g_clock.position.load();
     int row = PositionRow(p), col = PositionCol(p);
-    if (ArgCount() >= 3) row = IntegerArg(3, "37");
-    if (ArgCount() >= 4) col = IntegerArg(4, "38");
+    if (ArgCount() >= 3) row = IntegerArg(3, lang::kClockRowNotNumber);
+    if (ArgCount() >= 4) col = IntegerArg(4, lang::kClockColumnNotNumber);
     g_clock.position.store(PackPosition(row, col));
     StartClock();
   } else if (word == "STD") {
     g_clock.position.store(PackPosition(1, 70));
     StartClock();
   } else {
-    lang::Abort("40");
+    lang::Abort(lang::kClockWordUnknown);
   }
 }
 

@@ -197,7 +197,7 @@ int RunCode(std::string_view word, const CodeWords& text, int k) {
     case Action::GoTo: {
       std::optional<std::int32_t> col = SubstitutedIntegerWord(text, k + 1);
       std::optional<std::int32_t> line = SubstitutedIntegerWord(text, k + 2);
-      if (!col || !line) lang::Abort("29");
+      if (!col || !line) lang::Abort(lang::kGoNotNumber);
       platform::GotoXY(*col, *line);
       p.line_counter = 0;
       break;

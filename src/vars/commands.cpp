@@ -18,15 +18,14 @@ namespace vars {
 
 void CmdSet() {
   Text name = engine::SubstitutedArg(2);
-  if (!SetText(name.view(), engine::SubstitutedArg(3).view())) lang::Abort("8");
+  if (!SetText(name.view(), engine::SubstitutedArg(3).view())) lang::Abort(lang::kSetNotStored);
 }
 
 // A failed evaluation stores its value all the same: 0, or a date's day number.
 void CmdMath() {
-  if (engine::ArgCount() < 3) lang::Abort("13");
   Text name = engine::SubstitutedArg(2);
   EvalResult r = EvaluateExpression(engine::SubstitutedArg(3).view());
-  if (!SetNumber(name.view(), r.value)) lang::Abort("21");
+  if (!SetNumber(name.view(), r.value)) lang::Abort(lang::kMathNotStored);
 }
 
 void CmdIncDec() {
@@ -37,19 +36,18 @@ void CmdIncDec() {
   }
   Text name = engine::SubstitutedArg(2);
   NumberLookup v = GetNumber(name.view());
-  if (v.found && !v.is_number) lang::Abort("22");
+  if (v.found && !v.is_number) lang::Abort(lang::kStepOfText);
   if (engine::CommandWord() == "/DEC") step = -step;
   SetNumber(name.view(), v.value + step);
 }
 
 void CmdSubst() {
-  if (engine::ArgCount() < 5) lang::Abort("13");
   Text source = engine::SubstitutedArg(3);
   Text find = engine::SubstitutedArg(4);
   Text replacement = engine::SubstitutedArg(5);
   int start = 1;
   if (engine::ArgCount() >= 6) {
-    start = std::max(engine::IntegerArg(6, "26"), 1);
+    start = std::max(engine::IntegerArg(6, lang::kSubstStartNotNumber), 1);
   }
   std::size_t found = std::string_view::npos;
   if (!find.empty() && static_cast<std::size_t>(start) <= source.size())
@@ -62,8 +60,8 @@ void CmdSubst() {
     result += source.view().substr(found + find.size());
     source = result;
   }
-  if (!SetNumber(kStrPos, p)) lang::Abort("16");
-  if (!SetText(engine::SubstitutedArg(2).view(), source.view())) lang::Abort("4");
+  if (!SetNumber(kStrPos, p)) lang::Abort(lang::kVariableNotStored);
+  if (!SetText(engine::SubstitutedArg(2).view(), source.view())) lang::Abort(lang::kResultNotStored);
 }
 
 void CmdClear() {

@@ -60,17 +60,17 @@ int EvaluateCondition(std::string_view condition, CaseMode mode) {
   std::optional<Op> op = FindOperator(op_word.view());
   if (op == Op::And || op == Op::Or) {
     Text left = engine::ScriptWord(inner, 1);
-    if (!IsParenthesised(left)) lang::Abort("17");
+    if (!IsParenthesised(left)) lang::Abort(lang::kNoSuchOperator);
     int l = EvaluateCondition(left.view(), mode);
     if (op == Op::Or && l == 1) return 1;
     if (op == Op::And && l == 0) return 0;
     Text right = engine::ScriptWord(inner, 3);
-    if (!IsParenthesised(right)) lang::Abort("17");
+    if (!IsParenthesised(right)) lang::Abort(lang::kNoSuchOperator);
     return EvaluateCondition(right.view(), mode);
   }
   Text left = Substitute(engine::ScriptWord(inner, 1).view());
   Text right = Substitute(engine::ScriptWord(inner, 3).view());
-  if (!op) lang::Abort("17");
+  if (!op) lang::Abort(lang::kNoSuchOperator);
   if (mode == CaseMode::IgnoreCase) {
     platform::UpperCaseInPlace(left);
     platform::UpperCaseInPlace(right);

@@ -65,7 +65,7 @@ std::optional<InlineFunction> FunctionAt(std::string_view text, std::size_t pos)
 // not a number.
 double Number(const Text& arg) {
   EvalResult r = EvaluateExpression(arg.view());
-  if (r.status != 1) lang::Abort("49");
+  if (r.status != 1) lang::Abort(lang::kNotANumber);
   return r.value;
 }
 // Start, count and position: truncated toward zero, held in 16 bits.

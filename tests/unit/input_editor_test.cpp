@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/keys.h"
+
 namespace {
 
 // Keys as the keyboard gives them: characters as their codes, extended keys
@@ -17,9 +19,10 @@ struct Keys {
   Keys(std::initializer_list<int> raw) : codes(raw) {}
 };
 
-const Keys kLeft{0, 75}, kRight{0, 77}, kHome{0, 71}, kEnd{0, 79}, kIns{0, 82}, kDel{0, 83},
-    kCtrlLeft{0, 115}, kCtrlRight{0, 116}, kCtrlHome{0, 119}, kCtrlEnd{0, 117}, kF1{0, 59},
-    kUp{0, 72};
+namespace scan = platform::scan;
+const Keys kLeft{0, scan::kLeft}, kRight{0, scan::kRight}, kHome{0, scan::kHome}, kEnd{0, scan::kEnd},
+    kIns{0, scan::kIns}, kDel{0, scan::kDel}, kCtrlLeft{0, scan::kCtrlLeft}, kCtrlRight{0, scan::kCtrlRight},
+    kCtrlHome{0, scan::kCtrlHome}, kCtrlEnd{0, scan::kCtrlEnd}, kF1{0, scan::kF1}, kUp{0, scan::kUp};
 
 struct EditCase {
   std::string name;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/keys.h"
+
 namespace {
 
 io::PickEntry Entry(std::string shown, bool is_dir, std::uint64_t size,
@@ -80,28 +82,29 @@ TEST_P(PickKeys, HighlightAndScrolling) {
 }
 
 using io::PickStep;
+namespace scan = platform::scan;
 
 INSTANTIATE_TEST_SUITE_P(
     Picker, PickKeys,
     ::testing::Values(
-        KeyCase{"Down", 5, 0, {0, 80}, 1, 0, PickStep::None},
+        KeyCase{"Down", 5, 0, {0, scan::kDown}, 1, 0, PickStep::None},
         KeyCase{"CtrlXAndCtrlZ", 5, 0, {24, 26}, 2, 0, PickStep::None},
-        KeyCase{"DownStopsAtLast", 3, 2, {0, 80}, 2, 0, PickStep::None},
-        KeyCase{"Up", 5, 3, {0, 72}, 2, 0, PickStep::None},
+        KeyCase{"DownStopsAtLast", 3, 2, {0, scan::kDown}, 2, 0, PickStep::None},
+        KeyCase{"Up", 5, 3, {0, scan::kUp}, 2, 0, PickStep::None},
         KeyCase{"CtrlEAndCtrlW", 5, 3, {5, 23}, 1, 0, PickStep::None},
-        KeyCase{"UpStopsAtFirst", 5, 0, {0, 72}, 0, 0, PickStep::None},
-        KeyCase{"DownScrollsAtBottom", 30, 19, {0, 80}, 20, 1, PickStep::None},
+        KeyCase{"UpStopsAtFirst", 5, 0, {0, scan::kUp}, 0, 0, PickStep::None},
+        KeyCase{"DownScrollsAtBottom", 30, 19, {0, scan::kDown}, 20, 1, PickStep::None},
         KeyCase{"UpScrollsAtTop", 30, 25, std::vector<int>(21, 5), 4, 4, PickStep::None},
-        KeyCase{"PgDn", 50, 0, {0, 81}, 20, 20, PickStep::None},
+        KeyCase{"PgDn", 50, 0, {0, scan::kPgDn}, 20, 20, PickStep::None},
         KeyCase{"CtrlCIsPgDn", 50, 0, {3, 3}, 40, 30, PickStep::None},
-        KeyCase{"PgUp", 50, 45, {0, 73}, 25, 6, PickStep::None},
+        KeyCase{"PgUp", 50, 45, {0, scan::kPgUp}, 25, 6, PickStep::None},
         KeyCase{"CtrlRIsPgUp", 50, 5, {18}, 0, 0, PickStep::None},
-        KeyCase{"Home", 50, 45, {0, 71}, 0, 0, PickStep::None},
-        KeyCase{"End", 50, 0, {0, 79}, 49, 30, PickStep::None},
+        KeyCase{"Home", 50, 45, {0, scan::kHome}, 0, 0, PickStep::None},
+        KeyCase{"End", 50, 0, {0, scan::kEnd}, 49, 30, PickStep::None},
         KeyCase{"CtrlQCtrlRFirst", 50, 45, {17, 18}, 0, 0, PickStep::None},
         KeyCase{"CtrlQCLast", 50, 0, {17, 'c'}, 49, 30, PickStep::None},
-        KeyCase{"LeftRightOneColumn", 5, 2, {0, 75, 0, 77, 19, 4}, 2, 0, PickStep::None},
-        KeyCase{"F1Nothing", 5, 2, {0, 59}, 2, 0, PickStep::None},
+        KeyCase{"LeftRightOneColumn", 5, 2, {0, scan::kLeft, 0, scan::kRight, 19, 4}, 2, 0, PickStep::None},
+        KeyCase{"F1Nothing", 5, 2, {0, scan::kF1}, 2, 0, PickStep::None},
         KeyCase{"EnterChooses", 5, 2, {13}, 2, 0, PickStep::Choose},
         KeyCase{"EscCancels", 5, 2, {27}, 2, 0, PickStep::Cancel},
         KeyCase{"EmptyListEnterDoesNothing", 0, 0, {13}, 0, 0, PickStep::None}),

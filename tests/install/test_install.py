@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""The installation: "cmake --install" into a fresh prefix puts every file
+where it belongs, and a script of one's own runs from there as the manual
+page tells (a link named after the script, the prefix's bin on PATH)."""
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+
+EXPECTED = [
+    "bin/vano",
+    "bin/vano-scramble",
+    "bin/vano-test",
+    "share/doc/vano/README.md",
+    "share/doc/vano/LANGUAGE.md",
+    "share/doc/vano/HOWTO.md",
+    "share/doc/vano/examples/DEMO.SCR",
+    "share/doc/vano/examples/SETUP.SCR",
+    "share/doc/vano/examples/SHOW.SCR",
+    "share/doc/vano/examples/MENU.SCR",
+    "share/man/man1/vano.1",
+]
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--cmake", required=True)
+    ap.add_argument("--build", required=True)
+    a = ap.parse_args()
+    failures = []
+    with tempfile.TemporaryDirectory(prefix="vano-install-") as tmp:
+        prefix = os.path.join(tmp, "prefix")
+        r = subprocess.run([a.cmake, "--install", a.build, "--prefix", prefix],
+                           capture_output=True, text=True)
+        if r.returncode != 0:
+            print("FAIL: cmake --install failed:\n" + r.stdout + r.stderr)
+            return 1
+        expected = list(EXPECTED)
+        if os.path.exists(os.path.join(a.build, "VANO.ERR")):
+            expected.append("bin/VANO.ERR")
+        for rel in expected:
+            if not os.path.isfile(os.path.join(prefix, rel)):
+                failures.append("not installed: " + rel)
+        for rel in ("bin/vano", "bin/vano-scramble", "bin/vano-test"):
+            if not os.access(os.path.join(prefix, rel), os.X_OK):
+                failures.append("not executable: " + rel)
+
+        # A script of one's own, in a directory of its own.
+        work = os.path.join(tmp, "work")
+        os.mkdir(work)
+        with open(os.path.join(work, "hello.scr"), "w") as f:
+            f.write('/SET NAME "you"\n/GETS NAME NAME "Your name?" 20\nHello, %NAME!\n')
+        os.symlink(os.path.join(prefix, "bin", "vano"), os.path.join(work, "hello"))
+        env = {k: v for k, v in os.environ.items() if not k.startswith("VANO_")}
+        env["PATH"] = os.path.join(prefix, "bin") + os.pathsep + env.get("PATH", "")
+        env["VANO_TERM"] = "headless"
+        env["VANO_KEYS"] = "Anna<Enter>"
+        r = subprocess.run(["./hello"], cwd=work, env=env, capture_output=True, text=True,
+                           stdin=subprocess.DEVNULL, timeout=60)
+        if r.returncode != 0 or "Hello, Anna!" not in r.stdout:
+            failures.append("the installed interpreter did not run hello.scr: exit %d\n%s%s"
+                            % (r.returncode, r.stdout, r.stderr))
+
+        # The installed scrambler and case runner work with the installed
+        # interpreter.
+        subprocess.run([os.path.join(prefix, "bin", "vano-scramble"), os.path.join(work, "hello.scr"),
+                        os.path.join(work, "secret.scr")], check=True)
+        with open(os.path.join(work, "secret.case"), "w") as f:
+            f.write("=== copy secret.scr TEST.SCR\n=== env\nVANO_KEYS=Bert<Enter>\n"
+                    "=== expect screen\nYour name? Bert\nHello, Bert!\n")
+        r = subprocess.run([os.path.join(prefix, "bin", "vano-test"), os.path.join(work, "secret.case")],
+                           env=env, capture_output=True, text=True, timeout=120)
+        if r.returncode != 0:
+            failures.append("vano-test on the scrambled copy failed:\n" + r.stdout + r.stderr)
+    for f in failures:
+        print("FAIL: " + f)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
