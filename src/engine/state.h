@@ -38,6 +38,7 @@ struct RunState {
   bool aborting = false;    // an abort is under way: its lines stay on the screen
   char delimiter = ' ';     // the word delimiter of script lines; a blank unless "/PARSE" set another
   Text command_tail;        // what followed the program's name on the command line
+  std::string abort_note;   // more about an abort for standard error (which script was missing)
 };
 
 extern RunState g_run;

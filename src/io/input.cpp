@@ -13,9 +13,9 @@
 
 #include "engine/args.h"
 #include "io/editor.h"
+#include "platform/cells.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
-#include "platform/screen.h"
 #include "screen/display.h"
 #include "vars/results.h"
 #include "vars/evaluator.h"

@@ -17,12 +17,12 @@
 #include <cstdio>
 
 #include "engine/args.h"
+#include "platform/cells.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "platform/dosmatch.h"
 #include "platform/keyboard.h"
 #include "platform/keys.h"
-#include "platform/screen.h"
 #include "vars/results.h"
 #include "vars/store.h"
 #include "vars/substitute.h"

@@ -62,6 +62,7 @@ void InitProcess(int argc, char** argv) {
   char resolved[4096];
   if (realpath(dir.c_str(), resolved)) dir = resolved;
   g_process.program_host_dir = dir;
+  if (realpath("/proc/self/exe", resolved)) g_process.program_file = resolved;
 
   std::string cp = Utf8ToCp437(base);
   std::size_t dot = cp.rfind('.');

@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen.h"
+#include "platform/cells.h"
 #include "platform/text.h"
 
 namespace platform {
 
 struct ProcessInfo {
-  std::string program_host_dir;  // the program file's directory (host path)
+  std::string program_host_dir;  // the program file's directory (host path), as it was named
+  std::string program_file;      // the program file itself, links followed (host path)
   Text program_base;             // the program file's name without directory and extension, upper-cased
   Text script_name;              // that name with the extension "SCR"
   std::vector<std::string> args; // the command line words after the program name

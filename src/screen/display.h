@@ -10,10 +10,13 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/screen.h"
+#include "platform/cells.h"
 #include "platform/text.h"
 
 namespace screen {
+
+// The version "/VERSION" shows and "vano --version" prints.
+inline constexpr std::string_view kVersion = "1.10a";
 
 using platform::Text;
 
