@@ -7,12 +7,13 @@
 #include <functional>
 
 #include "engine/control.h"
+#include "engine/run.h"
 #include "engine/trace.h"
 #include "io/environment.h"
+#include "platform/cells.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "platform/process.h"
-#include "platform/screen.h"
 #include "vars/numbers.h"
 #include "vars/store.h"
 #include "vars/substitute.h"
@@ -24,6 +25,19 @@ EngineState g_engine;
 namespace {
 
 void ClearRow24() { platform::DirectWrite(24, 1, std::string(80, ' '), 7); }
+
+// Aborts with "31", noting for standard error which name was looked for
+// and where; the program run under its own name without a VANO.SCR adds
+// how to run a script.
+[[noreturn]] void ScriptNotFound(std::string_view name) {
+  g_run.abort_note = "vano: no script " + platform::Cp437ToUtf8(name) +
+                     " in the current directory, the program's directory or PATH";
+  if (g_engine.level == 0 && platform::g_process.program_base == "VANO") g_run.abort_note += "\n\n" + UsageText();
+  // Nothing is loading: the "Please Wait" of the opening would stay on the
+  // screen the run leaves behind.
+  ClearRow24();
+  lang::Abort(lang::kScriptNotFound);
+}
 
 // The file name part of a DOS or host path.
 std::string_view BaseName(std::string_view p) {
@@ -105,7 +119,7 @@ void OpenScriptAt(std::string_view name, const std::string* found) {
   std::optional<std::string> searched;
   if (!found) {
     searched = SearchFile(name);
-    if (!searched) lang::Abort(lang::kScriptNotFound);
+    if (!searched) ScriptNotFound(name);
     found = &*searched;
   }
   e.script_host = *found;
@@ -121,7 +135,7 @@ void OpenScriptAt(std::string_view name, const std::string* found) {
   if (e.level == 0) e.top_name = e.script_name;
   e.subs = std::make_unique<SubroutineStack>();
   e.scrambled = e.file.marker;
-  GetLabel();
+  BuildLabelIndex();
   ClearRow24();
 }
 
@@ -227,7 +241,7 @@ const LabelEntry* Earlier(const LabelEntry* a, const LabelEntry* b) {
 
 }  // namespace
 
-void GetLabel() {
+void BuildLabelIndex() {
   EngineState& e = g_engine;
   LabelIndex& index = e.labels[e.level];
   index = LabelIndex{};
@@ -239,6 +253,7 @@ void GetLabel() {
   for (;;) {
     const std::uint32_t at = pos;
     if (!lang::NextLine(e.file, pos, e.scrambled, line)) break;
+    platform::PollExitSignal();
     if (!line.empty() && line[0] == ':') index.entries.push_back({at, pos, LabelHash(LabelText(line).view())});
   }
   e.file.pos = e.file.start;
@@ -287,7 +302,7 @@ void CallScript() {
   if (!n.empty() && n[0] == '/') n.remove_prefix(1);
   Text called = WithDefaultExtension(n);
   auto found = SearchFile(called.view());
-  if (!found) lang::Abort(lang::kScriptNotFound);
+  if (!found) ScriptNotFound(called.view());
   int args = g_run.word_count - 1;
   Text prefix(n.substr(0, n.find('.')));
   if (args > 0) {

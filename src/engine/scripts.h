@@ -23,7 +23,9 @@ void OpenScript(std::string_view name);
 void ReadLine();
 // The running script's bytes changed: no line is prepared any more.
 void ForgetPreparedLines();
-void GetLabel();
+// Builds the label index of the running script: every line that begins
+// with ":", trimmed and upper-cased, with the position after it.
+void BuildLabelIndex();
 bool LookupLabel(std::string_view a, std::string_view b);
 // The text of an indexed label, read again from the bytes it came from.
 Text EntryText(const LabelIndex& index, const LabelEntry& entry);

@@ -57,6 +57,7 @@ struct RunState {
   lang::Words words;        // the words of the current line, split once by the dispatcher
   bool words_split = false; // words belong to the current line as it stands
   PreparedLine* prepared = nullptr;       // the script line the current line is, as read
+  std::string abort_note;   // more about an abort for standard error (which script was missing)
 };
 
 extern RunState g_run;

@@ -27,8 +27,8 @@ std::string_view FileName(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-// The number of the line that starts at pos in the running script (1 for
-// the first line; one past the last line at the end of the file).
+}  // namespace
+
 int LineNumberAt(std::uint32_t pos) {
   TraceState& t = g_trace;
   const ScriptFile& f = g_engine.file;
@@ -44,6 +44,8 @@ int LineNumberAt(std::uint32_t pos) {
   auto it = std::upper_bound(t.line_starts.begin(), t.line_starts.end(), pos);
   return static_cast<int>(it - t.line_starts.begin());
 }
+
+namespace {
 
 std::string Place(int line) {
   return platform::Cp437ToUtf8(FileName(g_engine.script_name.view())) + ":" + std::to_string(line);

@@ -17,12 +17,13 @@
 #include <cstdio>
 
 #include "engine/args.h"
+#include "platform/cells.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "platform/dosmatch.h"
 #include "platform/keyboard.h"
 #include "platform/keys.h"
-#include "platform/screen.h"
+#include "vars/results.h"
 #include "vars/store.h"
 #include "vars/substitute.h"
 
@@ -78,7 +79,7 @@ Text LowerCase(std::string_view s) {
 // Size, stamp and kind of a host path; false unless a file or a directory.
 bool StatEntry(const std::string& path, PickEntry& e) {
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) return false;
+  if (!platform::StatHost(path, st)) return false;
   if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return false;
   e.is_dir = S_ISDIR(st.st_mode);
   e.size = static_cast<std::uint64_t>(st.st_size);
@@ -220,7 +221,7 @@ void JumpToInitial(PickCursor& c, const std::vector<PickEntry>& entries, char ke
 }  // namespace
 
 PickCode ReadDirectory(PickList& l, bool first_build) {
-  DIR* d = opendir(l.host_dir.c_str());
+  DIR* d = platform::OpenHostDir(l.host_dir);
   if (!d) return platform::IsDirectory(l.host_dir) ? PickCode::Critical : PickCode::PathNotFound;
   std::vector<PickEntry> files, dirs;
   while (dirent* de = readdir(d)) {
@@ -368,7 +369,7 @@ void CmdDir() {
   if (words >= 3) form = Text("$") + engine::SubstitutedArg(3).view();
   mask.truncate(kArgumentMax);
   form.truncate(kArgumentMax);
-  if (!vars::SetText("FILENAME", PickFile(mask.view(), form.view()).view())) lang::Abort(lang::kFileNameNotStored);
+  if (!vars::SetText(vars::kFileName, PickFile(mask.view(), form.view()).view())) lang::Abort(lang::kFileNameNotStored);
 }
 
 }  // namespace io

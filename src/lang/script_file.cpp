@@ -10,11 +10,13 @@
 
 #include "lang/abort.h"
 #include "platform/cp437.h"
+#include "platform/dosfs.h"
+#include "platform/process.h"
 
 namespace lang {
 
 bool LoadScriptFile(const std::string& host_path, ScriptFile& out) {
-  int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = platform::OpenHost(host_path, O_RDONLY | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return false;
   // Refused before it is read: a file whose positions would not fit.
   struct stat st;
@@ -27,6 +29,7 @@ bool LoadScriptFile(const std::string& host_path, ScriptFile& out) {
   if (sized && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
   char buf[65536];
   for (;;) {
+    platform::PollExitSignal();  // a script on an endless file is read until a stop request
     ssize_t n = read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -51,7 +54,7 @@ bool LoadScriptFile(const std::string& host_path, ScriptFile& out) {
   out.marker = platform::UpperCase(first) == "/VANO";
   // A scrambled script is bytes, never UTF-8: its scrambled lines may
   // happen to look like UTF-8.
-  out.utf8 = bom || (!out.marker && platform::LooksLikeUtf8(bytes));
+  out.utf8 = bom || (!out.marker && platform::LinesLookLikeUtf8(bytes));
   out.text = std::make_shared<const std::string>(std::move(bytes));
   return true;
 }
@@ -110,7 +113,7 @@ bool NextLine(std::string_view b, bool utf8, std::uint32_t& pos, bool scrambled,
   if (scrambled) {
     line = Unscramble(raw);
   } else if (utf8) {
-    line = Text(platform::Utf8ToCp437(raw));
+    line = Text(platform::Utf8LineToCp437(raw));
   } else {
     line = Text(raw);
   }

@@ -16,10 +16,10 @@
 #include <chrono>
 
 #include "platform/backend.h"
+#include "platform/cells.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "platform/process.h"
-#include "platform/screen.h"
 #include "platform/svg.h"
 #include "platform/timing.h"
 
@@ -310,7 +310,9 @@ bool StartHeadless(std::string& error) {
     bool exists = access(path.c_str(), F_OK) == 0;
     std::string dir = path.substr(0, path.find_last_of('/') + 1);
     if (dir.empty()) dir = ".";
-    if (exists ? access(path.c_str(), W_OK) != 0 : access(dir.c_str(), W_OK | X_OK) != 0) {
+    // A file left by an earlier run is emptied now, so that its snapshots
+    // never pass for this run's, even if this run writes none.
+    if (exists ? truncate(path.c_str(), 0) != 0 : access(dir.c_str(), W_OK | X_OK) != 0) {
       error = "VANO_SCREEN_DUMP: cannot write " + path + ": " + std::strerror(errno);
       return false;
     }
