@@ -78,7 +78,7 @@ TextForm FormOfBlock(std::string_view block, bool cut, TextForm fallback) {
         }
       }
     }
-    form.utf8 = platform::LooksLikeUtf8(block);
+    form.utf8 = platform::LinesLookLikeUtf8(block);
   }
   const std::size_t end = block.find_first_of("\r\n");
   if (end != std::string_view::npos) form.lf = block[end] == '\n';
@@ -111,6 +111,12 @@ std::string FirstBlock(const std::string& host, bool& cut) {
 }
 
 }  // namespace
+
+TextForm FormOfFile(const std::string& host, TextForm fallback) {
+  bool cut;
+  const std::string block = FirstBlock(host, cut);
+  return FormOfBlock(block, cut, fallback);
+}
 
 bool OpenTextFile(TextFile& f, const std::string& host, char mode, TextForm new_form) {
   f = TextFile{};
@@ -149,6 +155,13 @@ bool OpenTextFile(TextFile& f, const std::string& host, char mode, TextForm new_
   f.output = mode != 'R';
   f.write_through = fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);
   return true;
+}
+
+void AdoptOutputFile(TextFile& f, int fd) {
+  f = TextFile{};
+  f.fd = fd;
+  f.output = true;
+  f.fd_pos = std::max<off_t>(lseek(fd, 0, SEEK_CUR), 0);
 }
 
 std::int64_t TextFilePosition(const TextFile& f) {

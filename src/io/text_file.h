@@ -49,11 +49,16 @@ bool IsWritableTarget(const std::string& host);
 // taken for UTF-8; the line end from the first line end. What the bytes do
 // not show (no character beyond ASCII, no line end) comes from fallback.
 TextForm FormOfBlock(std::string_view block, bool cut, TextForm fallback);
+// The form of a host file by its first block; fallback for an empty file
+// or one that cannot be read.
+TextForm FormOfFile(const std::string& host, TextForm fallback);
 // Opens a host file as a text file in mode 'R', 'W' or 'A'. A file read is
 // in the form its first block shows; a new file (also one that "W" empties,
 // and an empty one appended to) is written in new_form; one appended to
 // keeps the form it has.
 bool OpenTextFile(TextFile& f, const std::string& host, char mode, TextForm new_form = {});
+// Makes an open descriptor an output text file, at the descriptor's position.
+void AdoptOutputFile(TextFile& f, int fd);
 // The logical position: the next byte the script reads or writes.
 std::int64_t TextFilePosition(const TextFile& f);
 // True at the end of the data: the end of the file or a Ctrl-Z.

@@ -55,7 +55,7 @@ bool LoadScriptFile(const std::string& host_path, ScriptFile& out) {
   out.marker = platform::UpperCase(first) == "/VANO";
   // A scrambled script is bytes, never UTF-8: its scrambled lines may
   // happen to look like UTF-8.
-  out.utf8 = bom || (!out.marker && platform::LooksLikeUtf8(bytes));
+  out.utf8 = bom || (!out.marker && platform::LinesLookLikeUtf8(bytes));
   auto ascii = [](std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<std::uint8_t>(c) < 0x80; });
   };
@@ -119,7 +119,7 @@ bool NextLine(std::string_view b, bool utf8, std::uint32_t& pos, bool scrambled,
   if (scrambled) {
     line = Unscramble(raw);
   } else if (utf8) {
-    line = Text(platform::Utf8ToCp437(raw));
+    line = Text(platform::Utf8LineToCp437(raw));
   } else {
     line = Text(raw);
   }
