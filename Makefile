@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test asan tsan fuzz package clean
+.PHONY: all build run test asan tsan fuzz bench package clean
 
 all: build
 
@@ -50,5 +50,12 @@ fuzz:
 	cmake --build build-fuzz -j $(JOBS) $(addprefix --target fuzz_,$(FUZZ_TARGETS))
 	printf '%s\n' $(FUZZ_TARGETS) | xargs -P $(FUZZ_JOBS) -I{} fuzz/run.sh build-fuzz {} $(FUZZ_SECONDS)
 
+# The interpreter against bash, dash, Tcl, Lua and grep, and the
+# micro-benchmarks: a release build, then docs/PERFORMANCE.md.
+bench:
+	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVANO_BENCH=ON -DVANO_TESTS=OFF
+	cmake --build build-release -j $(JOBS) --target vano vano_bench
+	python3 bench/run.py build-release $(BENCH_FLAGS)
+
 clean:
-	rm -rf build build-asan build-tsan build-fuzz
+	rm -rf build build-asan build-tsan build-fuzz build-release

@@ -11,13 +11,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool scrambled = data[0] & 1;
   lang::ScriptFile script;
   if (!fuzz::LoadFromBytes(fuzz::AsView(data + 1, size - 1), script)) std::abort();
-  if (script.start > script.bytes.size()) std::abort();
+  if (script.start > script.bytes().size()) std::abort();
   std::uint32_t pos = script.start;
   platform::Text line;
   while (true) {
     std::uint32_t before = pos;
     if (!lang::NextLine(script, pos, scrambled, line)) break;
-    if (pos <= before || pos > script.bytes.size()) std::abort();
+    if (pos <= before || pos > script.bytes().size()) std::abort();
   }
   return 0;
 }

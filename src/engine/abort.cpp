@@ -2,10 +2,15 @@
 // message per line; the program itself holds no message texts.
 #include "engine/abort.h"
 
+#include <optional>
+#include <string>
+
 #include "engine/scripts.h"
 #include "engine/state.h"
 #include "lang/abort.h"
 #include "engine/trace.h"
+#include "platform/cp437.h"
+#include "platform/dosfs.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/screen.h"
@@ -14,12 +19,38 @@ namespace engine {
 
 namespace {
 
+// The message file: searched like a script, and when none is found, the one
+// that lies beside the program file itself (links followed), where the
+// build puts it: a link named after a script, anywhere, finds it too.
+std::optional<std::string> FindMessageFile() {
+  if (auto host = SearchFile("VANO.ERR")) return host;
+  const std::string& program = platform::g_process.program_file;
+  const std::size_t slash = program.rfind('/');
+  if (slash == std::string::npos) return std::nullopt;
+  std::string shipped = program.substr(0, slash + 1) + "VANO.ERR";
+  if (!platform::IsRegularFile(shipped)) return std::nullopt;
+  return shipped;
+}
+
 Text LookUpMessage(std::string_view code) {
-  auto host = SearchFile("VANO.ERR");
+  auto host = FindMessageFile();
   if (!host) return Text(code);
   lang::ScriptFile file;
   if (!lang::LoadScriptFile(*host, file)) return Text(code);
   return lang::MessageFor(file, code);
+}
+
+// One line for standard error, said once the terminal is given back, in the
+// form compilers use, so that editors and logs find the place:
+// "vano: /home/anna/SETUP.SCR:12: abort 5: No label of that name".
+void SayAbortAtExit(std::string_view code, const Text& message) {
+  std::string line = "vano: ";
+  if (g_engine.file_open)
+    line += g_engine.script_host + ":" + std::to_string(LineNumberAt(g_engine.line_start)) + ": ";
+  line += "abort " + std::string(code);
+  if (message.view() != code) line += ": " + platform::Cp437ToUtf8(message.view());
+  platform::SayAtExit(line);
+  if (!g_run.abort_note.empty()) platform::SayAtExit(g_run.abort_note);
 }
 
 }  // namespace
@@ -29,6 +60,7 @@ void ReportAbort(std::string_view code) {
   g_run.aborting = true;
   TraceAbort(code);
   Text message = LookUpMessage(code);
+  SayAbortAtExit(code, message);
   platform::WriteText((Text("*** ABORT: ") + message.view()).view());
   platform::WriteLineEnd();
   platform::WriteText((Text("*** LINE : ") + g_run.current_line.view()).view());
@@ -36,7 +68,10 @@ void ReportAbort(std::string_view code) {
   platform::SnapshotEnd();
   g_run.cancel_all = true;
   while (g_engine.level > 0) EndLevel();
-  platform::WriteText("*** Press any key . . .");
+  // At a terminal the wait names a key that surely continues: a person may
+  // try keys that the terminal never sends (Shift, Ctrl alone).
+  platform::WriteText(platform::KeysFromTerminal() ? "*** Press Enter to continue . . ."
+                                                   : "*** Press any key . . .");
   platform::ReadKeyOrNone();
   platform::SetCursorShape(platform::CursorShape::Normal);
   // The window is released without being cleared: the two lines above must

@@ -62,18 +62,53 @@ void StoreProgramArguments() {
   if (!vars::SetNumber(base + "CNT", count - 1)) lang::Abort(lang::kArgumentCountNotStored);
 }
 
+// Run under its own name with no VANO.SCR to run, the program answers
+// "--help" and "--version" with its usage text and ends.
+void AnswerOwnOptions() {
+  const platform::ProcessInfo& p = platform::g_process;
+  if (p.program_base != "VANO" || p.args.empty() || SearchFile(p.script_name.view())) return;
+  if (p.args[0] != "--help" && p.args[0] != "--version") return;
+  std::fputs(UsageText().c_str(), stdout);
+  std::exit(0);
+}
+
 }  // namespace
+
+std::string UsageText() {
+  const std::string& file = platform::g_process.program_file;
+  const std::string program = file.empty() ? "vano" : file;
+  return "VANO " + std::string(screen::kVersion) +
+         " runs text-mode scripts: presentations, menus, installation dialogues.\n"
+         "\n"
+         "It runs the script named after its program file: a link to it named\n"
+         "hello runs HELLO.SCR, found in the current directory, the program's\n"
+         "directory or along PATH. The words after the name become the script's\n"
+         "variables HELLO01, HELLO02, ... (upper-cased) and HELLOCNT.\n"
+         "\n"
+         "  ln -s " + program + " hello\n"
+         "  ./hello world                              runs HELLO.SCR\n"
+         "  VANO_TERM=headless VANO_KEYS='<Enter>' ./hello world\n"
+         "                                             the same without a terminal\n"
+         "\n"
+         "Headless runs also read VANO_CLOCK and VANO_SCREEN_DUMP; VANO_DRIVES maps\n"
+         "drive letters to host directories. The README and docs/LANGUAGE.md tell more.\n";
+}
 
 void Start(int argc, char** argv) {
   lang::SetAbortHandler(ReportAbort);
   vars::SetPicker(io::PickFile);
   platform::InitProcess(argc, argv);
   std::string error;
-  if (!platform::InitDrives(error) || !StartTrace(error) || !platform::StartBackend(error)) {
+  if (!platform::InitDrives(error)) {
     std::fprintf(stderr, "vano: %s\n", error.c_str());
     std::exit(2);
   }
   io::InitEnvironment();
+  AnswerOwnOptions();
+  if (!StartTrace(error) || !platform::StartBackend(error)) {
+    std::fprintf(stderr, "vano: %s\n", error.c_str());
+    std::exit(2);
+  }
   vars::Init();
   ResetDelimiter();
   platform::AtShutdown(screen::StopClock);

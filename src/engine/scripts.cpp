@@ -3,7 +3,11 @@
 // and a jump is an offset change. Positions are byte offsets of the file.
 #include "engine/scripts.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "engine/control.h"
+#include "engine/run.h"
 #include "engine/trace.h"
 #include "io/environment.h"
 #include "platform/cp437.h"
@@ -21,6 +25,19 @@ EngineState g_engine;
 namespace {
 
 void ClearRow24() { platform::DirectWrite(24, 1, std::string(80, ' '), 7); }
+
+// Aborts with "31", noting for standard error which name was looked for
+// and where; the program run under its own name without a VANO.SCR adds
+// how to run a script.
+[[noreturn]] void ScriptNotFound(std::string_view name) {
+  g_run.abort_note = "vano: no script " + platform::Cp437ToUtf8(name) +
+                     " in the current directory, the program's directory or PATH";
+  if (g_engine.level == 0 && platform::g_process.program_base == "VANO") g_run.abort_note += "\n\n" + UsageText();
+  // Nothing is loading: the "Please Wait" of the opening would stay on the
+  // screen the run leaves behind.
+  ClearRow24();
+  lang::Abort(lang::kScriptNotFound);
+}
 
 // The file name part of a DOS or host path.
 std::string_view BaseName(std::string_view p) {
@@ -70,7 +87,7 @@ std::optional<std::string> SearchFile(std::string_view name) {
 std::uint32_t CurrentPosition() { return g_engine.file.pos; }
 
 bool SetPosition(std::uint32_t pos) {
-  if (!g_engine.file_open || pos > g_engine.file.bytes.size()) return false;
+  if (!g_engine.file_open || pos > g_engine.file.bytes().size()) return false;
   g_engine.file.pos = pos;
   return true;
 }
@@ -102,7 +119,7 @@ void OpenScriptAt(std::string_view name, const std::string* found) {
   std::optional<std::string> searched;
   if (!found) {
     searched = SearchFile(name);
-    if (!searched) lang::Abort(lang::kScriptNotFound);
+    if (!searched) ScriptNotFound(name);
     found = &*searched;
   }
   e.script_host = *found;
@@ -138,35 +155,98 @@ void ReadLine() {
   g_run.current_line = line;
 }
 
+namespace {
+
+// The text a label line is looked up by: trimmed and upper-cased.
+Text LabelText(const Text& line) { return UpperCase(lang::TrimBlanksAndControls(line.view())); }
+
+std::uint32_t LabelHash(std::string_view text) {
+  return static_cast<std::uint32_t>(std::hash<std::string_view>{}(text));
+}
+
+}  // namespace
+
+Text EntryText(const LabelIndex& index, const LabelEntry& entry) {
+  std::uint32_t pos = entry.line;
+  Text line;
+  lang::NextLine(*index.source, index.utf8, pos, index.scrambled, line);
+  return LabelText(line);
+}
+
+namespace {
+
+struct LabelMatch {
+  const LabelEntry* first = nullptr;    // the first label of that text in the file
+  const LabelEntry* forward = nullptr;  // the first one whose next line lies beyond here
+};
+
+LabelMatch FindLabel(const LabelIndex& index, std::string_view text, std::uint32_t here) {
+  LabelMatch m;
+  if (index.buckets.empty() || text.empty()) return m;
+  const std::uint32_t h = LabelHash(text);
+  const std::size_t b = h & (index.buckets.size() - 2);
+  for (std::uint32_t i = index.buckets[b]; i < index.buckets[b + 1]; ++i) {
+    const LabelEntry& e = index.entries[i];
+    if (e.hash != h || EntryText(index, e).view() != text) continue;
+    if (!m.first) m.first = &e;
+    if (e.pos > here) {
+      m.forward = &e;
+      break;
+    }
+  }
+  return m;
+}
+
+// The earlier of two entries in the file.
+const LabelEntry* Earlier(const LabelEntry* a, const LabelEntry* b) {
+  if (!a) return b;
+  if (!b) return a;
+  return b->line < a->line ? b : a;
+}
+
+}  // namespace
+
 void GetLabel() {
   EngineState& e = g_engine;
-  std::vector<Label>& index = e.labels[e.level];
-  index.clear();
+  LabelIndex& index = e.labels[e.level];
+  index = LabelIndex{};
+  index.source = e.file.text;
+  index.utf8 = e.file.utf8;
+  index.scrambled = e.scrambled;
   std::uint32_t pos = e.file.start;
   Text line;
-  while (lang::NextLine(e.file, pos, e.scrambled, line)) {
-    if (!line.empty() && line[0] == ':')
-      index.push_back({UpperCase(lang::TrimBlanksAndControls(line.view())), pos});
+  for (;;) {
+    const std::uint32_t at = pos;
+    if (!lang::NextLine(e.file, pos, e.scrambled, line)) break;
+    platform::PollExitSignal();
+    if (!line.empty() && line[0] == ':') index.entries.push_back({at, pos, LabelHash(LabelText(line).view())});
   }
   e.file.pos = e.file.start;
+  if (index.entries.empty()) return;
+  // A power of two of buckets, at least one per label, and one more entry
+  // that closes the last bucket.
+  std::size_t n = 1;
+  while (n < index.entries.size()) n <<= 1;
+  const std::uint32_t mask = static_cast<std::uint32_t>(n - 1);
+  std::sort(index.entries.begin(), index.entries.end(), [mask](const LabelEntry& a, const LabelEntry& b) {
+    return (a.hash & mask) != (b.hash & mask) ? (a.hash & mask) < (b.hash & mask) : a.line < b.line;
+  });
+  index.entries.shrink_to_fit();
+  index.buckets.assign(n + 1, 0);
+  for (const LabelEntry& l : index.entries) ++index.buckets[(l.hash & mask) + 1];
+  for (std::size_t b = 0; b < n; ++b) index.buckets[b + 1] += index.buckets[b];
 }
 
 bool LookupLabel(std::string_view a, std::string_view b) {
   EngineState& e = g_engine;
   if (!e.file_open) return false;
   const std::uint32_t here = e.file.pos;
-  const Label* first = nullptr;
-  const Label* target = nullptr;
-  for (const Label& l : e.labels[e.level]) {
-    if (l.text.view() != a && l.text.view() != b) continue;
-    if (!first) first = &l;
-    if (l.pos > here) {
-      target = &l;
-      break;
-    }
-  }
+  const LabelIndex& index = e.labels[e.level];
+  LabelMatch ma = FindLabel(index, a, here);
+  LabelMatch mb = b == a ? LabelMatch{} : FindLabel(index, b, here);
+  const LabelEntry* target = Earlier(ma.forward, mb.forward);
   bool forward = target != nullptr;
-  if (!target) target = first;
+  if (!target) target = Earlier(ma.first, mb.first);
   if (!target || !SetPosition(target->pos)) return false;
   if (forward) {
     auto& loops = e.loops;
@@ -187,7 +267,7 @@ void CallScript() {
   if (!n.empty() && n[0] == '/') n.remove_prefix(1);
   Text called = WithDefaultExtension(n);
   auto found = SearchFile(called.view());
-  if (!found) lang::Abort(lang::kScriptNotFound);
+  if (!found) ScriptNotFound(called.view());
   int args = g_run.word_count - 1;
   Text prefix(n.substr(0, n.find('.')));
   if (args > 0) {
@@ -209,7 +289,7 @@ void EndLevel() {
   if (!clear && !g_run.aborting && ScriptWordCount(g_run.current_line.view()) >= 2)
     clear = UpperCase(SubstitutedArg(2).view()) == "CLEAR";
   if (clear) vars::ClearGroup(e.group.view());
-  e.labels[e.level].clear();  // a later jump at this level finds no label
+  e.labels[e.level] = LabelIndex{};  // a later jump at this level finds no label
   if (e.level > 0) {
     if (!g_run.cancel_all) g_run.end_flag = false;
     e.file = ScriptFile{};
@@ -225,6 +305,10 @@ void EndLevel() {
     e.subs = std::move(f.subs);
     --e.level;
     if (!lang::LoadScriptFile(e.script_host, e.file)) lang::Abort(lang::kScriptNotOpened);
+    // The caller's labels were read from its bytes as they were when it
+    // was opened; unchanged bytes are shared with them again.
+    const LabelIndex& labels = e.labels[e.level];
+    if (labels.source && *labels.source == e.file.bytes()) e.file.text = labels.source;
     e.file_open = true;
     if (!SetPosition(f.return_pos)) lang::Abort(lang::kScriptNotPositioned);
     TraceReturn();

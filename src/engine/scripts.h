@@ -23,6 +23,8 @@ void OpenScript(std::string_view name);
 void ReadLine();
 void GetLabel();
 bool LookupLabel(std::string_view a, std::string_view b);
+// The text of an indexed label, read again from the bytes it came from.
+Text EntryText(const LabelIndex& index, const LabelEntry& entry);
 void CallScript();
 void EndLevel();
 void CmdVano();

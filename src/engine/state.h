@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lang/script_file.h"
@@ -37,13 +38,29 @@ struct RunState {
   bool aborting = false;    // an abort is under way: its lines stay on the screen
   char delimiter = ' ';     // the word delimiter of script lines; a blank unless "/PARSE" set another
   Text command_tail;        // what followed the program's name on the command line
+  std::string abort_note;   // more about an abort for standard error (which script was missing)
 };
 
 extern RunState g_run;
 
-struct Label {
-  Text text;            // the label line, trimmed and upper-cased
-  std::uint32_t pos;    // position of the line after the label line
+// The label index of one script: each label line's text lives in the
+// script's bytes, so an entry holds only where the line starts, where the
+// line after it starts and the hash of the label text (the line trimmed and
+// upper-cased). Entries are grouped by hash bucket, in file order within a
+// bucket; a lookup hashes the label, and compares the text of the entries
+// of its bucket that have the same hash.
+struct LabelEntry {
+  std::uint32_t line;   // position of the label line
+  std::uint32_t pos;    // position of the line after it
+  std::uint32_t hash;   // hash of the label text
+};
+
+struct LabelIndex {
+  std::shared_ptr<const std::string> source;  // the bytes the labels were read from
+  bool utf8 = false;                          // how those lines were read
+  bool scrambled = false;
+  std::vector<LabelEntry> entries;            // grouped by bucket
+  std::vector<std::uint32_t> buckets;         // bucket b: entries[buckets[b]] up to entries[buckets[b + 1]]
 };
 
 struct Loop {
@@ -83,7 +100,7 @@ struct EngineState {
   std::uint32_t line_start = 0;           // position of the line read last
   bool scrambled = false;                 // lines are unscrambled as read
   Text group;                             // the script's variable group: its file name
-  std::array<std::vector<Label>, 11> labels;  // label index per level
+  std::array<LabelIndex, 11> labels;      // label index per level
   std::array<CallerFrame, 11> frames;     // frames[l] is written by the call to level l
   std::vector<Loop> loops;                // the loop stack, shared by all levels
   Text stop_label;                        // stop label of the running script

@@ -27,14 +27,14 @@ std::string_view FileName(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-// The number of the line that starts at pos in the running script (1 for
-// the first line; one past the last line at the end of the file).
+}  // namespace
+
 int LineNumberAt(std::uint32_t pos) {
   TraceState& t = g_trace;
   const ScriptFile& f = g_engine.file;
-  if (t.numbered_host != g_engine.script_host || t.numbered_size != f.bytes.size()) {
+  if (t.numbered_host != g_engine.script_host || t.numbered_size != f.bytes().size()) {
     t.numbered_host = g_engine.script_host;
-    t.numbered_size = f.bytes.size();
+    t.numbered_size = f.bytes().size();
     t.line_starts.clear();
     std::uint32_t p = f.start;
     Text ignored;
@@ -45,6 +45,8 @@ int LineNumberAt(std::uint32_t pos) {
   return static_cast<int>(it - t.line_starts.begin());
 }
 
+namespace {
+
 std::string Place(int line) {
   return platform::Cp437ToUtf8(FileName(g_engine.script_name.view())) + ":" + std::to_string(line);
 }
@@ -53,8 +55,9 @@ std::string Place(int line) {
 std::string LabelReached() {
   const std::uint32_t pos = g_engine.file.pos;
   std::string out = Place(LineNumberAt(pos) - 1);
-  for (const Label& l : g_engine.labels[g_engine.level])
-    if (l.pos == pos) return out + " " + platform::Cp437ToUtf8(l.text.view());
+  const LabelIndex& index = g_engine.labels[g_engine.level];
+  for (const LabelEntry& l : index.entries)
+    if (l.pos == pos) return out + " " + platform::Cp437ToUtf8(EntryText(index, l).view());
   return out;
 }
 

@@ -34,6 +34,10 @@ struct TraceState {
 
 extern TraceState g_trace;
 
+// The number of the line that starts at pos in the running script (1 for
+// the first line; one past the last line at the end of the file).
+int LineNumberAt(std::uint32_t pos);
+
 inline bool Tracing() { return g_trace.file != nullptr; }
 
 // Opens the file VANO_TRACE names, when it is set. False, with a message in

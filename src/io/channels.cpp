@@ -20,6 +20,7 @@
 #include "io/files.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
+#include "platform/process.h"
 #include "vars/store.h"
 
 namespace io {
@@ -52,14 +53,15 @@ bool CopyToBackup(const std::string& from, std::string_view backup_name) {
   auto to = platform::HostPath(backup_name);
   if (!to || !IsWritableTarget(*to)) return false;
   struct stat src, dst;
-  if (stat(from.c_str(), &src) != 0) return false;
-  if (stat(to->c_str(), &dst) == 0 && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) return false;
-  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (!platform::StatHost(from, src)) return false;
+  if (platform::StatHost(*to, dst) && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) return false;
+  int in = platform::OpenHost(from, O_RDONLY | O_NOCTTY | O_NONBLOCK);
   if (in < 0) return false;
-  int out = open(to->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  int out = platform::OpenHost(*to, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_NONBLOCK, 0666);
   bool ok = out >= 0;
   std::vector<char> buf(65536);
   while (ok) {
+    platform::PollExitSignal();
     ssize_t n = read(in, buf.data(), buf.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
@@ -89,9 +91,10 @@ void InitChannels() {
 void CloseAllChannels() {
   for (auto& slot : g_channels.slots) {
     std::unique_ptr<Channel> ch = std::move(slot);
-    if (ch && !CloseTextFile(ch->file))
-      std::fprintf(stderr, "vano: output to %s could not be written: %s\n", ch->host.c_str(),
-                   std::strerror(errno));
+    if (ch && !CloseTextFile(ch->file)) {
+      platform::SayAtExit("vano: output to " + ch->host + " could not be written: " + std::strerror(errno));
+      platform::g_process.output_lost = true;
+    }
   }
 }
 
@@ -192,7 +195,7 @@ void CmdSearch() {
   CloseTextFile(ch->file);
   // The scan reads through a handle of its own, for reading only, so that
   // a read-only file can be searched.
-  int fd = open(ch->host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  int fd = platform::OpenHost(ch->host, O_RDONLY | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) lang::Abort(lang::kSearchNotOpened);
   Text text = engine::SubstitutedArg(3);
   bool fold = engine::ArgCount() < 4 || platform::UpperCase(engine::SubstitutedArg(4).view()) != "ASIS";

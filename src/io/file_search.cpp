@@ -24,6 +24,7 @@
 #endif
 
 #include "platform/cp437.h"
+#include "platform/process.h"
 
 namespace io {
 
@@ -161,6 +162,7 @@ std::int64_t FindInFile(int fd, std::int64_t start, std::string_view text, bool 
   std::size_t kept = 0;
   std::int64_t base = start;  // file offset of buf[0]
   for (;;) {
+    platform::PollExitSignal();  // once a block: a search through /dev/zero never ends by itself
     ssize_t n = pread(fd, buf.data() + kept, kSearchBlock, base + static_cast<std::int64_t>(kept));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return -1;
@@ -177,6 +179,7 @@ std::int64_t LineStartBefore(int fd, std::int64_t pos) {
   char buf[4096];
   while (pos > 0) {
     std::int64_t from = std::max<std::int64_t>(0, pos - static_cast<std::int64_t>(sizeof buf));
+    platform::PollExitSignal();
     ssize_t n = pread(fd, buf, static_cast<std::size_t>(pos - from), from);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return pos;

@@ -46,7 +46,7 @@ bool ChangeToDirectory(std::string_view dir) {
 
 bool MakeDirectory(std::string_view dir) {
   auto host = platform::HostPath(dir);
-  return host && mkdir(host->c_str(), 0777) == 0;
+  return host && platform::MakeHostDir(*host);
 }
 
 // DOS removes only an empty directory that is no drive's root or current
@@ -54,17 +54,12 @@ bool MakeDirectory(std::string_view dir) {
 bool RemoveDirectory(std::string_view dir) {
   auto host = platform::HostPath(dir);
   if (!host || !platform::IsDirectory(*host) || platform::IsDriveRootOrCurrent(*host)) return false;
-  return rmdir(host->c_str()) == 0;
-}
-
-bool Exists(const std::string& host) {
-  struct stat st;
-  return lstat(host.c_str(), &st) == 0;
+  return platform::RemoveHostDir(*host);
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat sa, sb;
-  return lstat(a.c_str(), &sa) == 0 && lstat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+  return platform::LstatHost(a, sa) && platform::LstatHost(b, sb) && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
 }
 
@@ -81,19 +76,16 @@ bool RenameFile(std::string_view from, std::string_view to) {
     new_host = platform::HostPath(to, platform::NameCase::AsWritten);
     if (!new_host || *new_host == *old_host) return false;
   }
-  if (renameat2(AT_FDCWD, old_host->c_str(), AT_FDCWD, new_host->c_str(), RENAME_NOREPLACE) == 0)
-    return true;
-  // File systems without the no-replace form: check, then rename.
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  return !Exists(*new_host) && std::rename(old_host->c_str(), new_host->c_str()) == 0;
+  return platform::RenameHostNoReplace(*old_host, *new_host);
 }
 
 // A DOS delete: one ordinary file that is not read-only, no wildcards.
 bool EraseFile(std::string_view name) {
+  name = platform::CutAtNul(name);
   if (platform::HasWildcards(name)) return false;
   auto host = platform::HostPath(name);
   if (!host || !platform::IsRegularFile(*host) || platform::IsReadOnly(*host)) return false;
-  return unlink(host->c_str()) == 0;
+  return platform::UnlinkHost(*host);
 }
 
 // The drive of "/FREE" (0 = A:): the first character's code less 64 is a

@@ -78,7 +78,7 @@ Text LowerCase(std::string_view s) {
 // Size, stamp and kind of a host path; false unless a file or a directory.
 bool StatEntry(const std::string& path, PickEntry& e) {
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) return false;
+  if (!platform::StatHost(path, st)) return false;
   if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return false;
   e.is_dir = S_ISDIR(st.st_mode);
   e.size = static_cast<std::uint64_t>(st.st_size);
@@ -220,7 +220,7 @@ void JumpToInitial(PickCursor& c, const std::vector<PickEntry>& entries, char ke
 }  // namespace
 
 PickCode ReadDirectory(PickList& l, bool first_build) {
-  DIR* d = opendir(l.host_dir.c_str());
+  DIR* d = platform::OpenHostDir(l.host_dir);
   if (!d) return platform::IsDirectory(l.host_dir) ? PickCode::Critical : PickCode::PathNotFound;
   std::vector<PickEntry> files, dirs;
   while (dirent* de = readdir(d)) {

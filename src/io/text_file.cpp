@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/dosfs.h"
+#include "platform/process.h"
 
 namespace io {
 
@@ -22,12 +23,14 @@ constexpr int kEnd = -1;     // Peek: the end of the file
 constexpr int kError = -2;   // Peek: the file cannot be read
 constexpr char kCtrlZ = 26;  // ends a text file's data
 
-// The next byte of an input file without taking it.
+// The next byte of an input file without taking it. A line may never end
+// (a link to /dev/zero) and a FIFO may keep a read waiting: a stop request
+// is looked at before each refill and when a signal cuts a read short.
 int Peek(TextFile& f) {
   if (f.next == f.fill) {
+    platform::PollExitSignal();
     ssize_t n;
-    do n = read(f.fd, f.buf.data(), f.buf.size());
-    while (n < 0 && errno == EINTR);
+    while ((n = read(f.fd, f.buf.data(), f.buf.size())) < 0 && errno == EINTR) platform::PollExitSignal();
     if (n < 0) return kError;
     if (n == 0) return kEnd;
     f.fill = static_cast<std::size_t>(n);
@@ -64,16 +67,21 @@ bool IsWritableTarget(const std::string& host) {
 bool OpenTextFile(TextFile& f, const std::string& host, char mode) {
   f = TextFile{};
   int fd = -1;
+  // Opened without blocking: a FIFO without a writer reads as an empty
+  // file, and one without a reader fails to open for writing. Reads and
+  // writes then block as usual.
+  constexpr int kOpen = O_NOCTTY | O_NONBLOCK;
   if (mode == 'R') {
-    if (!platform::IsDirectory(host)) fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (!platform::IsDirectory(host)) fd = platform::OpenHost(host, O_RDONLY | kOpen);
   } else if (IsWritableTarget(host)) {
     if (mode == 'A') {
-      fd = open(host.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+      fd = platform::OpenHost(host, O_WRONLY | kOpen);
       if (fd >= 0) f.fd_pos = std::max<off_t>(lseek(fd, 0, SEEK_END), 0);
     }
-    if (fd < 0) fd = open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) fd = platform::OpenHost(host, O_WRONLY | O_CREAT | O_TRUNC | kOpen, 0666);
   }
   if (fd < 0) return false;
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   struct stat st;
   f.fd = fd;
   f.output = mode != 'R';

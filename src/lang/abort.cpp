@@ -40,6 +40,14 @@ void FatalReadError(std::string_view host_path) {
   platform::Exit(1);
 }
 
+void FatalFileTooLarge(std::string_view host_path, std::uint64_t size) {
+  platform::SnapshotEnd();
+  std::fprintf(stderr, "vano: %.*s is too large for a script: %llu bytes, at most %llu\n",
+               static_cast<int>(host_path.size()), host_path.data(), static_cast<unsigned long long>(size),
+               static_cast<unsigned long long>(kScriptMax));
+  platform::Exit(1);
+}
+
 Text MessageFor(const ScriptFile& messages, std::string_view code) {
   std::uint32_t pos = messages.start;
   Text line;

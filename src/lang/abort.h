@@ -6,6 +6,7 @@
 // set one that returns to its own entry instead. A handler never returns.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "lang/abort_codes.h"
@@ -26,6 +27,10 @@ void SetAbortHandler(AbortHandler handler);
 // A read error on a script or message file: a diagnostic naming the file,
 // then the process ends with exit code 1.
 [[noreturn]] void FatalReadError(std::string_view host_path);
+// A script or message file too large for 32-bit line positions, found
+// before it is read: a diagnostic naming the file and its size, then the
+// process ends with exit code 1.
+[[noreturn]] void FatalFileTooLarge(std::string_view host_path, std::uint64_t size);
 
 // The message of a code in a message file ("VANO.ERR": one code and its
 // message per line, split with the blank whatever delimiter a script set):

@@ -3,21 +3,33 @@
 #include "lang/script_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "lang/abort.h"
 #include "platform/cp437.h"
+#include "platform/dosfs.h"
+#include "platform/process.h"
 
 namespace lang {
 
 bool LoadScriptFile(const std::string& host_path, ScriptFile& out) {
-  int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = platform::OpenHost(host_path, O_RDONLY | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return false;
+  // Refused before it is read: a file whose positions would not fit.
+  struct stat st;
+  const bool sized = fstat(fd, &st) == 0;
+  if (sized && static_cast<std::uint64_t>(st.st_size) > kScriptMax) {
+    close(fd);
+    FatalFileTooLarge(host_path, static_cast<std::uint64_t>(st.st_size));
+  }
   std::string bytes;
+  if (sized && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
   char buf[65536];
   for (;;) {
+    platform::PollExitSignal();  // a script on an endless file is read until a stop request
     ssize_t n = read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -25,20 +37,25 @@ bool LoadScriptFile(const std::string& host_path, ScriptFile& out) {
       FatalReadError(host_path);
     }
     if (n == 0) break;
+    // A file that grows while it is read, or one that is no regular file.
+    if (bytes.size() + static_cast<std::size_t>(n) > kScriptMax) {
+      close(fd);
+      FatalFileTooLarge(host_path, bytes.size() + static_cast<std::size_t>(n));
+    }
     bytes.append(buf, static_cast<std::size_t>(n));
   }
   close(fd);
   std::size_t eof = bytes.find('\x1a');
   if (eof != std::string::npos) bytes.resize(eof);
-  out.bytes = std::move(bytes);
-  const bool bom = out.bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+  const bool bom = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
   out.start = out.pos = bom ? 3 : 0;
-  std::string_view first(out.bytes);
+  std::string_view first(bytes);
   first = first.substr(out.start, first.find_first_of("\r\n", out.start) - out.start);
   out.marker = platform::UpperCase(first) == "/VANO";
   // A scrambled script is bytes, never UTF-8: its scrambled lines may
   // happen to look like UTF-8.
-  out.utf8 = bom || (!out.marker && platform::LooksLikeUtf8(out.bytes));
+  out.utf8 = bom || (!out.marker && platform::LooksLikeUtf8(bytes));
+  out.text = std::make_shared<const std::string>(std::move(bytes));
   return true;
 }
 
@@ -77,10 +94,13 @@ std::string ScrambleLine(std::string_view line) {
 }
 
 bool NextLine(const ScriptFile& file, std::uint32_t& pos, bool scrambled, Text& line) {
-  const std::string& b = file.bytes;
+  return NextLine(file.bytes(), file.utf8, pos, scrambled, line);
+}
+
+bool NextLine(std::string_view b, bool utf8, std::uint32_t& pos, bool scrambled, Text& line) {
   if (pos >= b.size()) return false;
   std::size_t end = b.find_first_of("\r\n", pos);
-  if (end == std::string::npos) end = b.size();
+  if (end == std::string_view::npos) end = b.size();
   std::string_view raw(b.data() + pos, end - pos);
   std::size_t next = end;
   if (next < b.size()) {
@@ -92,7 +112,7 @@ bool NextLine(const ScriptFile& file, std::uint32_t& pos, bool scrambled, Text& 
   // is unscrambled, so that escapes never cost the line its last characters.
   if (scrambled) {
     line = Unscramble(raw);
-  } else if (file.utf8) {
+  } else if (utf8) {
     line = Text(platform::Utf8ToCp437(raw));
   } else {
     line = Text(raw);

@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -48,6 +51,13 @@ std::string ParentOf(const std::string& path, const std::string& root) {
   return p;
 }
 
+// A component without the dots it ends in ("README." is README), unless
+// it is all dots.
+std::string_view WithoutTrailingDots(std::string_view comp) {
+  std::size_t end = comp.find_last_not_of('.');
+  return end == std::string_view::npos ? comp : comp.substr(0, end + 1);
+}
+
 // The entry of dir that matches the component: exact first, then ignoring
 // case; as written when none does, or when the caller asks for the spelling
 // as written.
@@ -55,10 +65,10 @@ std::string ResolveComponent(const std::string& dir, std::string_view comp, bool
   std::string exact = HostName(comp);
   if (as_written) return exact;
   struct stat st;
-  if (lstat(JoinHost(dir, exact).c_str(), &st) == 0) return exact;
+  if (LstatHost(JoinHost(dir, exact), st)) return exact;
   Text want = UpperCase(comp);
   std::string best;
-  if (DIR* d = opendir(dir.empty() ? "/" : dir.c_str())) {
+  if (DIR* d = OpenHostDir(dir.empty() ? "/" : dir)) {
     while (dirent* e = readdir(d)) {
       std::string n = e->d_name;
       if (n == "." || n == "..") continue;
@@ -92,7 +102,206 @@ int DriveHolding(const std::string& path) {
   return best;
 }
 
+// ---- Resolution beneath a drive's root --------------------------------------
+
+constexpr int kMaxLinks = 40;  // links followed in one path, as the kernel allows
+
+std::deque<std::string> SplitHost(std::string_view path) {
+  std::deque<std::string> parts;
+  ForEachPart(path, "/", [&](std::string_view p) {
+    if (p != ".") parts.emplace_back(p);
+  });
+  return parts;
+}
+
+// A directory descriptor and the last component of a path in it; an empty
+// name stands for the directory itself.
+struct Beneath {
+  int dir = -1;
+  std::string name;
+  Beneath() = default;
+  Beneath(const Beneath&) = delete;
+  Beneath& operator=(const Beneath&) = delete;
+  ~Beneath() {
+    if (dir >= 0) close(dir);
+  }
+  const char* at() const { return name.empty() ? "." : name.c_str(); }
+};
+
+// Resolves a host path beneath the root of the drive that holds it. The
+// walk opens each directory with O_PATH and O_NOFOLLOW from the one before
+// it, starting at the root, so the kernel never follows a link itself: a
+// link met on the way (and the last component's, when follow is set) is
+// read and its target walked in turn, and one that climbs above the root
+// or names a host path outside it fails with ENOENT. The last component
+// need not exist (a file about to be made). False with errno set.
+bool ResolveBeneath(const std::string& host, bool follow, Beneath& out) {
+  int drive = DriveHolding(host);
+  if (drive < 0 || host.find('\0') != std::string::npos) {
+    errno = ENOENT;
+    return false;
+  }
+  const std::string& root = g_drives.root[drive];
+  std::vector<int> dirs;  // dirs[0] is the root; each next one is inside the one before
+  auto release = [&dirs](std::size_t keep) {
+    while (dirs.size() > keep) {
+      close(dirs.back());
+      dirs.pop_back();
+    }
+  };
+  int root_fd = open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (root_fd < 0) return false;
+  dirs.push_back(root_fd);
+  std::deque<std::string> parts = SplitHost(std::string_view(host).substr(root == "/" ? 0 : root.size()));
+  int links = 0;
+  auto fail = [&](int err) {
+    release(0);
+    errno = err;
+    return false;
+  };
+  while (!parts.empty()) {
+    std::string part = std::move(parts.front());
+    parts.pop_front();
+    if (part == "..") {
+      if (dirs.size() == 1) return fail(ENOENT);
+      release(dirs.size() - 1);
+      continue;
+    }
+    const bool last = parts.empty();
+    int fd = openat(dirs.back(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0) {
+      int err = errno;
+      if (fd >= 0) close(fd);
+      if (!last || err != ENOENT) return fail(err);
+      st.st_mode = 0;  // a last component that does not exist yet
+    }
+    if (S_ISLNK(st.st_mode) && (!last || follow)) {
+      char target[4096];
+      ssize_t n = readlinkat(fd, "", target, sizeof target - 1);
+      close(fd);
+      if (n <= 0 || ++links > kMaxLinks) return fail(n <= 0 ? EIO : ELOOP);
+      std::string t(target, static_cast<std::size_t>(n));
+      if (t[0] == '/') {
+        // An absolute link may name a place inside the root by its host path.
+        if (!Under(t, root)) return fail(ENOENT);
+        release(1);
+        t = root == "/" ? t : t.substr(root.size());
+      }
+      std::deque<std::string> more = SplitHost(t);
+      parts.insert(parts.begin(), more.begin(), more.end());
+      continue;
+    }
+    if (last) {
+      if (fd >= 0) close(fd);
+      out.dir = dirs.back();
+      dirs.pop_back();
+      out.name = part;
+      release(0);
+      return true;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+      close(fd);
+      return fail(ENOTDIR);
+    }
+    dirs.push_back(fd);
+  }
+  // The path names a directory that the walk stands in.
+  out.dir = dirs.back();
+  dirs.pop_back();
+  out.name.clear();
+  release(0);
+  return true;
+}
+
 }  // namespace
+
+int OpenHost(const std::string& host, int flags, mode_t mode) {
+  if (!g_drives.confined) return open(host.c_str(), flags | O_CLOEXEC, mode);
+  Beneath b;
+  if (!ResolveBeneath(host, true, b)) return -1;
+  return openat(b.dir, b.at(), flags | O_CLOEXEC | O_NOFOLLOW, mode);
+}
+
+bool StatHost(const std::string& host, struct stat& st) {
+  if (!g_drives.confined) return stat(host.c_str(), &st) == 0;
+  Beneath b;
+  if (!ResolveBeneath(host, true, b) || fstatat(b.dir, b.at(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (S_ISLNK(st.st_mode)) {
+    errno = ENOENT;  // a link put there since the walk
+    return false;
+  }
+  return true;
+}
+
+bool LstatHost(const std::string& host, struct stat& st) {
+  if (!g_drives.confined) return lstat(host.c_str(), &st) == 0;
+  Beneath b;
+  return ResolveBeneath(host, false, b) && fstatat(b.dir, b.at(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+DIR* OpenHostDir(const std::string& host) {
+  if (!g_drives.confined) return opendir(host.c_str());
+  int fd = OpenHost(host, O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return nullptr;
+  DIR* d = fdopendir(fd);
+  if (!d) close(fd);
+  return d;
+}
+
+bool MakeHostDir(const std::string& host) {
+  if (!g_drives.confined) return mkdir(host.c_str(), 0777) == 0;
+  Beneath b;
+  return ResolveBeneath(host, false, b) && mkdirat(b.dir, b.at(), 0777) == 0;
+}
+
+bool RemoveHostDir(const std::string& host) {
+  if (!g_drives.confined) return rmdir(host.c_str()) == 0;
+  Beneath b;
+  return ResolveBeneath(host, false, b) && unlinkat(b.dir, b.at(), AT_REMOVEDIR) == 0;
+}
+
+bool UnlinkHost(const std::string& host) {
+  if (!g_drives.confined) return unlink(host.c_str()) == 0;
+  Beneath b;
+  return ResolveBeneath(host, false, b) && unlinkat(b.dir, b.at(), 0) == 0;
+}
+
+namespace {
+
+bool RenameWith(const std::string& from, const std::string& to, unsigned flags) {
+  if (!g_drives.confined) return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags) == 0;
+  Beneath a, b;
+  return ResolveBeneath(from, false, a) && ResolveBeneath(to, false, b) &&
+         renameat2(a.dir, a.at(), b.dir, b.at(), flags) == 0;
+}
+
+}  // namespace
+
+bool RenameHostNoReplace(const std::string& from, const std::string& to) {
+  if (RenameWith(from, to, RENAME_NOREPLACE)) return true;
+  // File systems without the no-replace form: check, then rename.
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  struct stat st;
+  return !LstatHost(to, st) && RenameWith(from, to, 0);
+}
+
+bool RenameHost(const std::string& from, const std::string& to) { return RenameWith(from, to, 0); }
+
+bool ChangeHostDir(const std::string& host) {
+  if (!g_drives.confined) return chdir(host.c_str()) == 0;
+  int fd = OpenHost(host, O_PATH | O_DIRECTORY);
+  if (fd < 0) return false;
+  bool ok = fchdir(fd) == 0;
+  close(fd);
+  return ok;
+}
+
+bool CanEnterHostDir(const std::string& host) {
+  if (!g_drives.confined) return access(host.c_str(), X_OK) == 0;
+  Beneath b;
+  return ResolveBeneath(host, true, b) && faccessat(b.dir, b.at(), X_OK, AT_SYMLINK_NOFOLLOW) == 0;
+}
 
 std::string JoinHost(const std::string& dir, const std::string& name) {
   if (dir.empty() || dir.back() == '/') return dir + name;
@@ -126,6 +335,7 @@ bool InitDrives(std::string& error) {
       g_drives.root[DriveLetterIndex(item[0])] = NormalRoot(std::string(item.substr(2)));
     });
     if (!ok) return false;
+    g_drives.confined = true;
   } else {
     g_drives.root[2] = "/";
   }
@@ -156,21 +366,25 @@ int CurrentDrive() { return g_drives.current; }
 bool ChangeDrive(int drive) {
   if (!DriveExists(drive)) return false;
   std::string& cwd = g_drives.cwd[drive];
-  if (chdir(cwd.c_str()) != 0) {
+  if (!ChangeHostDir(cwd)) {
     cwd = g_drives.root[drive];
-    if (chdir(cwd.c_str()) != 0) return false;
+    if (!ChangeHostDir(cwd)) return false;
   }
   g_drives.current = drive;
   return true;
 }
 
-bool HasDriveLetter(std::string_view dos_name) { return HasDrive(dos_name); }
+std::string_view CutAtNul(std::string_view name) { return name.substr(0, name.find('\0')); }
+
+bool HasDriveLetter(std::string_view dos_name) { return HasDrive(CutAtNul(dos_name)); }
 
 int DriveOf(std::string_view dos_name) {
+  dos_name = CutAtNul(dos_name);
   return HasDrive(dos_name) ? DriveLetterIndex(dos_name[0]) : g_drives.current;
 }
 
 std::optional<std::string> HostPath(std::string_view name, NameCase last_name) {
+  name = CutAtNul(name);
   int drive = DriveOf(name);
   if (!DriveExists(drive)) return std::nullopt;
   if (HasDrive(name)) name.remove_prefix(2);
@@ -182,7 +396,7 @@ std::optional<std::string> HostPath(std::string_view name, NameCase last_name) {
     const bool is_last = comp.data() + comp.size() == name.data() + last + 1;
     if (comp == "..") path = ParentOf(path, root);
     else if (comp != ".")
-      path = JoinHost(path, ResolveComponent(path, comp, is_last && last_name == NameCase::AsWritten));
+      path = JoinHost(path, ResolveComponent(path, WithoutTrailingDots(comp), is_last && last_name == NameCase::AsWritten));
   });
   return path;
 }
@@ -223,8 +437,7 @@ bool ChangeDirectory(std::string_view dos_name) {
   if (!host || !IsDirectory(*host)) return false;
   // The host's own current directory follows the current drive's, so that
   // a directory that cannot be entered is refused here and not later.
-  if (drive == g_drives.current ? chdir(host->c_str()) != 0 : access(host->c_str(), X_OK) != 0)
-    return false;
+  if (drive == g_drives.current ? !ChangeHostDir(*host) : !CanEnterHostDir(*host)) return false;
   g_drives.cwd[drive] = *host;
   return true;
 }
@@ -233,10 +446,10 @@ bool IsDriveRootOrCurrent(const std::string& host_path) {
   // Compared as files, not as texts: a path through a symbolic link names
   // the same directory.
   struct stat target;
-  if (stat(host_path.c_str(), &target) != 0) return false;
+  if (!StatHost(host_path, target)) return false;
   auto same = [&target](const std::string& p) {
     struct stat st;
-    return !p.empty() && stat(p.c_str(), &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino;
+    return !p.empty() && StatHost(p, st) && st.st_dev == target.st_dev && st.st_ino == target.st_ino;
   };
   for (int d = 0; d < 26; ++d)
     if (same(g_drives.root[d]) || same(g_drives.cwd[d])) return true;
@@ -245,22 +458,22 @@ bool IsDriveRootOrCurrent(const std::string& host_path) {
 
 bool IsRegularFile(const std::string& p) {
   struct stat st;
-  return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return StatHost(p, st) && S_ISREG(st.st_mode);
 }
 
 bool IsDirectory(const std::string& p) {
   struct stat st;
-  return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return StatHost(p, st) && S_ISDIR(st.st_mode);
 }
 
 bool IsReadOnly(const std::string& p) {
   struct stat st;
-  return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
+  return StatHost(p, st) && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
 }
 
 int OpenReadWrite(const std::string& p) {
   if (!IsRegularFile(p) || IsReadOnly(p)) return -1;
-  return open(p.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+  return OpenHost(p, O_RDWR | O_NOCTTY | O_NONBLOCK);
 }
 
 std::int64_t FreeBytes(int drive) {

@@ -8,7 +8,21 @@
 // names are created in the case the script wrote.
 // Paths reported to scripts are in DOS form: drive letter, colon, backslash,
 // components upper-cased. Each drive keeps its own current directory.
+//
+// A name ends at its first NUL byte, before anything looks at it; a
+// component ending in dots ("README.") names the host entry without them.
+//
+// With VANO_DRIVES the mapped directories are a boundary: every host access
+// below (the *Host functions and the tests built on them) resolves the path
+// beneath its drive's root, one component at a time and without letting the
+// kernel follow a link, so a symbolic link that leads outside its drive
+// (or a path outside every drive) is not there. Links that stay inside
+// work as usual. Without VANO_DRIVES the host is used as it is.
 #pragma once
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 
 #include <array>
 #include <cstdint>
@@ -25,6 +39,7 @@ struct DriveTable {
   std::array<std::string, 26> root;  // host directory of each drive; empty: no such drive
   std::array<std::string, 26> cwd;   // each drive's current directory, a host path under root
   int current = 2;                   // the current drive, 0 = A:
+  bool confined = false;             // VANO_DRIVES is set: no access outside the roots
 };
 
 extern DriveTable g_drives;
@@ -37,6 +52,8 @@ int CurrentDrive();
 // Makes the drive current, at its own current directory (its root when that
 // directory has gone). False when the drive does not exist.
 bool ChangeDrive(int drive);
+// The part of a name before its first NUL byte.
+std::string_view CutAtNul(std::string_view name);
 // True when the name begins with a drive letter and a colon.
 bool HasDriveLetter(std::string_view dos_name);
 // The drive a DOS name names (its letter, or the current drive).
@@ -62,6 +79,25 @@ Text CurrentDirectory();
 bool ChangeDirectory(std::string_view dos_name);
 // True when the host directory is the current directory or the root of a drive.
 bool IsDriveRootOrCurrent(const std::string& host_path);
+
+// Host access, confined beneath the drive roots when VANO_DRIVES is set.
+// Each follows symbolic links (that stay inside) unless it says otherwise,
+// and answers as the host call it stands for does (-1 or false with errno).
+int OpenHost(const std::string& host_path, int flags, mode_t mode = 0);
+bool StatHost(const std::string& host_path, struct stat& st);
+// The entry itself, a link not followed.
+bool LstatHost(const std::string& host_path, struct stat& st);
+DIR* OpenHostDir(const std::string& host_path);
+bool MakeHostDir(const std::string& host_path);
+bool RemoveHostDir(const std::string& host_path);
+// Removes the entry itself (a link, not what it points to).
+bool UnlinkHost(const std::string& host_path);
+// Renames the entry itself, never over an existing one.
+bool RenameHostNoReplace(const std::string& from, const std::string& to);
+// Renames the entry itself, replacing what has the new name.
+bool RenameHost(const std::string& from, const std::string& to);
+bool ChangeHostDir(const std::string& host_path);
+bool CanEnterHostDir(const std::string& host_path);
 
 bool IsRegularFile(const std::string& host_path);
 bool IsDirectory(const std::string& host_path);

@@ -310,7 +310,9 @@ bool StartHeadless(std::string& error) {
     bool exists = access(path.c_str(), F_OK) == 0;
     std::string dir = path.substr(0, path.find_last_of('/') + 1);
     if (dir.empty()) dir = ".";
-    if (exists ? access(path.c_str(), W_OK) != 0 : access(dir.c_str(), W_OK | X_OK) != 0) {
+    // A file left by an earlier run is emptied now, so that its snapshots
+    // never pass for this run's, even if this run writes none.
+    if (exists ? truncate(path.c_str(), 0) != 0 : access(dir.c_str(), W_OK | X_OK) != 0) {
       error = "VANO_SCREEN_DUMP: cannot write " + path + ": " + std::strerror(errno);
       return false;
     }

@@ -62,6 +62,7 @@ void InitProcess(int argc, char** argv) {
   char resolved[4096];
   if (realpath(dir.c_str(), resolved)) dir = resolved;
   g_process.program_host_dir = dir;
+  if (realpath("/proc/self/exe", resolved)) g_process.program_file = resolved;
 
   std::string cp = Utf8ToCp437(base);
   std::size_t dot = cp.rfind('.');
@@ -69,10 +70,13 @@ void InitProcess(int argc, char** argv) {
   g_process.program_base = UpperCase(stem);
   g_process.script_name = UpperCase(stem + ".SCR");
   for (int i = 1; i < argc; ++i) g_process.args.emplace_back(argv[i]);
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 namespace {
 std::atomic<int> g_exit_signal{0};
+std::atomic<bool> g_exit_started{false};  // Exit has begun: the timer thread leaves the terminal to it
 static_assert(std::atomic<int>::is_always_lock_free, "used from a signal handler");
 }  // namespace
 
@@ -106,6 +110,8 @@ void SnapshotEnd() {
   }
   WriteSnapshot("end");
 }
+
+bool ExitInProgress() { return g_exit_started.load(); }
 
 void MarkClosingLine() { g_process.closing_row = CursorRow(); }
 
@@ -153,10 +159,15 @@ void Exit(int code) {
   static bool exiting = false;
   if (!exiting) {
     exiting = true;
+    g_exit_started.store(true);
     for (auto fn : Cleanups()) fn();
     WriteSnapshot("exit");
     if (g_backend) g_backend->shutdown(code);
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      SayAtExit("vano: standard output could not be written");
+      g_process.output_lost = true;
+    }
+    if (g_process.output_lost && code == 0) code = 1;
     std::fputs(g_process.exit_message.c_str(), stderr);
   }
   std::fflush(stdout);

@@ -11,11 +11,13 @@
 namespace platform {
 
 struct ProcessInfo {
-  std::string program_host_dir;  // the program file's directory (host path)
+  std::string program_host_dir;  // the program file's directory (host path), as it was named
+  std::string program_file;      // the program file itself, links followed (host path)
   Text program_base;             // the program file's name without directory and extension, upper-cased
   Text script_name;              // that name with the extension "SCR"
   std::vector<std::string> args; // the command line words after the program name
   bool end_snapshot_written = false;  // the "end" snapshot exists
+  bool output_lost = false;      // output could not be written on the way out: the exit code says so
   std::array<Cell, kCols * kRows> end_cells;  // the screen of the "end" snapshot (under g_screen.lock)
   int closing_row = 0;           // the final screen's row where the closing banner begins, 0: none
   std::string exit_message;      // said on standard error once the terminal is given back
@@ -24,7 +26,9 @@ struct ProcessInfo {
 extern ProcessInfo g_process;
 
 // Works out the program's directory and name from argv[0] (found along the
-// host PATH when it has no slash).
+// host PATH when it has no slash). A write to a pipe without a reader or
+// beyond the file size limit fails from then on instead of ending the
+// process, so that it is reported like any other failed write.
 void InitProcess(int argc, char** argv);
 
 // The executable file of that name in the first directory of the host PATH
@@ -65,8 +69,12 @@ void PollExitSignal();         // ends the run with 128 + the signal when one ca
 // backend; the terminal backend has handlers of its own that call it).
 void InstallExitSignals();
 
+// True once Exit has begun (any thread may ask).
+bool ExitInProgress();
+
 // The one way out of the process: runs the clean-ups, writes the "exit"
-// snapshot, gives the terminal back and exits with the low 8 bits of code.
+// snapshot, gives the terminal back and exits with the low 8 bits of code;
+// a code of 0 becomes 1 when a clean-up could not write its output.
 [[noreturn]] void Exit(int code);
 
 }  // namespace platform

@@ -17,9 +17,17 @@
 //   signal through the normal exit path on the main thread; the timer thread
 //   restores the terminal itself when the main thread is too busy to notice.
 //   Crash signals restore the terminal's modes and re-raise.
+// - The way out from the keyboard: Ctrl-\ typed while the script has not
+//   asked for a key for half a second is SIGINT, sent to the main thread,
+//   so the run ends as after an outside SIGINT. While the script asks for
+//   keys (and for half a second after, so that a loop polling with "/INKEY"
+//   gets every key) Ctrl-\ is a key like any other. While the script does
+//   not ask, the timer thread reads what is typed, so that it sees Ctrl-\;
+//   the other bytes wait for the script in g_terminal.typed.
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -35,6 +43,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -58,6 +67,9 @@ constexpr std::int64_t kEscapeWaitMicros = 40000;
 constexpr std::int64_t kBusyLookMicros = 5000;
 // How long the main thread gets to end the run itself after a signal.
 constexpr std::int64_t kSignalGraceMicros = 300000;
+// How long after the script last asked for a key Ctrl-\ is still a key.
+constexpr std::int64_t kKeyGraceMicros = 500000;
+constexpr char kWayOutByte = 0x1C;  // Ctrl-\ (code 28)
 
 enum class ColourMode { Mono, Bold8, Full16 };
 
@@ -83,7 +95,14 @@ struct TerminalState {
   std::int64_t pending_since = 0;        // when the first pending byte arrived
   std::deque<int> keys;                  // decoded key codes, waiting to be read
   std::vector<KeySequence> sequences;    // the decoding table
-  bool input_closed = false;             // standard input has ended
+
+  // Either thread, under input_lock.
+  std::mutex input_lock;                 // guards reading standard input and typed
+  std::string typed;                     // bytes read by the timer thread, not yet pending
+  std::atomic<bool> input_closed{false}; // standard input has ended
+  std::atomic<int> asking{0};            // the main thread is in a key read or key wait
+  std::atomic<std::int64_t> last_ask{0}; // when it last asked (MonotonicMicros)
+  pthread_t main_thread{};               // the thread that runs the script
 
   // Set once at start-up, read by the signal handlers.
   struct termios saved_modes {};         // the terminal's modes before the run
@@ -441,32 +460,91 @@ void DecodePending() {
   Exit(128 + sig);
 }
 
+// True while Ctrl-\ is a key: the script asks for keys, or did a moment ago.
+bool KeysWanted() {
+  return g_terminal.asking.load() > 0 || MonotonicMicros() - g_terminal.last_ask.load() < kKeyGraceMicros;
+}
+
+// Marks a stretch of asking for keys (a key read or a wait that a key ends).
+struct AskingForKeys {
+  AskingForKeys() {
+    g_terminal.last_ask.store(MonotonicMicros());
+    g_terminal.asking.fetch_add(1);
+  }
+  ~AskingForKeys() {
+    g_terminal.last_ask.store(MonotonicMicros());
+    g_terminal.asking.fetch_sub(1);
+  }
+};
+
+// Reads what standard input holds (input_lock held), never blocking: the
+// other thread may have taken the bytes that poll saw. Empty at the end of
+// the input, which is then marked closed. Ctrl-\ among the bytes, while no
+// key is wanted, is the way out: SIGINT to the main thread.
+std::string ReadTyped() {
+  int avail = 0;
+  if (ioctl(STDIN_FILENO, FIONREAD, &avail) != 0) avail = 0;
+  std::string bytes;
+  if (avail <= 0) {
+    struct pollfd fd = {STDIN_FILENO, POLLIN, 0};
+    if (poll(&fd, 1, 0) <= 0) return bytes;  // the other thread took them
+    avail = 256;  // the end of the input or a hang-up: read answers at once
+  }
+  bytes.resize(static_cast<std::size_t>(avail));
+  ssize_t got = read(STDIN_FILENO, bytes.data(), bytes.size());
+  if (got <= 0) {
+    if (got == 0 || (errno != EINTR && errno != EAGAIN)) g_terminal.input_closed.store(true);
+    return {};
+  }
+  bytes.resize(static_cast<std::size_t>(got));
+  if (bytes.find(kWayOutByte) != std::string::npos && !KeysWanted()) pthread_kill(g_terminal.main_thread, SIGINT);
+  return bytes;
+}
+
 // Waits for input (or a signal) up to the deadline (a MonotonicMicros
 // value, -1 for none), reads what is there and decodes it.
 void Pump(std::int64_t deadline) {
+  auto take = [](std::string bytes) {
+    if (bytes.empty()) return;
+    if (g_terminal.pending.empty()) g_terminal.pending_since = MonotonicMicros();
+    g_terminal.pending += bytes;
+  };
+  {
+    Guard in(g_terminal.input_lock);
+    take(std::move(g_terminal.typed));
+    g_terminal.typed.clear();
+  }
+  DecodePending();
+  if (!g_terminal.keys.empty()) deadline = 0;
   std::int64_t now = MonotonicMicros();
   if (!g_terminal.pending.empty()) {
     std::int64_t esc = g_terminal.pending_since + kEscapeWaitMicros;
     if (deadline < 0 || esc < deadline) deadline = esc;
   }
   int timeout = deadline < 0 ? -1 : PollMillis(deadline - now);
-  struct pollfd fds[2] = {{g_terminal.input_closed ? -1 : STDIN_FILENO, POLLIN, 0},
+  struct pollfd fds[2] = {{g_terminal.input_closed.load() ? -1 : STDIN_FILENO, POLLIN, 0},
                           {g_terminal.main_pipe[0], POLLIN, 0}};
   int n = poll(fds, 2, timeout);
   if (n > 0 && (fds[1].revents & POLLIN)) Drain(g_terminal.main_pipe[0]);
+  if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+    Guard in(g_terminal.input_lock);
+    take(ReadTyped());
+  }
   if (int sig = g_terminal.signal.load()) EndBySignal(sig);
   if (g_terminal.resized.exchange(false)) Resize();
-  if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-    char buf[256];
-    ssize_t got = read(STDIN_FILENO, buf, sizeof buf);
-    if (got > 0) {
-      if (g_terminal.pending.empty()) g_terminal.pending_since = MonotonicMicros();
-      g_terminal.pending.append(buf, static_cast<std::size_t>(got));
-    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-      g_terminal.input_closed = true;
-    }
-  }
   DecodePending();
+}
+
+// The timer thread's look at the keyboard while the script asks for no
+// key: what was typed waits in typed, and the main thread is woken for it.
+void WatchTyping() {
+  std::string bytes;
+  {
+    Guard in(g_terminal.input_lock);
+    bytes = ReadTyped();
+    g_terminal.typed += bytes;
+  }
+  if (!bytes.empty()) Wake(g_terminal.main_pipe[1]);
 }
 
 // ---- The timer thread -----------------------------------------------------
@@ -484,11 +562,15 @@ void TimerLoop() {
     std::int64_t now = RealLocalMicros();
     std::int64_t sleep_us = std::clamp<std::int64_t>(MicrosToNextTick(now), 1000, 60000);
     if (busy) sleep_us = std::min(sleep_us, kBusyLookMicros);
-    struct pollfd fd = {g_terminal.timer_pipe[0], POLLIN, 0};
-    if (poll(&fd, 1, PollMillis(sleep_us)) > 0) Drain(g_terminal.timer_pipe[0]);
+    const bool watch = !g_terminal.input_closed.load() && !KeysWanted();
+    struct pollfd fds[2] = {{g_terminal.timer_pipe[0], POLLIN, 0}, {watch ? STDIN_FILENO : -1, POLLIN, 0}};
+    if (poll(fds, 2, PollMillis(sleep_us)) > 0) {
+      if (fds[0].revents & POLLIN) Drain(g_terminal.timer_pipe[0]);
+      if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) WatchTyping();
+    }
     if (g_terminal.stop.load()) break;
 
-    if (g_terminal.signal.load() && !g_terminal.exiting.load()) {
+    if (g_terminal.signal.load() && !g_terminal.exiting.load() && !ExitInProgress()) {
       std::int64_t t = MonotonicMicros();
       if (signal_seen < 0) signal_seen = t;
       if (t - signal_seen >= kSignalGraceMicros) {
@@ -520,6 +602,8 @@ void StopTimer() {
 void TerminalFlush() { Redraw(); }
 
 bool TerminalWait(std::int64_t deadline, bool wake_on_key) {
+  std::optional<AskingForKeys> asking;
+  if (wake_on_key) asking.emplace();
   for (;;) {
     if (wake_on_key && !g_terminal.keys.empty()) return true;
     std::int64_t left = deadline - RealLocalMicros();
@@ -529,13 +613,15 @@ bool TerminalWait(std::int64_t deadline, bool wake_on_key) {
 }
 
 bool TerminalKeyWaiting() {
+  AskingForKeys asking;
   if (g_terminal.keys.empty()) Pump(0);
   return !g_terminal.keys.empty();
 }
 
 int TerminalReadKey() {
+  AskingForKeys asking;
   while (g_terminal.keys.empty()) {
-    if (g_terminal.input_closed && g_terminal.pending.empty()) return -1;
+    if (g_terminal.input_closed.load() && g_terminal.pending.empty()) return -1;
     Pump(-1);
   }
   int k = g_terminal.keys.front();
@@ -586,6 +672,7 @@ bool StartTerminal(std::string& error) {
   }
   UseUtf8Locale();
   // Our handlers go in before ncurses starts, so that it installs none of its own.
+  g_terminal.main_thread = pthread_self();
   InstallSignals();
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {

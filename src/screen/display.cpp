@@ -306,7 +306,7 @@ void CmdVersion() {
       {" ", 15},
       {"VANO", 30},
       {": Version: ", 15},
-      {"1.10a", 14},
+      {Text(kVersion), 14},
       {" [09/16/94] Script: ", 15},
       {engine::CurrentScriptName(), 11},
       {vars::FormatNumberPicture(" (##)", engine::ScriptLevel()), 15},

@@ -15,6 +15,9 @@
 
 namespace screen {
 
+// The version "/VERSION" shows and "vano --version" prints.
+inline constexpr std::string_view kVersion = "1.10a";
+
 using platform::Text;
 
 struct PresentationState {

@@ -1,7 +1,9 @@
-// The variable store: a list in creation order, searched from the front.
+// The variable store: a list in creation order and an index by name.
 //
 // The list is a vector: appending keeps creation order, updates are made in
 // place, and removal closes the gap, so the order of the rest never changes.
+// The index maps each name to its place in the list; a removal renumbers
+// the places behind the gap.
 #include "vars/store.h"
 
 #include <algorithm>
@@ -16,28 +18,42 @@ namespace {
 
 constexpr std::size_t kNameMax = 32;
 
-Text NormalName(std::string_view name) {
-  Text t(name.substr(0, std::min(name.size(), kNameMax)));
-  platform::UpperCaseInPlace(t);
-  return t;
+// A name cut to 32 characters and upper-cased.
+struct Key {
+  char bytes[kNameMax];
+  std::size_t size;
+  std::string_view view() const { return {bytes, size}; }
+};
+
+Key NormalName(std::string_view name) {
+  Key k;
+  k.size = std::min(name.size(), kNameMax);
+  for (std::size_t i = 0; i < k.size; ++i) k.bytes[i] = platform::UpperChar(name[i]);
+  return k;
 }
 
-Variable* Find(const Text& key) {
-  for (Variable& v : g_store.list)
-    if (v.name == key) return &v;
-  return nullptr;
+Variable* Find(const Key& key) {
+  auto it = g_store.index.find(key.view());
+  return it == g_store.index.end() ? nullptr : &g_store.list[it->second];
+}
+
+void Reindex() {
+  g_store.index.clear();
+  for (std::size_t i = 0; i < g_store.list.size(); ++i)
+    g_store.index.emplace(g_store.list[i].name, static_cast<std::uint32_t>(i));
 }
 
 // The variable that takes a write of that kind: the one of that name, or a
 // new one appended to the list; null when the name holds the other kind.
 Variable* Writable(std::string_view name, VariableKind kind) {
-  Text key = NormalName(name);
+  Key key = NormalName(name);
   if (Variable* v = Find(key)) return v->kind == kind ? v : nullptr;
   Variable v;
-  v.name = key;
+  v.name = key.view();
   v.kind = kind;
-  v.group = g_store.current_group;
-  g_store.list.push_back(v);
+  v.group = g_store.current_group.view();
+  g_store.index.emplace(v.name, static_cast<std::uint32_t>(g_store.list.size()));
+  g_store.list.push_back(std::move(v));
   return &g_store.list.back();
 }
 
@@ -45,6 +61,7 @@ Variable* Writable(std::string_view name, VariableKind kind) {
 
 void Init() {
   g_store.list.clear();
+  g_store.index.clear();
   g_store.current_group.clear();
 }
 
@@ -57,14 +74,14 @@ VariableKind KindOf(std::string_view name) {
 
 TextLookup GetText(std::string_view name) {
   const Variable* v = Find(NormalName(name));
-  if (v && v->kind == VariableKind::Text) return {v->text, true};
+  if (v && v->kind == VariableKind::Text) return {Text(v->text), true};
   return {Text("N/A!"), false};
 }
 
 bool SetText(std::string_view name, std::string_view value) {
   Text copy(value);  // the value may live in the list, which an append can move
   Variable* v = Writable(name, VariableKind::Text);
-  if (v) v->text = copy;
+  if (v) v->text.assign(copy.view());
   return v != nullptr;
 }
 
@@ -82,23 +99,32 @@ bool SetNumber(std::string_view name, double value) {
 }
 
 void Remove(std::string_view name) {
-  Text key = NormalName(name);
+  auto it = g_store.index.find(NormalName(name).view());
+  if (it == g_store.index.end()) return;
+  const std::uint32_t place = it->second;
+  g_store.index.erase(it);
   auto& l = g_store.list;
-  auto it = std::find_if(l.begin(), l.end(), [&](const Variable& v) { return v.name == key; });
-  if (it != l.end()) l.erase(it);
+  l.erase(l.begin() + place);
+  for (auto& [_, p] : g_store.index)
+    if (p > place) --p;
 }
 
 void ClearGroup(std::string_view group) {
   auto& l = g_store.list;
   if (group == "ALL") {
-    l.clear();
+    ClearAll();
     return;
   }
-  l.erase(std::remove_if(l.begin(), l.end(), [&](const Variable& v) { return v.group.view() == group; }),
-          l.end());
+  auto gone = std::remove_if(l.begin(), l.end(), [&](const Variable& v) { return v.group == group; });
+  if (gone == l.end()) return;
+  l.erase(gone, l.end());
+  Reindex();
 }
 
-void ClearAll() { g_store.list.clear(); }
+void ClearAll() {
+  g_store.list.clear();
+  g_store.index.clear();
+}
 
 void SetCurrentGroup(std::string_view group) {
   g_store.current_group = Text(group);

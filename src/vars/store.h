@@ -1,6 +1,8 @@
 // The variable store: every variable of the run, shared by all scripts.
 //
-// Variables are kept in creation order. Each one holds a text or a number
+// Variables are kept in creation order, with an index by name beside the
+// list, so that an access costs the same with ten or ten thousand
+// variables. Each one holds a text or a number
 // and is tagged with the group (the script) that was current when it was
 // created, so that one script's variables can be removed together. Names are
 // cut to 32 characters and upper-cased before every lookup, so names that
@@ -8,7 +10,11 @@
 // A variable never changes its kind: writes of the other kind answer false.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/text.h"
@@ -19,16 +25,26 @@ using platform::Text;
 
 enum class VariableKind { Number = 0, Text = 1, Missing = 2 };
 
+// Entries hold their texts on the heap (or inline when short), sized for
+// what they hold rather than for the longest text.
 struct Variable {
-  Text name;            // upper-cased, at most 32 characters
+  std::string name;     // upper-cased, at most 32 characters
   VariableKind kind;    // Number or Text, never Missing
-  Text group;           // current group when created
-  Text text;            // the value of a text variable
+  std::string group;    // current group when created
+  std::string text;     // the value of a text variable
   double number = 0;    // the value of a number variable
+};
+
+// Looks names up by their view, without making a string of them.
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
 struct VariableStore {
   std::vector<Variable> list;  // every variable, in creation order
+  // The place in the list of each name.
+  std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> index;
   Text current_group;          // group of the running script
 };
 

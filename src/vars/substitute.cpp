@@ -169,13 +169,13 @@ void ReadVariableReference(std::string_view text, std::size_t& pos, Text& out) {
       std::size_t after = pos;
       std::string_view width_text = ReadParenthesised(text, after).substr(1);
       if (auto width = ParsePlainInteger(width_text)) {
-        out += Justify(v->text.view(), *width, side).view();
+        out += Justify(v->text, *width, side).view();
         pos = after;
         return;
       }
     }
   }
-  out += v->text.view();
+  out += v->text;
 }
 
 void ReadCharacterCode(std::string_view text, std::size_t& pos, Text& out) {

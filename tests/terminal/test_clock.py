@@ -20,7 +20,7 @@ def seconds_of_day(text):
 def test_clock_ticks_while_the_script_waits(vano):
     with tp.Pane(vano, "/CLOCK ON 25 73\nClock on\n/NOSUCH\n") as pane:
         pane.start(record=True)
-        pane.wait_text("*** Press any key")
+        pane.wait_text(tp.TERMINAL_WAIT)
         pane.wait_for(lambda rows: re.fullmatch(r"\d\d:\d\d:\d\d", rows[24][72:]), "the clock on row 25")
         first = pane.text()[24][72:]
         now = datetime.datetime.now()

@@ -19,12 +19,14 @@ def check_end_like_headless(vano, script, expected_code, banner, keys="", tmux_k
         assert code == expected_code, "headless exit code %d" % code
         pane.start()
         for k in tmux_keys:
-            pane.wait_text("*** Press any key")
+            pane.wait_text(tp.TERMINAL_WAIT)
             pane.send(k)
         assert pane.exit_code() == expected_code
         tp.assert_same_screen(pane.capture(), tp.kept_screen(snaps, banner), "the terminal after the run")
         assert pane.cursor()[0], "the cursor must be visible after the run"
         pane.assert_sane_modes()
+        if expected_code == 1:
+            assert "TEST.SCR:2: abort 31: " in pane.stderr(), "the abort's line: %r" % pane.stderr()
 
 
 def test_normal_end_halt_and_abort(vano):
@@ -36,7 +38,7 @@ def test_normal_end_halt_and_abort(vano):
 
 def test_signals_from_outside(vano):
     # (script, what it shows when the signal comes, what stays in the terminal)
-    cases = [(WAITING, "*** Press any key", "*** ABORT: ", s) for s in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT)]
+    cases = [(WAITING, tp.TERMINAL_WAIT, "*** ABORT: ", s) for s in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT)]
     cases.append((BUSY, "Working", "Working", signal.SIGTERM))
     for script, shown, kept, sig in cases:
         with tp.Pane(vano, script) as pane:
@@ -55,11 +57,11 @@ def test_crash_signals_restore_then_reraise(vano):
     for sig in (signal.SIGSEGV, signal.SIGABRT, signal.SIGQUIT):
         with tp.Pane(vano, WAITING) as pane:
             pane.start()
-            pane.wait_text("*** Press any key")
+            pane.wait_text(tp.TERMINAL_WAIT)
             os.kill(pane.program_pid(), sig)
             code = pane.exit_code()
             assert code == 128 + sig, "%s: exit code %d (the signal must be raised again)" % (sig, code)
-            assert not any("*** Press any key" in r for r in pane.text()), \
+            assert not any(tp.TERMINAL_WAIT in r for r in pane.text()), \
                 "%s: the full-screen mode must be left" % sig
             assert pane.cursor()[0], "%s: the cursor must be visible" % sig
             pane.assert_sane_modes()

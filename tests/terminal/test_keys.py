@@ -53,7 +53,7 @@ def check_batch(vano, batch):
                 pane.send(tmux_key)
             else:
                 pane.send("-l", tmux_key)
-        pane.wait_text("*** Press any key")
+        pane.wait_text(tp.TERMINAL_WAIT)
         tp.assert_same_screen(pane.capture(), want, "keys %s" % " ".join(k[0] for k in batch))
         pane.send("x")
         assert pane.exit_code() == 1, "the run must end through the abort, not a signal"
@@ -71,7 +71,7 @@ def test_keys_as_a_pc_keyboard_gives_them(vano):
 def test_ctrl_c_does_not_end_the_run(vano):
     with tp.Pane(vano, "/NOSUCH\n") as pane:
         pane.start()
-        pane.wait_text("*** Press any key")
+        pane.wait_text(tp.TERMINAL_WAIT)
         pane.send("C-c")
         assert pane.exit_code() == 1, "Ctrl-C is the key that ends the abort's wait (exit 1), not SIGINT"
 

@@ -16,7 +16,7 @@ def test_resize_redraws(vano):
         _, snaps = tp.run_headless(vano, pane.dir)
         want = tp.text_rows(tp.snapshot(snaps, "exit"))
         pane.start()
-        pane.wait_text("*** Press any key")
+        pane.wait_text(tp.TERMINAL_WAIT)
 
         pane.tmux("resize-window", "-t", "t", "-x", "60", "-y", "20")
         rows = pane.wait_for(lambda rows: len(rows) == 20 and "80 x 25" in rows[19], "the size notice")

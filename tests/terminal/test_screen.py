@@ -27,7 +27,7 @@ def check_terminal(vano, term, prefix=""):
     with tp.Pane(vano, SCRIPT, term=term, prefix=prefix) as pane:
         code, snaps = tp.run_headless(vano, pane.dir)
         pane.start(record=True)
-        pane.wait_text("*** Press any key")
+        pane.wait_text(tp.TERMINAL_WAIT)
         tp.assert_same_screen(pane.capture(), tp.snapshot(snaps, "exit"),
                               "%s: the screen while the script waits" % term)
         rows = pane.text()

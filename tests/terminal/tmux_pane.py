@@ -75,11 +75,24 @@ def read_dump(path):
     return snaps
 
 
+# The abort's key wait: headless as written for DOS, at a terminal naming
+# a key that surely continues.
+HEADLESS_WAIT = "*** Press any key . . ."
+TERMINAL_WAIT = "*** Press Enter to continue . . ."
+
+
 def snapshot(snaps, kind):
+    """A headless snapshot's cells as the terminal shows them (the abort's
+    key wait in its terminal words)."""
     found = [s for s in snaps if s["kind"] == kind]
     if not found:
         raise AssertionError("no %s snapshot in the headless dump" % kind)
-    return found[-1]["cells"]
+    cells = [list(row) for row in found[-1]["cells"]]
+    for row in cells:
+        if "".join(ch for ch, _ in row).startswith(HEADLESS_WAIT):
+            attr = row[0][1]
+            row[:len(TERMINAL_WAIT)] = [(ch, attr) for ch in TERMINAL_WAIT]
+    return cells
 
 
 def kept_screen(snaps, banner):

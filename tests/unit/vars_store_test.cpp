@@ -9,7 +9,7 @@ namespace {
 
 std::vector<std::string> Names() {
   std::vector<std::string> names;
-  for (const vars::Variable& v : vars::g_store.list) names.push_back(v.name.str());
+  for (const vars::Variable& v : vars::g_store.list) names.push_back(v.name);
   return names;
 }
 
@@ -70,13 +70,13 @@ TEST_F(Store, UpdatesInPlaceAndKeepsOrderAndGroup) {
   vars::SetNumber("B", 20);
   vars::SetText("D", "4");
   EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C", "D"}));
-  EXPECT_EQ(vars::g_store.list[0].group.str(), "TEST.SCR");
+  EXPECT_EQ(vars::g_store.list[0].group, "TEST.SCR");
   EXPECT_EQ(vars::GetText("A").value.str(), "one");
   vars::Remove("B");
   vars::Remove("NOT THERE");
   EXPECT_EQ(Names(), (std::vector<std::string>{"A", "C", "D"}));
   // A value taken from the store itself survives the append that stores it.
-  for (int i = 0; i < 100; ++i) vars::SetText("V" + std::to_string(i), vars::g_store.list[0].text.view());
+  for (int i = 0; i < 100; ++i) vars::SetText("V" + std::to_string(i), vars::g_store.list[0].text);
   EXPECT_EQ(vars::GetText("V99").value.str(), "one");
 }
 
@@ -106,12 +106,35 @@ TEST_F(Store, ClearGroups) {
   EXPECT_TRUE(Names().empty());
 }
 
+// Every name still finds its own value after removals close gaps in the
+// list, however many variables there are.
+TEST_F(Store, LookupsFollowRemovals) {
+  for (int i = 0; i < 2000; ++i) {
+    vars::SetCurrentGroup(i % 3 == 0 ? "SUB.SCR" : "TEST.SCR");
+    vars::SetNumber("N" + std::to_string(i), i);
+  }
+  vars::Remove("n10");
+  vars::ClearGroup("SUB.SCR");
+  vars::Remove("N1999");
+  for (int i = 0; i < 2000; ++i) {
+    vars::NumberLookup n = vars::GetNumber("N" + std::to_string(i));
+    bool kept = i % 3 != 0 && i != 10 && i != 1999;
+    ASSERT_EQ(n.found, kept) << i;
+    if (kept) {
+      EXPECT_EQ(n.value, i);
+    }
+  }
+  ASSERT_TRUE(vars::SetText("LATE", "x"));
+  EXPECT_EQ(vars::g_store.list.back().name, "LATE");
+  EXPECT_EQ(vars::GetText("late").value.str(), "x");
+}
+
 TEST_F(Store, LongGroupsSharingTheirStartStayApart) {
   vars::SetCurrentGroup("VERYLONGNAME1.SCR");
   vars::SetText("A", "1");
   vars::SetCurrentGroup("VERYLONGNAME2.SCR");
   vars::SetText("B", "2");
-  EXPECT_EQ(vars::g_store.list[0].group.str(), "VERYLONGNAME1.SCR");
+  EXPECT_EQ(vars::g_store.list[0].group, "VERYLONGNAME1.SCR");
   vars::ClearGroup("VERYLONGNAME2.SCR");
   EXPECT_EQ(Names(), (std::vector<std::string>{"A"}));
 }

@@ -1,0 +1,376 @@
+#!/usr/bin/env python3
+"""The interpreter against the tools people use for the same work.
+
+    python3 bench/run.py BUILD_DIR [--quick]
+
+BUILD_DIR holds a release build of `vano` and `vano_bench`. Every benchmark
+runs our script and its peer's alternately, in rounds of hyperfine runs, so
+that both see the same load on a shared machine; the document reports the
+medians over all rounds and their ratio. Peak memory is each program's
+maximum resident set (wait4), and the instructions per loop iteration come
+from callgrind: the difference between two loop lengths, divided by the
+difference of their iteration counts, so that start-up cancels out.
+
+Writes docs/PERFORMANCE.md. Peers that are not installed (dash, tclsh, lua)
+are left out; hyperfine is installed with apt-get when missing.
+"""
+import json
+import os
+import random
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+QUICK = "--quick" in sys.argv
+
+
+def need(tool, package):
+    if shutil.which(tool):
+        return
+    print(f"bench: installing {package}", flush=True)
+    subprocess.run(["apt-get", "install", "-y", "-qq", package], check=True,
+                   stdout=subprocess.DEVNULL)
+
+
+class Bench:
+    def __init__(self, build):
+        self.vano = os.path.join(os.path.abspath(build), "vano")
+        self.micro = os.path.join(os.path.abspath(build), "bench", "vano_bench")
+        self.dir = tempfile.mkdtemp(prefix="vano-bench-")
+        # A key for every page prompt of the display lines benchmark.
+        self.env = dict(os.environ, VANO_TERM="headless", LC_ALL="C", VANO_KEYS=" " * 1000)
+        self.env.pop("VANO_SCREEN_DUMP", None)
+        self.rows = []
+
+    # A script is run by a link to the interpreter named after it.
+    def script(self, name, text):
+        data = text.encode("latin-1") if isinstance(text, str) else text
+        with open(os.path.join(self.dir, name.upper() + ".SCR"), "wb") as f:
+            f.write(data)
+        link = os.path.join(self.dir, name.lower())
+        if not os.path.lexists(link):
+            os.symlink(self.vano, link)
+        return "./" + name.lower()
+
+    def file(self, name, text):
+        path = os.path.join(self.dir, name)
+        with open(path, "w") as f:
+            f.write(text)
+        return path
+
+    def time(self, commands, runs, rounds, flags=()):
+        """Median seconds of each command over rounds of alternating runs."""
+        times = {c: [] for c in commands}
+        out = os.path.join(self.dir, "hyperfine.json")
+        for _ in range(rounds):
+            subprocess.run(["hyperfine", "-N", "--style", "none", "--warmup", "1", "--runs", str(runs),
+                            "--export-json", out] + list(flags) + list(commands),
+                           cwd=self.dir, env=self.env, check=True, stdout=subprocess.DEVNULL)
+            with open(out) as f:
+                for r in json.load(f)["results"]:
+                    times[r["command"]] += r["times"]
+        return {c: statistics.median(t) for c, t in times.items()}
+
+    def peak(self, command):
+        """Maximum resident set of one run, in MB, as GNU time reports it: a
+        child of this process would count this process's memory too."""
+        out = os.path.join(self.dir, "peak.txt")
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", out] + command.split(), cwd=self.dir,
+                       env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(out) as f:
+            return int(f.read().split()[-1]) / 1024.0
+
+    def instructions(self, command):
+        out = os.path.join(self.dir, "callgrind.out")
+        subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out] + command.split(),
+                       cwd=self.dir, env=self.env, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(out) as f:
+            for line in f:
+                if line.startswith("summary:") or line.startswith("totals:"):
+                    return int(line.split()[1])
+        raise RuntimeError("callgrind wrote no summary")
+
+    def per_iteration(self, make, small, large):
+        """Instructions per iteration of the loop that make(n) builds."""
+        a = self.instructions(make(small))
+        b = self.instructions(make(large))
+        return (b - a) / (large - small)
+
+    def add(self, title, goal, ours, peers, runs=3, rounds=3, notes="", listing="", ipi=None):
+        """ours: (label, command); peers: list of (label, command)."""
+        peers = [p for p in peers if p is not None]
+        commands = [ours[1]] + [c for _, c in peers]
+        print(f"bench: {title}", flush=True)
+        med = self.time(commands, runs, rounds)
+        mem = {c: self.peak(c) for c in commands}
+        self.rows.append(dict(title=title, goal=goal, ours=ours, peers=peers, med=med, mem=mem,
+                              notes=notes, listing=listing, ipi=ipi))
+        return med
+
+
+def have(tool):
+    return shutil.which(tool) is not None
+
+
+def ms(s):
+    return f"{s * 1000:.1f} ms" if s < 10 else f"{s:.2f} s"
+
+
+def counter_repeat(n):
+    return f"/REPEAT\r\n/INC N\r\n/UNTIL (%N EQ {n})\r\n"
+
+
+def counter_label(n):
+    return f":LOOP\r\n/INC N\r\n/IF (%N EQ {n}) LOOP\r\n"
+
+
+def shell_counter(n):
+    return f'n=0\nwhile :; do\n  n=$((n+1))\n  [ "$n" -eq {n} ] && break\ndone\n'
+
+
+def variables(count, rounds):
+    body = "".join(f"/SET V{i} value{i}\r\n" for i in range(1, count + 1))
+    body += "".join(f"/SET X %V{i}\r\n" for i in range(1, count + 1))
+    return f"/REPEAT\r\n/INC R\r\n{body}/UNTIL (%R EQ {rounds})\r\n"
+
+
+def shell_variables(count, rounds):
+    body = "".join(f"  V{i}=value{i}\n" for i in range(1, count + 1))
+    body += "".join(f"  X=$V{i}\n" for i in range(1, count + 1))
+    return f"r=0\nwhile [ $r -lt {rounds} ]; do\n  r=$((r+1))\n{body}done\n"
+
+
+def display_lines(n):
+    head = "/SET NAME world\r\n/MATH N 42\r\n"
+    return head + "".join(f"Line {i}: \xafYE\xae%NAME\xafNO\xae has %N items\r\n" for i in range(n))
+
+
+def shell_display_lines(n):
+    head = "NAME=world\nN=42\n"
+    return head + "".join(f"printf 'Line {i}: \\033[33m%s\\033[0m has %s items\\n' \"$NAME\" \"$N\"\n"
+                          for i in range(n))
+
+
+def jumps(labels, n):
+    filler = "".join(f":L{i}\r\n" for i in range(1, labels))
+    return (f"/REPEAT\r\n/INC N\r\n/GOTO L{labels}\r\n{filler}:L{labels}\r\n"
+            f"/UNTIL (%N EQ {n})\r\n")
+
+
+WORDS = ["device", "files", "buffers", "shell", "path", "set", "himem", "emm386",
+         "lastdrive", "country", "stacks", "dos", "high", "umb", "prompt", "echo"]
+
+
+def search_file(path, megabytes):
+    rng = random.Random(42)
+    lines = []
+    size = 0
+    while size < 1 << 20:
+        words = []
+        for _ in range(rng.randint(3, 12)):
+            w = rng.choice(WORDS)
+            words.append(w.upper() if rng.random() < 0.25 else w)
+        line = "".join(w + rng.choice(" =") for w in words)[:-1] + "\r\n"
+        lines.append(line)
+        size += len(line)
+    chunk = "".join(lines).encode()
+    with open(path, "wb") as f:
+        for _ in range(megabytes):
+            f.write(chunk)
+    with open(path, "rb") as f:
+        while f.read(1 << 24):
+            pass
+    return chunk
+
+
+def search_texts(chunk):
+    """For each length 1..30 a text made of the file's own letters that
+    never occurs in it (folded), so that every byte is scanned."""
+    rng = random.Random(7)
+    folded = chunk.lower()
+    letters = sorted(set("".join(WORDS)) - set("0123456789"))
+    texts = {1: "q", 2: "qz"}
+    for n in range(3, 31):
+        while True:
+            t = "".join(rng.choice(letters) for _ in range(n))
+            if t.encode() not in folded:
+                texts[n] = t
+                break
+    return texts
+
+
+def main():
+    build = [a for a in sys.argv[1:] if not a.startswith("--")][0]
+    need("hyperfine", "hyperfine")
+    need("valgrind", "valgrind")
+    if not os.path.exists("/usr/bin/time"):
+        need("/usr/bin/time", "time")
+    b = Bench(build)
+    runs, rounds = (1, 1) if QUICK else (3, 3)
+    big = 100_000 if QUICK else 1_000_000
+
+    # Counter loops.
+    for name, make, goal in [("counter", counter_repeat, "20× faster than bash (5× at least)"),
+                             ("labelloop", counter_label, "20× faster than bash (5× at least)")]:
+        ours = b.script(name, make(big))
+        sh = b.file(name + ".sh", shell_counter(big))
+        tcl = b.file(name + ".tcl", f"set n 0\nwhile 1 {{\n  incr n\n  if {{$n == {big}}} break\n}}\n")
+        lua = b.file(name + ".lua", f"local n = 0\nrepeat n = n + 1 until n == {big}\n")
+        ipi = b.per_iteration(lambda n: b.script(name + "cg", make(n)), 20_000, 120_000)
+        b.add(f"{'/REPEAT' if name == 'counter' else 'label and /IF'} counter loop, {big:,} iterations", goal,
+              ("vano", ours),
+              [("bash", f"bash {sh}"), ("dash", f"dash {sh}") if have("dash") else None,
+               ("tclsh", f"tclsh {tcl}") if have("tclsh") else None,
+               ("lua", f"lua {lua}") if have("lua") else None],
+              runs, rounds, listing=make(big), ipi=ipi)
+
+    # Variables written and read back.
+    for count, times in [(1000, 100), (10000, 10)]:
+        if QUICK:
+            times //= 10
+        name = f"vars{count}"
+        ours = b.script(name, variables(count, times))
+        sh = b.file(name + ".sh", shell_variables(count, times))
+        b.add(f"{count:,} variables written and read back, {times} times", "5× faster than bash, flat per access",
+              ("vano", ours), [("bash", f"bash {sh}")], runs, rounds,
+              listing=variables(3, times).replace("V3", "V3 … (one line per variable)"))
+
+    # Display lines.
+    n = 20_000
+    ours = b.script("lines", display_lines(n))
+    sh = b.file("lines.sh", shell_display_lines(n))
+    b.add(f"{n:,} display lines with mark-up and references, headless", "2× faster than bash printf",
+          ("vano", ours), [("bash", f"bash {sh}")], runs, rounds,
+          listing=display_lines(2).replace("\xaf", "»").replace("\xae", "«"))
+
+    # Start-up.
+    ours = b.script("hello", "*\r\n")
+    b.add("start-up, a one-line script", "no slower than dash -c true", ("vano", ours),
+          [("dash", "dash -c true") if have("dash") else None, ("bash", "bash -c true")],
+          20 if QUICK else 100, 1 if QUICK else 3, listing="*\r\n")
+
+    # Jumps with few and many labels.
+    n = 20_000 if QUICK else 200_000
+    few = b.script("jump10", jumps(10, n))
+    many = b.script("jump10000", jumps(10_000, n))
+    b.add(f"{n:,} jumps in a script with 10,000 labels", "the same cost as with 10 labels",
+          ("vano, 10,000 labels", many), [("vano, 10 labels", few)], runs, rounds,
+          listing=jumps(3, n).replace(":L2\r\n", ":L2\r\n… (the other labels)\r\n"))
+
+    # "/SEARCH" against grep.
+    megabytes = 16 if QUICK else 256
+    chunk = search_file(os.path.join(b.dir, "BIG.TXT"), megabytes)
+    texts = search_texts(chunk)
+    search = []
+    lengths = [1, 2, 8, 30] if QUICK else range(1, 31)
+    for n in lengths:
+        t = texts[n]
+        for asis in (True, False):
+            s = b.script(f"s{n}{'a' if asis else 'f'}",
+                         f"/OPEN 1 BIG.TXT R\r\n/SEARCH 1 {t}{' ASIS' if asis else ''}\r\n"
+                         f":SEARCHOK\r\n:SEARCHERROR\r\n/CLOSE 1\r\n")
+            grep = f"grep -F {'' if asis else '-i '}-c {t} BIG.TXT"
+            print(f"bench: /SEARCH {n} {'ASIS' if asis else 'folded'}", flush=True)
+            # grep -c that counts no line exits 1.
+            med = b.time([s, grep], 2 if not QUICK else 1, 2 if not QUICK else 1, ["--ignore-failure"])
+            search.append((n, t, asis, med[s], med[grep]))
+
+    # Memory.
+    memory = []
+    memory.append(("10,000 variables", b.rows[3]["mem"][b.rows[3]["ours"][1]]
+                   if len(b.rows) > 3 else None, "see the variables benchmark"))
+    lines = b.script("million", "".join("/INC N\n" for _ in range(1_000_000)))
+    memory.append(("a 1,000,000-line script of \"/INC N\" lines (7 MB)", b.peak(lines), ""))
+    labels = b.script("labels", "".join(f":LABEL{i:07d}\n" for i in range(800_000)))
+    memory.append(("a 10 MB script of 800,000 labels", b.peak(labels), ""))
+    for n in (1_000_000, 10_000_000):
+        loop = b.script(f"loop{n}", counter_repeat(n))
+        memory.append((f"the /REPEAT counter loop, {n:,} iterations", b.peak(loop), ""))
+
+    micro = subprocess.run([b.micro, "--benchmark_format=json", "--benchmark_min_time=0.2"],
+                           capture_output=True, text=True, check=True, env=b.env)
+    micro = json.loads(micro.stdout)["benchmarks"]
+    write_document(b, search, memory, micro)
+    shutil.rmtree(b.dir)
+
+
+def write_document(b, search, memory, micro):
+    cpu = "unknown processor"
+    with open("/proc/cpuinfo") as f:
+        for line in f:
+            if line.startswith("model name"):
+                cpu = line.split(":", 1)[1].strip()
+                break
+    out = []
+    w = out.append
+    w("# Performance\n")
+    w("`make bench` builds a release binary and writes this document. Each benchmark runs our script and "
+      "its peer alternately in one run (rounds of hyperfine runs), on a shared and loaded machine "
+      f"({cpu}, {os.cpu_count()} cores); the ratios are what counts, the absolute times move by about "
+      "15 % between runs. Peak memory is the largest resident set of one run. Instructions per iteration "
+      "are callgrind's count for the loop, start-up taken out (two loop lengths, the difference divided by "
+      "the difference of iterations).\n")
+    w("| Benchmark | Goal | VANO | Peer | Ratio (peer time / ours) | Peak memory (ours / peer) |")
+    w("|---|---|---|---|---|---|")
+    for r in b.rows:
+        ours = r["med"][r["ours"][1]]
+        for i, (label, cmd) in enumerate(r["peers"]):
+            peer = r["med"][cmd]
+            w(f"| {r['title'] if i == 0 else ''} | {r['goal'] if i == 0 else ''} | "
+              f"{ms(ours) if i == 0 else ''} | {label} {ms(peer)} | {peer / ours:.2f} | "
+              f"{r['mem'][r['ours'][1]]:.1f} / {r['mem'][cmd]:.1f} MB |")
+    w("\nA ratio above 1 means VANO is faster.\n")
+    w("## Instructions per loop iteration\n")
+    w("| Loop | Instructions per iteration |")
+    w("|---|---|")
+    for r in b.rows:
+        if r["ipi"] is not None:
+            w(f"| {r['title']} | {r['ipi']:.0f} |")
+    w("")
+    w("## \"/SEARCH\" against grep\n")
+    w("A 256 MB file of CR LF configuration lines, in the page cache; each text is made of the file's "
+      "own letters and does not occur in it, so every byte is scanned. `grep -F -c` and `grep -F -i -c` "
+      "run in the C locale.\n")
+    w("| Length | Text | ASIS | grep -F -c | Ratio | folded | grep -F -i -c | Ratio |")
+    w("|---|---|---|---|---|---|---|---|")
+    by = {}
+    for n, t, asis, ours, grep in search:
+        by.setdefault((n, t), {})[asis] = (ours, grep)
+    for (n, t), v in sorted(by.items()):
+        a, f = v.get(True), v.get(False)
+        w(f"| {n} | `{t}` | {ms(a[0])} | {ms(a[1])} | {a[1] / a[0]:.2f} | "
+          f"{ms(f[0])} | {ms(f[1])} | {f[1] / f[0]:.2f} |")
+    w("")
+    w("## Memory\n")
+    w("| Script | Peak memory |")
+    w("|---|---|")
+    for what, mb, note in memory:
+        if mb is not None:
+            w(f"| {what} | {mb:.1f} MB |")
+    w("")
+    w("## The scripts\n")
+    w("Peers run the same work written the way their users write it (bash and dash share one script).\n")
+    for r in b.rows:
+        if r["listing"]:
+            w(f"{r['title']}:\n")
+            w("    " + r["listing"].replace("\r\n", "\n").rstrip("\n").replace("\n", "\n    ") + "\n")
+    w("## Micro-benchmarks\n")
+    w("Google Benchmark (`bench/vars_bench.cpp`, target `vano_bench`) times the hot paths of "
+      "substitution and evaluation inside the process.\n")
+    w("| Benchmark | Time |")
+    w("|---|---|")
+    for m in micro:
+        w(f"| `{m['name']}` | {m['real_time']:.0f} {m['time_unit']} |")
+    w("")
+    path = os.path.join(ROOT, "docs", "PERFORMANCE.md")
+    with open(path, "w") as f:
+        f.write("\n".join(out))
+    print(f"bench: wrote {path}")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,133 @@
+#!/usr/bin/env python3
+"""Runs that must not hang, lose data or report a failure as success: the
+real interpreter headless, driven and measured from outside (file size
+limits, FIFOs, endless input, signals, a killed run)."""
+import argparse
+import os
+import resource
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+FAILURES = []
+
+
+def check(name, cond, detail=""):
+    if not cond:
+        FAILURES.append("%s: %s" % (name, detail))
+
+
+def start(vano, d, script, env_extra=None, **kw):
+    with open(os.path.join(d, "TEST.SCR"), "wb") as f:
+        f.write(script.encode("latin-1"))
+    exe = os.path.join(d, "test")
+    if not os.path.exists(exe):
+        os.symlink(os.path.abspath(vano), exe)
+    env = {k: v for k, v in os.environ.items() if not k.startswith("VANO_")}
+    env.update(VANO_TERM="headless", VANO_CLOCK="1994-12-25 10:00:00")
+    env.update(env_extra or {})
+    kw.setdefault("stdout", subprocess.DEVNULL)
+    return subprocess.Popen([exe], cwd=d, env=env, stdin=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, **kw)
+
+
+def finish(p, timeout=20):
+    try:
+        err = p.communicate(timeout=timeout)[1].decode("utf-8", "replace")
+    except subprocess.TimeoutExpired:
+        p.kill()
+        p.communicate()
+        return None, "hung"
+    return p.returncode, err
+
+
+def test_final_write_failure(vano):
+    """Output that cannot be written at the end (the file size limit stands
+    for a full disk; so does a standard output that takes nothing) makes the
+    exit code say so, not only standard error."""
+    limit = lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (1000, 1000))
+    writes = "/OPEN 1 OUT.TXT W\n" + ("/WRITE 1 %s\n" % ("x" * 200)) * 10  # less than one buffer
+    cases = [
+        ("channel at the normal end", writes, {}, limit, 1),
+        ("channel at /HALT", writes + "/HALT 0\n", {}, limit, 1),
+        ("channel with a script's exit code", writes + "/RETURNCODE 3\n", {}, limit, 3),
+        ("final screen on a full standard output", "hello\n", {}, None, 1),
+    ]
+    for name, script, env, pre, want in cases:
+        with tempfile.TemporaryDirectory() as d:
+            out = open("/dev/full", "wb") if pre is None else subprocess.DEVNULL
+            p = start(vano, d, script, env, preexec_fn=pre, stdout=out)
+            code, err = finish(p)
+            check("final write, " + name, code == want, "exit code %r, stderr %r" % (code, err))
+            check("final write, " + name, "could not be written" in err, "stderr %r" % err)
+
+
+def test_stop_requests_end_long_loops(vano):
+    """A stop request ends a run busy in one long command within a fraction
+    of a second, through the normal way out: what was written to a channel
+    reaches its file."""
+    start_of = "/OPEN 1 OUT.TXT W\n/WRITE 1 kept\n/CLOSE 1\n/OPEN 1 OUT.TXT A\n/WRITE 1 buffered\n"
+    cases = [
+        ("/READ of a line that never ends", "/OPEN 2 /dev/zero R\n/READ 2\n", None),
+        ("/SEARCH through an endless file", "/OPEN 2 /dev/zero R\n/SEARCH 2 text\n", None),
+        ("/READ of a FIFO whose writer writes nothing", "/OPEN 2 PIPE R\n/READ 2\n", "writer"),
+    ]
+    for name, script, fifo in cases:
+        with tempfile.TemporaryDirectory() as d:
+            writer = None
+            if fifo:
+                os.mkfifo(os.path.join(d, "PIPE"))
+                writer = os.open(os.path.join(d, "PIPE"), os.O_RDWR)  # a writer that stays silent
+            p = start(vano, d, start_of + script)
+            time.sleep(0.5)
+            sent = time.time()
+            p.send_signal(signal.SIGTERM)
+            code, err = finish(p)
+            took = time.time() - sent
+            if writer is not None:
+                os.close(writer)
+            check(name, code == 128 + signal.SIGTERM, "exit code %r, stderr %r" % (code, err))
+            check(name, took < 5, "the stop took %.1f s" % took)
+            data = open(os.path.join(d, "OUT.TXT"), "rb").read()
+            check(name, data == b"kept\r\nbuffered\r\n", "the channel holds %r" % data)
+
+
+def test_fifo_opens_never_block(vano):
+    """/OPEN of a FIFO does not wait for the other side: with no writer it
+    reads as an empty file, with no reader it fails to open for writing."""
+    script = ("/OPEN 9 LOG.TXT W\n"
+              "/OPEN 1 PIPE R\n/READ 1\n/WRITE 9 not_the_end\n:EOF\n/WRITE 9 read:end_of_file\n/CLOSE 1\n"
+              "/OPEN 2 PIPE W\n/WRITE 9 opened_for_writing\n:OPENERROR\n/WRITE 9 write:open_failed\n"
+              "/OPEN 3 PIPE A\n/WRITE 9 opened_for_appending\n:OPENERROR\n/WRITE 9 append:open_failed\n")
+    with tempfile.TemporaryDirectory() as d:
+        os.mkfifo(os.path.join(d, "PIPE"))
+        p = start(vano, d, script)
+        code, err = finish(p)
+        check("fifo", code == 0, "exit code %r, stderr %r" % (code, err))
+        if code is None:
+            return
+        log = open(os.path.join(d, "LOG.TXT"), "rb").read()
+        check("fifo", log == b"read:end_of_file\r\nwrite:open_failed\r\nappend:open_failed\r\n", repr(log))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--vano", required=True)
+    a = ap.parse_args()
+    tests = [v for k, v in sorted(globals().items()) if k.startswith("test_")]
+    failed = 0
+    for t in tests:
+        before = len(FAILURES)
+        t(a.vano)
+        if len(FAILURES) > before:
+            failed += 1
+            for f in FAILURES[before:]:
+                print("FAIL", t.__name__, "-", f)
+    print("%d passed, %d failed" % (len(tests) - failed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
