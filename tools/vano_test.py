@@ -13,6 +13,8 @@ rows. Exit code 0 when every case passed, 1 when one failed, 2 on bad use.
                    else the one on PATH)
   --scramble PROG  the scrambler for "=== scramble" (default: "vano-scramble"
                    beside the interpreter, else on PATH)
+  --check PROG     the checker for "=== expect check" (default: "vano-check"
+                   beside the interpreter, else on PATH)
   --update         write the actual screens, attributes, cursors and bell
                    counts into the case files in place of the expected ones
   --svg DIR        write every snapshot of a case as an SVG image into
@@ -51,6 +53,9 @@ A case file is a list of sections, each starting with a line "=== KIND ...":
   === expect file NAME [crlf] [noeol] [bytes]  a file's content after the run
   === expect nofile NAME                   a file that must not exist
   === expect snaps                         the number of "snap" snapshots
+  === expect check                         what vano-check reports for the script
+                                           before it runs: "LINE CODE" lines (none:
+                                           a clean script)
 
 The snapshots are those of VANO_SCREEN_DUMP: "snap" for each <snap> of the
 keys, "end" when the script ends, "exit" as the process exits; N counts
@@ -168,7 +173,7 @@ def find_program(name, beside):
 def examples_dir():
     """The bundled examples: beside the tool in the source tree, or where
     they are installed."""
-    for d in (os.path.join(HERE, "..", "examples"), os.path.join(HERE, "..", "share", "vano", "examples")):
+    for d in (os.path.join(HERE, "..", "examples"), os.path.join(HERE, "..", "share", "doc", "vano", "examples")):
         if os.path.isdir(d):
             return os.path.realpath(d)
     return None
@@ -317,6 +322,8 @@ def check(sections, r, snaps, tmp, subst):
                 got = open(p, "rb").read()
                 if got != want:
                     failures.append("file %s differs: expected %r, got %r" % (words[0], want, got))
+        elif what == "check":
+            pass  # run before the script: check_findings
         elif what == "nofile":
             if os.path.exists(os.path.join(tmp, subst(words[0]))):
                 failures.append("file %s exists" % words[0])
@@ -366,6 +373,42 @@ class UsageError(Exception):
     pass
 
 
+def check_findings(sections, tmp, cwd, program, opts):
+    """The failures of "=== expect check": vano-check run over the case's
+    script must report exactly the findings listed, by line and code."""
+    wanted = [s for s in sections if s["head"][:2] == ["expect", "check"]]
+    if not wanted:
+        return []
+    if not opts.check:
+        raise UsageError("no vano-check found for \"=== expect check\" (give --check)")
+    # The script the run starts: the program's name with ".SCR", in any case.
+    wanted_name = (program + ".SCR").upper()
+    script = None
+    for d in (cwd, tmp):
+        for name in sorted(os.listdir(d)):
+            if name.upper() == wanted_name and os.path.isfile(os.path.join(d, name)):
+                script = os.path.join(d, name)
+                break
+        if script:
+            break
+    if script is None:
+        return ["\"=== expect check\": no script %s to check" % wanted_name]
+    r = subprocess.run([os.path.abspath(opts.check), os.path.basename(script)], cwd=os.path.dirname(script),
+                       capture_output=True, text=True, timeout=60)
+    if r.returncode == 2:
+        return ["vano-check failed: %s" % r.stderr.strip()]
+    got = []
+    for line in r.stdout.splitlines():
+        m = re.match(r".*?:(\d+):\d+: \w+: .* \[([\w-]+)\]$", line)
+        if m:
+            got.append("%s %s" % (m.group(1), m.group(2)))
+    want = [l.strip() for s in wanted for l in s["lines"] if l.strip()]
+    if sorted(got) != sorted(want):
+        return ["vano-check reports differ:\n--- expected\n%s\n--- got\n%s" %
+                ("\n".join(want), r.stdout.rstrip())]
+    return []
+
+
 def run_case(case_path, opts):
     """Runs one case; answers its failures (empty when it passed)."""
     try:
@@ -377,6 +420,7 @@ def run_case(case_path, opts):
     subst = lambda s: s.replace("{tmp}", tmp).replace("{dostmp}", dos_form(tmp))
     try:
         program, cwd, args, env = prepare(case_path, sections, tmp, subst, opts)
+        checked = check_findings(sections, tmp, cwd, program, opts)
         exe = os.path.join(tmp, program)
         os.symlink(os.path.abspath(opts.vano), exe)
         try:
@@ -385,13 +429,13 @@ def run_case(case_path, opts):
         except subprocess.TimeoutExpired:
             return ["the run took longer than 60 s"]
         snaps = read_dump(os.path.join(tmp, ".dump"))
-        failures = check(sections, r, snaps, tmp, subst)
+        failures = check(sections, r, snaps, tmp, subst) + checked
         if failures and opts.update:
             new = updated(text, sections, snaps, tmp)
             if new != text:
                 with open(case_path, "w", encoding="utf-8") as f:
                     f.write(new)
-                failures = check(parse_case(new), r, snaps, tmp, subst)
+                failures = check(parse_case(new), r, snaps, tmp, subst) + checked
                 if not failures:
                     print("updated %s" % case_path)
         if failures and snaps:
@@ -411,6 +455,7 @@ def main(argv=None):
                                  epilog="The case format is described by: vano-test --format")
     ap.add_argument("--vano", help="the interpreter to run")
     ap.add_argument("--scramble", help="the scrambler for \"=== scramble\"")
+    ap.add_argument("--check", help="the checker for \"=== expect check\"")
     ap.add_argument("--update", action="store_true", help="write the actual screens into the cases")
     ap.add_argument("--svg", metavar="DIR", help="write the snapshots as SVG images into DIR/CASENAME/")
     ap.add_argument("--keep", action="store_true", help="keep each case's directory")
@@ -432,7 +477,9 @@ def main(argv=None):
     if not opts.vano or not os.path.isfile(opts.vano):
         print("vano-test: no interpreter found (give --vano)", file=sys.stderr)
         return 2
-    opts.scramble = opts.scramble or find_program("vano-scramble", os.path.dirname(os.path.abspath(opts.vano)))
+    beside = os.path.dirname(os.path.abspath(opts.vano))
+    opts.scramble = opts.scramble or find_program("vano-scramble", beside)
+    opts.check = opts.check or find_program("vano-check", beside)
     passed = failed = 0
     for case in opts.cases:
         try:

@@ -7,13 +7,13 @@
 
 #include "engine/scripts.h"
 #include "engine/state.h"
-#include "lang/abort.h"
 #include "engine/trace.h"
+#include "lang/abort.h"
+#include "platform/cells.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
-#include "platform/screen.h"
 
 namespace engine {
 

@@ -1,6 +1,7 @@
 // Start-up, the run loop, the end test and the normal end.
 #include "engine/run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -15,10 +16,10 @@
 #include "lang/abort.h"
 #include "lang/words.h"
 #include "platform/backend.h"
+#include "platform/cells.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "platform/process.h"
-#include "platform/screen.h"
 #include "screen/clock.h"
 #include "screen/display.h"
 #include "vars/numbers.h"
@@ -31,9 +32,9 @@ RunState g_run;
 
 namespace {
 
-// One command-line word as the command tail shows it. The shell has
-// already split the words; one that holds blanks, quotes or parentheses
-// comes back quoted, so that the tail splits into the same words again.
+// One command-line word as the command tail shows it: one that holds
+// blanks, quotes or parentheses comes back quoted where a quote character
+// allows.
 std::string TailWord(const std::string& arg) {
   std::string a = platform::Utf8ToCp437(arg);
   if (!a.empty() && a.find_first_of(" \t\"'()") == std::string::npos) return a;
@@ -42,24 +43,27 @@ std::string TailWord(const std::string& arg) {
   return a;
 }
 
+// The argument variables are numbered with two digits.
+constexpr std::size_t kMaxArguments = 99;
+
+// Each word the shell passed is one argument, whatever characters it holds:
+// the words are taken as passed, never split again from the command tail
+// (a word with a blank and both quote characters could not be quoted in it).
 void StoreProgramArguments() {
   const auto& args = platform::g_process.args;
   if (args.empty()) return;
   std::string tail;
   for (const std::string& a : args) tail += " " + TailWord(a);
   g_run.command_tail = Text(tail);
-  Text upper = UpperCase(tail);
-  upper += " ";
-  int count = lang::WordCount(upper.view(), lang::kBlank);
-  if (count < 1) return;
-  g_run.current_line = upper;
+  g_run.current_line = UpperCase(tail);  // the line an abort while storing shows
   const std::string base = g_run.program_base.str();
-  for (int k = 1; k <= count; ++k) {
-    Text name = Text(base) + vars::FormatNumberPicture("@@", k).view();
-    if (!vars::SetText(name.view(), vars::Substitute(lang::GetWord(upper.view(), k, lang::kBlank).view()).view()))
-      lang::Abort(lang::kArgumentNotStored);
+  const std::size_t count = std::min(args.size(), kMaxArguments);
+  for (std::size_t k = 1; k <= count; ++k) {
+    Text word = UpperCase(platform::Utf8ToCp437(args[k - 1]));
+    Text name = Text(base) + vars::FormatNumberPicture("@@", static_cast<double>(k)).view();
+    if (!vars::SetText(name.view(), vars::Substitute(word.view()).view())) lang::Abort(lang::kArgumentNotStored);
   }
-  if (!vars::SetNumber(base + "CNT", count - 1)) lang::Abort(lang::kArgumentCountNotStored);
+  if (!vars::SetNumber(base + "CNT", static_cast<double>(count) - 1)) lang::Abort(lang::kArgumentCountNotStored);
 }
 
 // Run under its own name with no VANO.SCR to run, the program answers

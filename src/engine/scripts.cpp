@@ -10,10 +10,10 @@
 #include "engine/run.h"
 #include "engine/trace.h"
 #include "io/environment.h"
+#include "platform/cells.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "platform/process.h"
-#include "platform/screen.h"
 #include "vars/numbers.h"
 #include "vars/store.h"
 #include "vars/substitute.h"
@@ -134,7 +134,7 @@ void OpenScriptAt(std::string_view name, const std::string* found) {
   if (e.level == 0) e.top_name = e.script_name;
   e.subs = std::make_unique<SubroutineStack>();
   e.scrambled = e.file.marker;
-  GetLabel();
+  BuildLabelIndex();
   ClearRow24();
 }
 
@@ -206,7 +206,7 @@ const LabelEntry* Earlier(const LabelEntry* a, const LabelEntry* b) {
 
 }  // namespace
 
-void GetLabel() {
+void BuildLabelIndex() {
   EngineState& e = g_engine;
   LabelIndex& index = e.labels[e.level];
   index = LabelIndex{};

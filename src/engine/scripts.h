@@ -21,7 +21,9 @@ Text WithDefaultExtension(std::string_view name);
 void OpenScript(std::string_view name);
 // Reads the next line into the current line; sets the end flag at the end.
 void ReadLine();
-void GetLabel();
+// Builds the label index of the running script: every line that begins
+// with ":", trimmed and upper-cased, with the position after it.
+void BuildLabelIndex();
 bool LookupLabel(std::string_view a, std::string_view b);
 // The text of an indexed label, read again from the bytes it came from.
 Text EntryText(const LabelIndex& index, const LabelEntry& entry);

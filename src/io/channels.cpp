@@ -5,6 +5,7 @@
 // on the shutdown path), besides when its buffer fills. Output that cannot
 // be written aborts with "52", never silently dropped.
 #include "io/channels.h"
+#include "io/outcomes.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,6 +21,7 @@
 #include "io/files.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
+#include "vars/results.h"
 #include "platform/process.h"
 #include "vars/store.h"
 
@@ -147,7 +149,10 @@ void CmdOpen() {
   bool opened = host && (backup_ok || mode != 'W') && OpenTextFile(ch->file, *host, mode);
   if (opened) ch->saved = TextFilePosition(ch->file);
   g_channels.slots[n - 1] = std::move(ch);
-  if (!opened) engine::JumpToOutcome(engine::ArgCount() >= 6 ? engine::SubstitutedArg(6).view() : "OPENERROR", true);
+  if (!opened)
+    engine::JumpToOutcome(engine::ArgCount() >= kOpenOutcome.label_word ? engine::SubstitutedArg(kOpenOutcome.label_word).view()
+                                                                        : kOpenOutcome.error,
+                          true);
 }
 
 void CmdRead() {
@@ -155,12 +160,12 @@ void CmdRead() {
   Channel* ch = Slot(n);
   if (!ch || ch->file.fd < 0 || ch->file.output) lang::Abort(lang::kChannelNotReady);
   if (AtEndOfData(ch->file)) {
-    engine::JumpToOutcome("EOF", true);
+    engine::JumpToOutcome(kReadEndOutcome.error, true);
     return;
   }
   Text line;
   bool ok = ReadTextLine(ch->file, line);
-  if (!vars::SetText("FILEBUFFER", line.view())) lang::Abort(lang::kFileBufferNotStored);
+  if (!vars::SetText(vars::kFileBuffer, line.view())) lang::Abort(lang::kFileBufferNotStored);
   const int words = engine::ArgCount();
   if (ok && words >= 4) {
     Text delimiters = engine::Arg(3);
@@ -170,7 +175,7 @@ void CmdRead() {
       if (!vars::SetText(engine::SubstitutedArg(4 + static_cast<int>(k)).view(), fields[k].view())) lang::Abort(lang::kVariableNotStored);
   }
   ch->saved = TextFilePosition(ch->file);
-  if (!ok) engine::JumpToOutcome("READERROR", true);
+  if (!ok) engine::JumpToOutcome(kReadOutcome.error, true);
 }
 
 void CmdWrite() {
@@ -205,7 +210,7 @@ void CmdSearch() {
   if (!OpenTextFile(ch->file, ch->host, 'R')) lang::Abort(lang::kChannelNotReopened);
   SeekTextFile(ch->file, line_start);
   if (found >= 0) ch->saved = line_start;
-  engine::JumpToOutcome(found >= 0 ? "SEARCHOK" : "SEARCHERROR", true);
+  engine::JumpToOutcome(found >= 0 ? kSearchOutcome.ok : kSearchOutcome.error, true);
 }
 
 void CmdFilePos() {

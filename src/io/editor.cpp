@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
+#include "platform/cells.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/keys.h"
-#include "platform/screen.h"
 
 namespace io {
 

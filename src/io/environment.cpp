@@ -16,10 +16,10 @@
 
 #include "engine/args.h"
 #include "io/files.h"
+#include "platform/cells.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "platform/process.h"
-#include "platform/screen.h"
 #include "vars/store.h"
 
 extern char** environ;
@@ -59,6 +59,8 @@ void BellLine(std::string_view text) {
 
 // Runs the print command on the file; true when it exits with 0. Its own
 // output would land on the screen, so it reads and writes /dev/null.
+// The program gets the interpreter's environment block, "/SETENV" changes
+// included.
 bool RunPrintCommand(const std::string& program, const std::string& host_file) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -76,8 +78,12 @@ bool RunPrintCommand(const std::string& program, const std::string& host_file) {
   sigaddset(&defaults, SIGXFSZ);
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  std::vector<std::string> env = HostEnvironment();
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
   pid_t pid;
-  int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv, environ);
+  int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv, envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) return false;
@@ -92,12 +98,18 @@ bool RunPrintCommand(const std::string& program, const std::string& host_file) {
 }  // namespace
 
 void InitEnvironment() {
+  g_environment = EnvironmentBlock{};
   std::string list;
   for (char** e = environ; e && *e; ++e) {
     std::string entry(*e);
     if (entry.empty()) continue;  // an empty string would end the list
-    if (entry.rfind("PATH=", 0) == 0) entry = "PATH=" + platform::DosSearchPath(entry.substr(5));
-    else entry = platform::Utf8ToCp437(entry);
+    if (entry.rfind("PATH=", 0) == 0) {
+      g_environment.host_path = entry.substr(5);
+      g_environment.dos_path = platform::DosSearchPath(g_environment.host_path);
+      entry = "PATH=" + g_environment.dos_path;
+    } else {
+      entry = platform::Utf8ToCp437(entry);
+    }
     if (list.size() + entry.size() + 2 > kEnvironmentMax) continue;
     list += entry;
     list.push_back('\0');
@@ -137,6 +149,25 @@ void SetEnvironmentVariable(std::string_view name, std::string_view value) {
   }
   if (old) b.erase(old->offset, old->length + 1);
   if (!value.empty()) b.insert(b.size() - 1, key + std::string(value) + '\0');
+}
+
+std::vector<std::string> HostEnvironment() {
+  std::vector<std::string> env;
+  std::string_view b(g_environment.bytes);
+  for (std::size_t i = 0; i < b.size() && b[i] != '\0';) {
+    std::size_t end = b.find('\0', i);
+    std::string_view entry = b.substr(i, end - i);
+    i = end + 1;
+    if (entry.starts_with("PATH=")) {
+      // A PATH the script left alone is handed on whole: directories that no
+      // drive maps have no DOS form and would be lost on the way back.
+      std::string_view dos = entry.substr(5);
+      env.push_back("PATH=" + (dos == g_environment.dos_path ? g_environment.host_path : platform::HostSearchPath(dos)));
+    } else {
+      env.push_back(platform::Cp437ToUtf8(entry));
+    }
+  }
+  return env;
 }
 
 void CmdGetEnv() {

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/text.h"
 
@@ -24,6 +25,8 @@ inline constexpr std::size_t kEnvironmentMax = 32768;   // the largest block
 struct EnvironmentBlock {
   std::string bytes;    // NAME=value strings, each ended by a NUL, then one more NUL
   std::size_t size = 0; // the block's fixed size in bytes; bytes never grows beyond it
+  std::string host_path;  // the host's PATH at start-up, handed on while the block's PATH is unchanged
+  std::string dos_path;   // the block's PATH as start-up made it (DOS form)
 };
 
 extern EnvironmentBlock g_environment;
@@ -41,6 +44,9 @@ std::string_view EnvValue(std::string_view name);
 // is upper-cased; name and value end at a NUL; a value that does not fit
 // changes nothing.
 void SetEnvironmentVariable(std::string_view name, std::string_view value);
+// The block as the environment of a program the interpreter starts (the
+// print spooler): every string in UTF-8, PATH in host form.
+std::vector<std::string> HostEnvironment();
 
 void CmdGetEnv();
 void CmdSetEnv();

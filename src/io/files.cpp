@@ -5,6 +5,7 @@
 // label (or -1 and empty texts for the measuring commands). Only a result
 // that cannot be stored, or a missing or malformed word, aborts.
 #include "io/files.h"
+#include "io/outcomes.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,6 +20,7 @@
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "platform/dosmatch.h"
+#include "vars/results.h"
 #include "vars/numbers.h"
 #include "vars/store.h"
 #include "vars/substitute.h"
@@ -30,9 +32,9 @@ namespace {
 // The outcome convention: the label of the outcome, jumped to unless the
 // "N" word at position n_word says no. The switch is read before the jump
 // rewrites the line.
-void Outcome(bool ok, std::string_view ok_label, std::string_view error_label, int n_word) {
-  bool jump = engine::WantsJump(n_word);
-  engine::JumpToOutcome(ok ? ok_label : error_label, jump);
+void Outcome(bool ok, const OutcomeLabels& labels) {
+  bool jump = engine::WantsJump(labels.switch_word);
+  engine::JumpToOutcome(ok ? labels.ok : labels.error, jump);
 }
 
 bool ChangeToDirectory(std::string_view dir) {
@@ -122,14 +124,14 @@ Text StampTime(const platform::DosStamp& s) {
 void CmdCd() {
   Text dir = platform::UpperCase(engine::SubstitutedArg(2).view());
   if (dir == "HOME") dir = engine::HomeDirectory();
-  Outcome(ChangeToDirectory(dir.view()), "CDOK", "CDERROR", 3);
+  Outcome(ChangeToDirectory(dir.view()), kCdOutcome);
 }
 
 // The directory is made in the case the script wrote its name.
-void CmdMd() { Outcome(MakeDirectory(engine::SubstitutedArg(2).view()), "MDOK", "MDERROR", 3); }
+void CmdMd() { Outcome(MakeDirectory(engine::SubstitutedArg(2).view()), kMdOutcome); }
 
 void CmdRd() {
-  Outcome(RemoveDirectory(platform::UpperCase(engine::SubstitutedArg(2).view()).view()), "RDOK", "RDERROR", 3);
+  Outcome(RemoveDirectory(platform::UpperCase(engine::SubstitutedArg(2).view()).view()), kRdOutcome);
 }
 
 void CmdGd() {
@@ -142,25 +144,27 @@ void CmdExist() {
   auto host = platform::HostPath(engine::SubstitutedArg(2).view());
   int fd = host ? platform::OpenReadWrite(*host) : -1;
   if (fd >= 0) close(fd);
-  Outcome(fd >= 0, "EXISTOK", "EXISTERROR", 3);
+  Outcome(fd >= 0, kExistOutcome);
 }
 
 void CmdRename() {
-  Outcome(RenameFile(engine::SubstitutedArg(2).view(), engine::SubstitutedArg(3).view()), "RENAMEOK", "RENAMEERROR", 4);
+  Outcome(RenameFile(engine::SubstitutedArg(2).view(), engine::SubstitutedArg(3).view()), kRenameOutcome);
 }
 
-void CmdErase() { Outcome(EraseFile(engine::SubstitutedArg(2).view()), "ERASEOK", "ERASEERROR", 3); }
+void CmdErase() { Outcome(EraseFile(engine::SubstitutedArg(2).view()), kEraseOutcome); }
 
 void CmdFree() {
   int drive = FreeDrive();
   double free = static_cast<double>(platform::FreeBytes(drive));
-  if (!vars::SetNumber("DISKFREE", free)) lang::Abort(lang::kNumberNotStored);
+  if (!vars::SetNumber(vars::kDiskFree, free)) lang::Abort(lang::kNumberNotStored);
   if (engine::ArgCount() < 3) return;
   // Today's installers need gigabytes: the bytes needed may pass 2^31.
   std::optional<std::int64_t> needed = vars::ParseByteCount(engine::SubstitutedArg(3).view());
   if (!needed) lang::Abort(lang::kNotANumber);
   if (free >= static_cast<double>(*needed)) return;
-  engine::JumpToOutcome(engine::ArgCount() >= 4 ? engine::SubstitutedArg(4).view() : "NOSPACE", true);
+  engine::JumpToOutcome(engine::ArgCount() >= kFreeOutcome.label_word ? engine::SubstitutedArg(kFreeOutcome.label_word).view()
+                                                                     : kFreeOutcome.error,
+                        true);
 }
 
 void CmdSize() {
@@ -173,14 +177,14 @@ void CmdSize() {
   }
   double size = -1;
   if (fd >= 0) size = static_cast<double>(st.st_size);
-  if (!vars::SetNumber("FILESIZE", size)) lang::Abort(lang::kNumberNotStored);
+  if (!vars::SetNumber(vars::kFileSize, size)) lang::Abort(lang::kNumberNotStored);
   Text date, time;
   if (fd >= 0) {
     platform::DosStamp stamp = platform::StampOf(st.st_mtime);
     date = StampDate(stamp);
     time = StampTime(stamp);
   }
-  if (!vars::SetText("FILEDATE", date.view()) || !vars::SetText("FILETIME", time.view()))
+  if (!vars::SetText(vars::kFileDate, date.view()) || !vars::SetText(vars::kFileTime, time.view()))
     lang::Abort(lang::kVariableNotStored);
   if (fd >= 0) close(fd);
 }

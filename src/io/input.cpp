@@ -13,10 +13,11 @@
 
 #include "engine/args.h"
 #include "io/editor.h"
+#include "platform/cells.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
-#include "platform/screen.h"
 #include "screen/display.h"
+#include "vars/results.h"
 #include "vars/evaluator.h"
 #include "vars/numbers.h"
 #include "vars/store.h"
@@ -145,7 +146,7 @@ char GetCharacter() {
   platform::WriteLineEnd();
   if (key == kEsc) engine::WithdrawStop();
   EndInput();
-  Text variable("CHAR");
+  Text variable(vars::kChar);
   if (words > 3) {
     Text named = UpperCase(engine::SubstitutedArg(4).view());
     if (named != "LC") variable = named;
@@ -217,13 +218,13 @@ void CmdAsk() {
 
 void CmdInkey() {
   if (!platform::KeyWaiting()) {
-    vars::Remove("CHAR");
+    vars::Remove(vars::kChar);
     return;
   }
   int code = platform::ReadKey();
   if (code == 0) code = platform::ReadKey();  // an extended key: its scan code is the key
   const char key = static_cast<char>(code);
-  if (!vars::SetText("CHAR", std::string_view(&key, 1))) lang::Abort(lang::kKeyNotStored);
+  if (!vars::SetText(vars::kChar, std::string_view(&key, 1))) lang::Abort(lang::kKeyNotStored);
   const Text match = engine::ArgCount() >= 2 ? engine::SubstitutedArg(2) : Text();
   const bool matches = match.empty() || match == std::string_view(&key, 1);
   if (matches && engine::ArgCount() >= 3) engine::JumpToOutcome(engine::SubstitutedArg(3).view(), true);

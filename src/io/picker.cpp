@@ -17,12 +17,13 @@
 #include <cstdio>
 
 #include "engine/args.h"
+#include "platform/cells.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "platform/dosmatch.h"
 #include "platform/keyboard.h"
 #include "platform/keys.h"
-#include "platform/screen.h"
+#include "vars/results.h"
 #include "vars/store.h"
 #include "vars/substitute.h"
 
@@ -368,7 +369,7 @@ void CmdDir() {
   if (words >= 3) form = Text("$") + engine::SubstitutedArg(3).view();
   mask.truncate(kArgumentMax);
   form.truncate(kArgumentMax);
-  if (!vars::SetText("FILENAME", PickFile(mask.view(), form.view()).view())) lang::Abort(lang::kFileNameNotStored);
+  if (!vars::SetText(vars::kFileName, PickFile(mask.view(), form.view()).view())) lang::Abort(lang::kFileNameNotStored);
 }
 
 }  // namespace io

@@ -17,6 +17,7 @@ struct WordSpan {
   int count;         // words completed
   std::size_t start; // 0-based start of word n when count reached n
   std::size_t end;   // 0-based end (exclusive)
+  std::size_t open;  // where a quote or parenthesis left open at the end opened, or npos
 };
 
 WordSpan Scan(std::string_view text, int n, char delim) {
@@ -32,6 +33,7 @@ WordSpan Scan(std::string_view text, int n, char delim) {
   bool between = blank_delim;
   bool skipping = false;  // after a closing quote, up to the next delimiter
   std::size_t start = 0, end = 0;
+  std::size_t quote_at = 0, paren_at = 0;  // where the open quote and the outermost parenthesis opened
   const std::size_t len = text.size();
 
   for (std::size_t i = 0; i <= len; ++i) {
@@ -60,7 +62,7 @@ WordSpan Scan(std::string_view text, int n, char delim) {
           start = i;
         }
         if (c == '(') {
-          ++depth;
+          if (depth++ == 0) paren_at = i;
           in_paren = true;
         } else {
           if (depth > 0) --depth;
@@ -92,6 +94,7 @@ WordSpan Scan(std::string_view text, int n, char delim) {
     } else if (cls & kQuote) {
       if (!in_quote) {
         in_quote = true;
+        quote_at = i;
         quote = c;
         between = false;
         start = i + 1;
@@ -108,7 +111,8 @@ WordSpan Scan(std::string_view text, int n, char delim) {
     }
     if (count >= n) break;
   }
-  return {count, start, end};
+  const std::size_t open = in_quote ? quote_at : depth > 0 ? paren_at : std::string_view::npos;
+  return {count, start, end, open};
 }
 
 }  // namespace
@@ -121,6 +125,8 @@ Text GetWord(std::string_view text, int n, char delimiter) {
 }
 
 int WordCount(std::string_view text, char delimiter) { return Scan(text, INT_MAX, delimiter).count; }
+
+std::size_t UnclosedAt(std::string_view text, char delimiter) { return Scan(text, INT_MAX, delimiter).open; }
 
 std::string_view TrimBlanksAndControls(std::string_view s) {
   auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };

@@ -23,6 +23,9 @@ inline constexpr char kBlank = ' ';
 // text has fewer than n words.
 Text GetWord(std::string_view text, int n, char delimiter);
 int WordCount(std::string_view text, char delimiter);
+// Where the quote or parenthesis opened (0-based) that the text leaves open
+// at its end, or npos when it closes everything it opens.
+std::size_t UnclosedAt(std::string_view text, char delimiter);
 // The text without the blanks and control characters (codes 0 to 32) at
 // both ends, as labels and the rest of an inline condition are taken.
 std::string_view TrimBlanksAndControls(std::string_view s);

@@ -512,4 +512,15 @@ std::string DosSearchPath(std::string_view list) {
   return out;
 }
 
+std::string HostSearchPath(std::string_view list) {
+  std::string out;
+  ForEachPart(list, ";", [&](std::string_view part) {
+    std::optional<std::string> dir = HostPath(part);
+    if (!dir) return;
+    if (!out.empty()) out += ":";
+    out += *dir;
+  });
+  return out;
+}
+
 }  // namespace platform

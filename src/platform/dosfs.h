@@ -128,6 +128,9 @@ DosStamp StampOf(std::time_t modified);
 std::string JoinHost(const std::string& dir, const std::string& name);
 // A host search path ("/usr/bin:/bin") in DOS form ("C:\USR\BIN;C:\BIN").
 std::string DosSearchPath(std::string_view host_path_list);
+// A DOS search path in host form, the other way round; a part without a
+// host form (a drive that maps nowhere) is left out.
+std::string HostSearchPath(std::string_view dos_path_list);
 // The host name of a code page 437 name component, and back.
 std::string HostName(std::string_view cp437_name);
 std::string Cp437Name(std::string_view host_name);

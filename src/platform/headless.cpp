@@ -16,10 +16,10 @@
 #include <chrono>
 
 #include "platform/backend.h"
+#include "platform/cells.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "platform/process.h"
-#include "platform/screen.h"
 #include "platform/svg.h"
 #include "platform/timing.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen.h"
+#include "platform/cells.h"
 #include "platform/text.h"
 
 namespace platform {

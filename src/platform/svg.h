@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/screen.h"
+#include "platform/cells.h"
 
 namespace platform {
 

@@ -51,9 +51,9 @@
 #include <curses.h>
 
 #include "platform/backend.h"
+#include "platform/cells.h"
 #include "platform/cp437.h"
 #include "platform/process.h"
-#include "platform/screen.h"
 #include "platform/terminal_keys.h"
 #include "platform/timing.h"
 

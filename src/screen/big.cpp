@@ -8,8 +8,8 @@
 #include <string>
 
 #include "engine/args.h"
+#include "platform/cells.h"
 #include "platform/cp437.h"
-#include "platform/screen.h"
 #include "vars/numbers.h"
 
 namespace screen {

@@ -4,8 +4,8 @@
 #include "screen/box.h"
 
 #include "engine/args.h"
+#include "platform/cells.h"
 #include "platform/cp437.h"
-#include "platform/screen.h"
 #include "screen/display.h"
 #include "vars/numbers.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "engine/args.h"
+#include "platform/cells.h"
 #include "platform/keyboard.h"
-#include "platform/screen.h"
 #include "platform/timing.h"
 #include "vars/numbers.h"
 
@@ -63,7 +63,7 @@ void DrawMonth(const MonthOfYear& m, int top, int left) {
   put(3, 1, std::string(34, '\xCD'));
   int row = 4;
   for (int d = 1; d <= DaysInMonth(m.year, m.month); ++d) {
-    int weekday = Weekday(DayNumber(m.year, m.month, d));
+    int weekday = Weekday(CalendarDayNumber(m.year, m.month, d));
     put(row, kDayColumn[weekday], vars::FormatNumberPicture("##", d).view());
     if (weekday == kSaturday) ++row;
   }
@@ -75,7 +75,7 @@ int MonthStart(int k) {
   return static_cast<int>(std::floor(30.41546 * k - 30.8044 + 0.2 * ((k + 9) % 12) - (k < 3 ? 1 : 0)));
 }
 
-int DayNumber(int year, int month, int day) {
+int CalendarDayNumber(int year, int month, int day) {
   int c = (year + 48) % 100 - 48;  // C++'s % keeps the sign of the dividend, as the formula wants
   return MonthStart(month + 12 * (year & 3)) + 1461 * FloorDiv(c, 4) + day - 1;
 }

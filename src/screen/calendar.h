@@ -10,7 +10,8 @@ namespace screen {
 // Day number of the first day of month k counted on from a leap year's
 // January (k = month + 12 x (year AND 3)), relative to that January 1st.
 int MonthStart(int k);
-int DayNumber(int year, int month, int day);
+// The calendar's own day number, counted from day 0 (see above).
+int CalendarDayNumber(int year, int month, int day);
 // 0 Saturday, 1 Sunday, ... 6 Friday.
 int Weekday(int day_number);
 int DaysInMonth(int year, int month);

@@ -9,8 +9,8 @@
 #include "screen/clock.h"
 
 #include "engine/args.h"
+#include "platform/cells.h"
 #include "platform/cp437.h"
-#include "platform/screen.h"
 #include "platform/timing.h"
 #include "vars/numbers.h"
 

@@ -106,16 +106,29 @@ std::optional<std::int32_t> SubstitutedIntegerWord(const CodeWords& text, int n)
   return vars::ParsePlainInteger(vars::Substitute(text.Word(n).view()).view());
 }
 
+bool IsFull(const CodeWords& text, int k) { return platform::UpperCase(text.Word(k + 1).view()) == "FULL"; }
+
+// How many of the words after the code at word k are its arguments.
+int ArgumentWords(const CodeRow& row, const CodeWords& text, int k) {
+  switch (row.action) {
+    case Action::Window: return IsFull(text, k) ? 1 : 4;
+    case Action::Speed:
+    case Action::Pause: return 1;
+    case Action::ColoursGiven:
+    case Action::GoTo: return 2;
+    case Action::Page: return vars::ParsePlainInteger(text.Word(k + 1).view()) ? 1 : 0;
+    default: return 0;
+  }
+}
+
 // "WI": "FULL", or left, top, right, bottom with their fall-backs and
-// limits. Answers the number of argument words consumed.
-int WindowCode(const CodeWords& text, int k) {
+// limits.
+void WindowCode(const CodeWords& text, int k) {
   PresentationState& p = g_presentation;
-  int consumed;
-  if (platform::UpperCase(text.Word(k + 1).view()) == "FULL") {
+  if (IsFull(text, k)) {
     p.window = {1, 1, platform::kCols, platform::kRows};
     platform::SetWindow(p.window);
     p.page_length = 23;
-    consumed = 1;
   } else {
     auto value = [&](int n, int fallback, int limit) {
       std::optional<std::int32_t> v = IntegerWord(text, n);
@@ -125,10 +138,8 @@ int WindowCode(const CodeWords& text, int k) {
                 value(k + 3, platform::kCols, platform::kCols), value(k + 4, 23, platform::kRows)};
     platform::SetWindow(p.window);  // an invalid rectangle leaves the window as it was
     p.page_length = static_cast<std::int16_t>(std::min(p.window.bottom - p.window.top, 23));
-    consumed = 4;
   }
   p.line_counter = 0;
-  return consumed;
 }
 
 // Runs one code word (upper case, "+" removed) at word k; answers the
@@ -138,69 +149,69 @@ int RunCode(std::string_view word, const CodeWords& text, int k) {
   const CodeRow& row = FindCode(word);
   switch (row.action) {
     case Action::Window:
-      return WindowCode(text, k);
+      WindowCode(text, k);
+      break;
     case Action::Standard:
       SetTextColours(7, 0);
       p.typing_delay = 0;
       p.click = false;
-      return 0;
+      break;
     case Action::Speed: {
       std::optional<std::int32_t> ms = SubstitutedIntegerWord(text, k + 1);
       p.typing_delay = static_cast<std::int16_t>(ms.value_or(0));
-      return 1;
+      break;
     }
     case Action::Fast:
       p.typing_delay = 0;
-      return 0;
+      break;
     case Action::Type:
       p.click = true;
       p.typing_delay = 75;
-      return 0;
+      break;
     case Action::Click:
       p.click = true;
-      return 0;
+      break;
     case Action::Quiet:
       p.click = false;
-      return 0;
+      break;
     case Action::Colours:
       SetTextColours(row.fg, row.bg);
-      return 0;
+      break;
     case Action::ColoursGiven:
       SetTextColours(IntegerWord(text, k + 1).value_or(7), IntegerWord(text, k + 2).value_or(0));
-      return 2;
+      break;
     case Action::Clear:
       platform::ClearWindow();
       p.line_counter = 0;
-      return 0;
+      break;
     case Action::ClearEol:
       platform::ClearEol();
-      return 0;
+      break;
     case Action::Bell:
       platform::WriteChar('\a');
-      return 0;
-    case Action::Page: {
-      const int consumed = TakePromptRow(text.Word(k + 1).view()) ? 1 : 0;
+      break;
+    case Action::Page:
+      TakePromptRow(text.Word(k + 1).view());
       ShowPagePrompt();
-      return consumed;
-    }
+      break;
     case Action::GoTo: {
       std::optional<std::int32_t> col = SubstitutedIntegerWord(text, k + 1);
       std::optional<std::int32_t> line = SubstitutedIntegerWord(text, k + 2);
       if (!col || !line) lang::Abort(lang::kGoNotNumber);
       platform::GotoXY(*col, *line);
       p.line_counter = 0;
-      return 2;
+      break;
     }
     case Action::Pause:
       PauseSeconds(vars::Substitute(text.Word(k + 1).view()).view());
-      return 1;
+      break;
     case Action::ResetCounter:
       p.line_counter = 0;
-      return 0;
+      break;
     case Action::Nothing:
-      return 0;
+      break;
   }
-  return 0;
+  return ArgumentWords(row, text, k);
 }
 
 bool IsDirectiveLine(std::string_view text, char delimiter) {
@@ -262,6 +273,12 @@ void ShowTextLine(std::string_view text, char delimiter) {
     TypingPause();
   }
   if (line_end) platform::WriteLineEnd();
+}
+
+bool DescribeDisplayCode(std::string_view word, std::string_view text, int k, char delimiter, int& arguments) {
+  const CodeRow& row = FindCode(word);
+  arguments = ArgumentWords(row, CodeWords{text, delimiter}, k);
+  return &row != &kCodes[std::size(kCodes) - 1] || word.empty();
 }
 
 void ApplyDisplayCodes(std::string_view text, int first_word, char delimiter) {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/screen.h"
+#include "platform/cells.h"
 #include "platform/text.h"
 
 namespace screen {
@@ -43,6 +43,10 @@ void InitPresentation();
 void ShowTextLine(std::string_view text, char delimiter);
 // Runs the words of text from first_word to the last as display codes.
 void ApplyDisplayCodes(std::string_view text, int first_word, char delimiter);
+// For the script checker: whether word (upper case, a leading "+" removed)
+// is a display code, and how many of the words after word k of text are its
+// arguments. An empty word (a lone "+") counts as a code.
+bool DescribeDisplayCode(std::string_view word, std::string_view text, int k, char delimiter, int& arguments);
 // The current attribute takes foreground fg (16 and above blink) and
 // background bg (folded onto 0-7); a pending blink-next adds the blink.
 void SetTextColours(int fg, int bg);

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "engine/args.h"
+#include "platform/cells.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
-#include "platform/screen.h"
 #include "platform/timing.h"
 #include "screen/display.h"
 #include "vars/numbers.h"

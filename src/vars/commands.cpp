@@ -3,6 +3,7 @@
 // is the command word) and substitutes them, except the character of
 // "/PARSE", which is taken as written. Text positions count from 1.
 #include "vars/commands.h"
+#include "vars/results.h"
 
 #include <algorithm>
 
@@ -59,7 +60,7 @@ void CmdSubst() {
     result += source.view().substr(found + find.size());
     source = result;
   }
-  if (!SetNumber("StrPos", p)) lang::Abort(lang::kVariableNotStored);
+  if (!SetNumber(kStrPos, p)) lang::Abort(lang::kVariableNotStored);
   if (!SetText(engine::SubstitutedArg(2).view(), source.view())) lang::Abort(lang::kResultNotStored);
 }
 

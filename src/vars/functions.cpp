@@ -153,6 +153,8 @@ CallResult Evaluate(const PendingCall& c) {
 
 }  // namespace
 
+bool StartsFunctionCall(std::string_view text, std::size_t pos) { return FunctionAt(text, pos).has_value(); }
+
 bool EvaluateCall(std::string_view text, std::size_t& pos, Text& out) {
   const std::optional<InlineFunction> first = FunctionAt(text, pos);
   if (!first) return false;

@@ -18,5 +18,8 @@ using platform::Text;
 // "49" when a numeric argument is not a number. Without a function name
 // there, answers false and changes nothing.
 bool EvaluateCall(std::string_view text, std::size_t& pos, Text& out);
+// Whether a function name (the "@" through the "(", in any case) starts at
+// text[pos], as EvaluateCall recognises it.
+bool StartsFunctionCall(std::string_view text, std::size_t pos);
 
 }  // namespace vars

@@ -3,6 +3,7 @@
 // built-in names, then one left-to-right scan for "%", "~" and "@" whose
 // output is never scanned again. Positions here are 0-based.
 #include "vars/substitute.h"
+#include "vars/results.h"
 
 #include <array>
 #include <optional>
@@ -10,8 +11,8 @@
 #include "engine/args.h"
 #include "lang/abort.h"
 #include "lang/chars.h"
+#include "platform/cells.h"
 #include "platform/cp437.h"
-#include "platform/screen.h"
 #include "platform/timing.h"
 #include "vars/dates.h"
 #include "vars/functions.h"
@@ -61,7 +62,7 @@ void PickerPass(Text& work, std::string_view key) {
       }
     }
     Text pick = g_picker ? g_picker(mask.view(), key) : Text();
-    if (!SetText("FILENAME", pick.view())) lang::Abort(lang::kFileNameNotStored);
+    if (!SetText(kFileName, pick.view())) lang::Abort(lang::kFileNameNotStored);
     i = Replace(work, i, end, pick.view());
   }
 }

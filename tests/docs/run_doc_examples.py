@@ -6,7 +6,8 @@ next such block, by a fenced block marked "screen" (the screen the script
 leaves when it ends, trailing blanks and empty rows dropped). An HTML
 comment that starts with "<!-- case" just before the script holds further
 sections in the case format of vano-test (tools/vano_test.py: keys, files, the
-exit code, more expectations):
+exit code, more expectations). Every example must come out of vano-check
+clean, unless its comment lists what vano-check reports ("=== expect check"):
 
     <!-- case
     === env
@@ -78,6 +79,10 @@ def case_text(example):
     out += ["=== env", "VANO_DRIVES=C={tmp}"]
     out += example["extra"]
     out += ["=== expect screen"] + example["screen"]
+    # The reference's scripts are clean for vano-check, unless the example
+    # shows a mistake on purpose and lists what the checker reports.
+    if "=== expect check" not in example["extra"]:
+        out += ["=== expect check"]
     return "\n".join(out) + "\n"
 
 
@@ -88,6 +93,8 @@ def run_one(args, path, example, tmpdir):
     cmd = [sys.executable, args.runner, "--vano", args.vano]
     if args.scramble:
         cmd += ["--scramble", args.scramble]
+    if args.check:
+        cmd += ["--check", args.check]
     r = subprocess.run(cmd + [case], capture_output=True, text=True)
     return example, r.returncode, r.stdout + r.stderr
 
@@ -96,6 +103,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--vano", required=True)
     ap.add_argument("--scramble")
+    ap.add_argument("--check", help="vano-check, run over every example")
     ap.add_argument("--runner", required=True, help="the script-case runner")
     ap.add_argument("pages", nargs="+")
     args = ap.parse_args()

@@ -13,6 +13,7 @@ EXPECTED = [
     "bin/vano-scramble",
     "bin/vano-test",
     "bin/VANO.ERR",
+    "bin/vano-check",
     "share/doc/vano/README.md",
     "share/doc/vano/LANGUAGE.md",
     "share/doc/vano/HOWTO.md",
@@ -40,7 +41,7 @@ def main():
         for rel in EXPECTED:
             if not os.path.isfile(os.path.join(prefix, rel)):
                 failures.append("not installed: " + rel)
-        for rel in ("bin/vano", "bin/vano-scramble", "bin/vano-test"):
+        for rel in ("bin/vano", "bin/vano-scramble", "bin/vano-test", "bin/vano-check"):
             if not os.access(os.path.join(prefix, rel), os.X_OK):
                 failures.append("not executable: " + rel)
 
@@ -79,11 +80,17 @@ def main():
                         os.path.join(work, "secret.scr")], check=True)
         with open(os.path.join(work, "secret.case"), "w") as f:
             f.write("=== copy secret.scr TEST.SCR\n=== env\nVANO_KEYS=Bert<Enter>\n"
-                    "=== expect screen\nYour name? Bert\nHello, Bert!\n")
+                    "=== expect screen\nYour name? Bert\nHello, Bert!\n=== expect check\n")
         r = subprocess.run([os.path.join(prefix, "bin", "vano-test"), os.path.join(work, "secret.case")],
                            env=env, capture_output=True, text=True, timeout=120)
         if r.returncode != 0:
             failures.append("vano-test on the scrambled copy failed:\n" + r.stdout + r.stderr)
+        examples = os.path.join(prefix, "share", "doc", "vano", "examples")
+        r = subprocess.run([os.path.join(prefix, "bin", "vano-check")] +
+                           sorted(os.path.join(examples, n) for n in os.listdir(examples)),
+                           capture_output=True, text=True, timeout=60)
+        if r.returncode != 0 or r.stdout:
+            failures.append("vano-check finds fault with the installed examples:\n" + r.stdout + r.stderr)
     for f in failures:
         print("FAIL: " + f)
     return 1 if failures else 0

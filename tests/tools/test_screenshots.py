@@ -90,7 +90,7 @@ def check_image(path):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--vano", required=True)
-    a = ap.parse_args()
+    a, _ = ap.parse_known_args()
     failures = 0
     with tempfile.TemporaryDirectory() as d:
         r = run(a.vano, d, {"VANO_SCREEN_SVG": "shots"})

@@ -79,7 +79,7 @@ def run(vano, d, extra):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--vano", required=True)
-    a = ap.parse_args()
+    a, _ = ap.parse_known_args()
     failures = []
     with tempfile.TemporaryDirectory() as d:
         d = os.path.realpath(d)

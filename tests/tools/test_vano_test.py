@@ -46,7 +46,7 @@ def tool(vano, *args, cwd=None):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--vano", required=True)
-    a = ap.parse_args()
+    a, _ = ap.parse_known_args()
     vano = os.path.abspath(a.vano)
     failures = []
 

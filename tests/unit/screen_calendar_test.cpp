@@ -30,7 +30,7 @@ TEST(CalendarArithmetic, MatchesTheGregorianCalendarForYearsMinusOneTo100) {
         // Year 100 repeats the day numbers of year 0.
         const int expected = y == 100 ? (sys_days{year{2000} / month{m} / day{static_cast<unsigned>(d)}} - day0).count()
                                       : (date - day0).count();
-        const int n = screen::DayNumber(y, static_cast<int>(m), d);
+        const int n = screen::CalendarDayNumber(y, static_cast<int>(m), d);
         ASSERT_EQ(n, expected) << y << "-" << m << "-" << d;
         // 0 Saturday ... 6 Friday; weekday's c_encoding is 0 Sunday ... 6 Saturday.
         ASSERT_EQ(screen::Weekday(n), static_cast<int>((weekday{date}.c_encoding() + 1) % 7))

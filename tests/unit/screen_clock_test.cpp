@@ -11,7 +11,7 @@
 
 #include "engine/args.h"
 #include "engine/state.h"
-#include "platform/screen.h"
+#include "platform/cells.h"
 #include "platform/timing.h"
 
 namespace {

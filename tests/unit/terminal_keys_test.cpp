@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/keys.h"
+
 namespace {
 
 using platform::DecodeKey;
 using platform::KeyStatus;
+using namespace platform::scan;
 
 // Decodes all of bytes as a terminal backend would: keys while they are
 // complete; once nothing decides, the rest as final when final is set.
@@ -56,24 +59,24 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Ctrl-C is a key", "\x03", {3}},
         KeyCase{"Ctrl-@", std::string(1, '\0'), {0, 3}},
         KeyCase{"arrows, both cursor modes", "\033[A\033OB\033[C\033OD",
-                {0, 72, 0, 80, 0, 77, 0, 75}},
+                {0, kUp, 0, kDown, 0, kRight, 0, kLeft}},
         KeyCase{"Home and End forms", "\033[H\033[1~\033OF\033[4~\033[7~\033[8~",
-                {0, 71, 0, 71, 0, 79, 0, 79, 0, 71, 0, 79}},
-        KeyCase{"editing keys", "\033[2~\033[3~\033[5~\033[6~", {0, 82, 0, 83, 0, 73, 0, 81}},
+                {0, kHome, 0, kHome, 0, kEnd, 0, kEnd, 0, kHome, 0, kEnd}},
+        KeyCase{"editing keys", "\033[2~\033[3~\033[5~\033[6~", {0, kIns, 0, kDel, 0, kPgUp, 0, kPgDn}},
         KeyCase{"F1 to F4, SS3 and VT forms", "\033OP\033[12~\033OR\033[14~",
-                {0, 59, 0, 60, 0, 61, 0, 62}},
+                {0, kF1, 0, kF2, 0, kF3, 0, kF4}},
         KeyCase{"F5 to F10", "\033[15~\033[17~\033[18~\033[19~\033[20~\033[21~",
-                {0, 63, 0, 64, 0, 65, 0, 66, 0, 67, 0, 68}},
-        KeyCase{"Linux console F1", "\033[[A", {0, 59}},
+                {0, kF5, 0, kF6, 0, kF7, 0, kF8, 0, kF9, 0, kF10}},
+        KeyCase{"Linux console F1", "\033[[A", {0, kF1}},
         KeyCase{"Ctrl arrows and Ctrl Home/End", "\033[1;5D\033[1;5C\033[1;5H\033[1;5F",
-                {0, 115, 0, 116, 0, 119, 0, 117}},
-        KeyCase{"rxvt Ctrl forms", "\033Od\033Oc\033[7^\033[8^", {0, 115, 0, 116, 0, 119, 0, 117}},
+                {0, kCtrlLeft, 0, kCtrlRight, 0, kCtrlHome, 0, kCtrlEnd}},
+        KeyCase{"rxvt Ctrl forms", "\033Od\033Oc\033[7^\033[8^", {0, kCtrlLeft, 0, kCtrlRight, 0, kCtrlHome, 0, kCtrlEnd}},
         KeyCase{"a lone Esc", "\033", {27}},
         KeyCase{"Esc Esc", "\033\033", {27, 27}},
         KeyCase{"Alt and a letter, as a PC gives it", "\033x", {0, 45}},
         KeyCase{"Alt and a digit", "\0331\0330", {0, 120, 0, 129}},
         KeyCase{"Esc then a character that is no key of Alt", "\033!", {27, '!'}},
-        KeyCase{"F11 and F12", "\033[23~\033[24~", {0, 133, 0, 134}},
+        KeyCase{"F11 and F12", "\033[23~\033[24~", {0, kF11, 0, kF12}},
         KeyCase{"unknown CSI sequence is swallowed", "\033[1;2P" "a", {'a'}},
         KeyCase{"unknown SS3 sequence is swallowed", "\033Ow" "b", {'b'}},
         KeyCase{"an interrupted CSI gives Esc and the rest", "\033[1\x01", {27, '[', '1', 1}},
@@ -96,7 +99,7 @@ TEST(TerminalKeys, IncompleteSequencesWait) {
       {"\033[1;5", {}, "\033[1;5"},
       {"\033O", {}, "\033O"},
       {"x\xe2\x95", {'x'}, "\xe2\x95"},
-      {"\033[A\033[2", {0, 72}, "\033[2"},
+      {"\033[A\033[2", {0, kUp}, "\033[2"},
   };
   for (const Case& c : cases) {
     std::string rest;
@@ -108,12 +111,12 @@ TEST(TerminalKeys, IncompleteSequencesWait) {
 // A sequence from the terminal's own description decodes like a built-in.
 TEST(TerminalKeys, TableFromTheTerminalDescription) {
   auto table = platform::DefaultKeySequences();
-  table.push_back({"\033[99~", 0, 68});
+  table.push_back({"\033[99~", 0, kF10});
   auto k = DecodeKey("\033[99~", table, false);
   EXPECT_EQ(k.status, KeyStatus::Key);
   EXPECT_EQ(k.length, 5u);
   EXPECT_EQ(k.code, 0);
-  EXPECT_EQ(k.scan, 68);
+  EXPECT_EQ(k.scan, kF10);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The screen model's operations. Public functions take the lock; the helpers
 // in the anonymous namespace assume it is held.
-#include "platform/screen.h"
+#include "platform/cells.h"
 
 #include <algorithm>
 

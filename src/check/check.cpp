@@ -1,0 +1,574 @@
+// The script checker. One pass reads the lines and what each one does
+// (its kind, the delimiter in force, its jumps, the variables it names),
+// then each check looks at that picture. Line indexes here count from 0;
+// findings count lines and columns from 1.
+#include "check/check.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "engine/dispatch.h"
+#include "io/outcomes.h"
+#include "lang/chars.h"
+#include "lang/script_file.h"
+#include "lang/words.h"
+#include "platform/cp437.h"
+#include "screen/display.h"
+#include "vars/functions.h"
+#include "vars/results.h"
+
+namespace check {
+
+namespace {
+
+constexpr char kMarkOpen = '\xAF';   // »
+constexpr char kMarkClose = '\xAE';  // «
+constexpr std::size_t kLabelMax = 80;
+constexpr std::size_t kNameMax = 32;
+
+enum class Kind { Command, Label, Comment, Display };
+
+// A constant jump of a line: the label it names, where the name stands and
+// what it is for (shown when the label is missing).
+struct Jump {
+  Text label;        // upper-cased unless "ASIS", with its colon
+  Text other;        // a second label that does as well ("/GOTO A B"), or empty
+  int column;        // of the word that names it
+  std::string why;   // e.g. "/CD jumps to :CDERROR when it fails"
+};
+
+struct Line {
+  Text text;                  // as the interpreter reads it
+  Kind kind = Kind::Display;
+  char delimiter = lang::kBlank;  // the delimiter in force for it
+  Text word;                  // the command word (upper case) of a command line
+  bool ends_flow = false;     // the run never goes on to the next line
+  bool returns = false;       // a "/RETURN"
+  std::vector<Jump> jumps;    // its constant jumps
+  std::vector<Jump> subroutine_calls;  // its constant "/GOSUB" targets
+};
+
+struct Checker {
+  std::vector<Line> lines;
+  std::vector<std::pair<Text, int>> labels;  // label text and line, in file order
+  std::set<std::string> set_names;           // variables the script names as a word of a command
+  std::set<std::string> prefixes;            // argument prefixes: the script's own, its subroutines'
+  std::map<std::string, int> set_by_set;     // variables "/SET" stores, and where first
+  std::set<std::string> numbers;             // variables a number command stores
+  bool clears_all = false;                   // a "/CLEAR" of all variables, or of a computed name
+  std::set<std::string> cleared;             // variables cleared by name
+  std::vector<Finding> findings;
+  const ScriptFinder* exists = nullptr;
+
+  void Report(int line, int column, Severity s, std::string message, std::string_view code) {
+    findings.push_back({line + 1, column + 1, s, std::move(message), code});
+  }
+};
+
+std::string Utf8(std::string_view s) { return platform::Cp437ToUtf8(s); }
+
+bool IsComputed(std::string_view s) { return s.find_first_of("%@~${") != std::string_view::npos; }
+
+std::string NameKey(std::string_view name) {
+  Text upper = platform::UpperCase(name.substr(0, std::min(name.size(), kNameMax)));
+  return upper.str();
+}
+
+bool IsName(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (!lang::IsLetterOrDigit(c)) return false;
+  return true;
+}
+
+// The 0-based column of word n of text: where its characters start.
+int WordColumn(std::string_view text, int n, char delimiter) {
+  std::size_t from = 0;
+  for (int k = 1; k <= n; ++k) {
+    Text w = lang::GetWord(text, k, delimiter);
+    if (w.empty()) continue;
+    std::size_t at = text.find(w.view(), from);
+    if (at == std::string_view::npos) return static_cast<int>(from);
+    if (k == n) return static_cast<int>(at);
+    from = at + w.size();
+  }
+  return static_cast<int>(std::min(from, text.size()));
+}
+
+// The label a jump looks for, formed as "/GOTO" forms it.
+Text JumpLabel(std::string_view name, bool upper) {
+  Text label(name.substr(0, std::min(name.size(), kLabelMax)));
+  if (upper) label = platform::UpperCase(label.view());
+  if (label.empty() || label[0] != ':') {
+    Text with(":");
+    with += label.view();
+    label = Text(with.view().substr(0, std::min(with.size(), kLabelMax)));
+  }
+  return label;
+}
+
+// A line as its first character makes it: command, label, comment or display.
+Kind KindOf(std::string_view text) {
+  if (text.empty()) return Kind::Display;
+  switch (text[0]) {
+    case '/': return Kind::Command;
+    case ':': return Kind::Label;
+    case '*': return Kind::Comment;
+    default: return Kind::Display;
+  }
+}
+
+// --- What each line does ---
+
+struct Words {
+  std::string_view text;
+  char delimiter;
+  int count;
+  Text Word(int n) const { return lang::GetWord(text, n, delimiter); }
+  Text Upper(int n) const { return platform::UpperCase(Word(n).view()); }
+  int Column(int n) const { return WordColumn(text, n, delimiter); }
+};
+
+void AddJump(Line& line, const Words& w, int n, std::string_view name, bool upper, int column_base,
+             std::string why) {
+  if (IsComputed(name)) return;
+  line.jumps.push_back({JumpLabel(name, upper), Text(), column_base + w.Column(n), std::move(why)});
+}
+
+void OutcomeJumps(Line& line, const Words& w, int column_base) {
+  for (const io::OutcomeLabels& o : io::kOutcomes) {
+    if (o.command != line.word.view()) continue;
+    if (o.jump_words > 0 && w.count < o.jump_words) continue;
+    if (o.switch_word > 0 && w.count >= o.switch_word) {
+      Text sw = w.Upper(o.switch_word);
+      if (sw == std::string_view("N") || IsComputed(sw.view())) continue;
+    }
+    const std::string cmd = Utf8(o.command);
+    if (!o.ok.empty())
+      AddJump(line, w, 1, o.ok, true, column_base,
+              cmd + " jumps to :" + std::string(o.ok) + " when it succeeds");
+    if (o.label_word > 0 && w.count >= o.label_word)
+      AddJump(line, w, o.label_word, w.Word(o.label_word).view(), true, column_base,
+              cmd + " jumps to the label of its word " + std::to_string(o.label_word) + " when it " +
+                  std::string(o.failure));
+    else
+      AddJump(line, w, 1, o.error, true, column_base,
+              cmd + " jumps to :" + std::string(o.error) + " when it " + std::string(o.failure));
+  }
+}
+
+// The jumps of a command line whose targets are written in it.
+void CommandJumps(Line& line, const Words& w, int column_base) {
+  const std::string_view word = line.word.view();
+  if (word == "/GOTO") {
+    const bool upper = w.Upper(4) != std::string_view("ASIS");
+    line.ends_flow = true;
+    if (IsComputed(w.Word(2).view()) || (w.count >= 3 && IsComputed(w.Word(3).view()))) return;
+    AddJump(line, w, 2, w.Word(2).view(), upper, column_base, "/GOTO jumps to it");
+    if (w.count >= 3) line.jumps.back().other = JumpLabel(w.Word(3).view(), upper);
+  } else if (word == "/IF") {
+    if (w.count >= 3 && !w.Word(3).empty())
+      AddJump(line, w, 3, w.Word(3).view(), true, column_base, "/IF jumps to it when its condition fails");
+    else if (w.count >= 2)
+      AddJump(line, w, 1, "ENDIF", true, column_base, "/IF without a label jumps to :ENDIF when its condition fails");
+  } else if (word == "/GOSUB") {
+    if (w.count >= 2 && !IsComputed(w.Word(2).view()))
+      line.subroutine_calls.push_back({JumpLabel(w.Word(2).view(), true), Text(), column_base + w.Column(2),
+                                       "/GOSUB calls it"});
+  } else if (word == "/STOP") {
+    if (w.count >= 2 && !w.Word(2).empty())
+      AddJump(line, w, 2, w.Word(2).view(), true, column_base, "/STOP names it for a stop at a page prompt");
+  } else if (word == "/GOTOC") {
+    Text keys = w.Word(3);
+    if (!keys.empty() && !IsComputed(keys.view())) {
+      for (char key : keys.view()) {
+        if (key == ' ') continue;
+        AddJump(line, w, 3, std::string_view(&key, 1), true, column_base,
+                "/GOTOC jumps to it for the key " + Utf8(std::string_view(&key, 1)));
+      }
+    }
+  } else if (word == "/INKEY") {
+    if (w.count >= 3) AddJump(line, w, 3, w.Word(3).view(), true, column_base, "/INKEY jumps to it");
+  } else if (word == "/HALT") {
+    line.ends_flow = true;
+  } else if (word == "/RETURN") {
+    line.ends_flow = true;
+    line.returns = true;
+  }
+  OutcomeJumps(line, w, column_base);
+}
+
+// What a command line stores and clears, for the variable checks.
+void NoteVariables(Checker& c, int index, const Words& w, std::string_view word) {
+  for (int k = 2; k <= w.count; ++k) {
+    Text v = w.Word(k);
+    if (IsName(v.view())) c.set_names.insert(NameKey(v.view()));
+  }
+  Text name = w.Word(2);
+  if (!IsName(name.view())) {
+    if (word == "/CLEAR") c.clears_all = true;
+    return;
+  }
+  const std::string key = NameKey(name.view());
+  if (word == "/SET") c.set_by_set.emplace(key, index);
+  if (word == "/MATH" || word == "/GETN" || word == "/GETNUMBER") c.numbers.insert(key);
+  if (word == "/GOSUB") c.prefixes.insert(NameKey(name.view().substr(0, std::min<std::size_t>(name.size(), 40))));
+  if (word == "/CLEAR") {
+    if (key == "ALL" || key == "CURRENT") c.clears_all = true;
+    c.cleared.insert(key);
+  }
+}
+
+// A command line at line index, or (top false) the rest of an inline
+// condition at column_base of it: its command word, jumps and variables.
+// The rest runs only when the condition holds, so the line itself still
+// goes on to the next one.
+void ReadCommand(Checker& c, int index, std::string_view text, int column_base, bool top) {
+  Line& line = c.lines[index];
+  Words w{text, line.delimiter, lang::WordCount(text, line.delimiter)};
+  Text word1 = w.Word(1);
+  Text upper = platform::UpperCase(word1.view());
+  if (upper.size() >= 2 && upper[1] == '(' && !engine::LookupCommand(upper.view())) {
+    std::size_t skip = std::min(text.size(), word1.size() + 1);
+    std::string_view rest = lang::TrimBlanksAndControls(text.substr(skip));
+    if (!rest.empty() && rest[0] == '/')
+      ReadCommand(c, index, rest, column_base + static_cast<int>(rest.data() - text.data()), false);
+    return;
+  }
+  Line probe;
+  probe.word = upper;
+  CommandJumps(probe, w, column_base);
+  line.jumps.insert(line.jumps.end(), probe.jumps.begin(), probe.jumps.end());
+  line.subroutine_calls.insert(line.subroutine_calls.end(), probe.subroutine_calls.begin(),
+                               probe.subroutine_calls.end());
+  if (top) {
+    line.word = upper;
+    line.ends_flow = probe.ends_flow;
+    line.returns = probe.returns;
+  }
+  NoteVariables(c, index, w, upper.view());
+}
+
+void ReadLines(Checker& c, const std::vector<Text>& texts) {
+  char delimiter = lang::kBlank;
+  c.lines.resize(texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    Line& line = c.lines[i];
+    line.text = texts[i].empty() ? Text(" ") : texts[i];
+    line.kind = KindOf(line.text.view());
+    line.delimiter = delimiter;
+    if (line.kind == Kind::Label)
+      c.labels.push_back({platform::UpperCase(lang::TrimBlanksAndControls(line.text.view())), static_cast<int>(i)});
+    if (line.kind != Kind::Command) continue;
+    ReadCommand(c, static_cast<int>(i), line.text.view(), 0, true);
+    // "/PARSE" sets the delimiter of the lines after it, in file order.
+    if (line.word == std::string_view("/PARSE")) {
+      Text arg = lang::GetWord(line.text.view(), 2, delimiter);
+      delimiter = arg.empty() ? lang::kBlank : arg[0];
+    }
+  }
+}
+
+// The line of the label a jump from line index reaches: the nearest one
+// below, else the first one; none when the script has no such label.
+std::optional<int> Resolve(const Checker& c, const Jump& jump, int index) {
+  std::optional<int> first;
+  for (const auto& [text, at] : c.labels) {
+    if (text != jump.label.view() && (jump.other.empty() || text != jump.other.view())) continue;
+    if (!first) first = at;
+    if (at > index) return at;
+  }
+  return first;
+}
+
+// --- The checks ---
+
+void CheckLabels(Checker& c) {
+  for (std::size_t i = 0; i < c.lines.size(); ++i) {
+    const Line& line = c.lines[i];
+    for (const std::vector<Jump>* list : {&line.jumps, &line.subroutine_calls})
+      for (const Jump& j : *list)
+        if (!Resolve(c, j, static_cast<int>(i)))
+          c.Report(static_cast<int>(i), j.column, Severity::Error,
+                   "no label " + Utf8(j.label.view()) + (j.other.empty() ? "" : " or " + Utf8(j.other.view())) +
+                       " in this script: " + j.why + " (abort 5)",
+                   "unknown-label");
+  }
+  // A label twice: a jump reaches the nearest one below it, else the first,
+  // so the later one is easily missed. The labels the language jumps to by
+  // itself (":ENDIF", outcomes) and one-key menu labels repeat on purpose.
+  std::map<std::string, int> seen;
+  for (const auto& [text, at] : c.labels) {
+    std::string_view name = text.view().substr(1);
+    bool language = name == "ENDIF" || name.size() <= 1;
+    for (const io::OutcomeLabels& o : io::kOutcomes) language |= name == o.ok || name == o.error;
+    if (language) continue;
+    auto [it, fresh] = seen.emplace(text.str(), at);
+    if (!fresh)
+      c.Report(at, 0, Severity::Warning,
+               "label " + Utf8(text.view()) + " is defined on line " + std::to_string(it->second + 1) +
+                   " too; a jump goes to the nearest one below it, else to the first",
+               "duplicate-label");
+  }
+}
+
+void CheckCommandWords(Checker& c) {
+  for (std::size_t i = 0; i < c.lines.size(); ++i) {
+    const Line& line = c.lines[i];
+    if (line.kind != Kind::Command || line.word.empty()) continue;
+    std::string_view word = line.word.view();
+    if (engine::LookupCommand(word) || IsComputed(word)) continue;
+    std::string_view name = word.substr(1);
+    if (!name.empty() && (*c.exists)(name)) continue;
+    c.Report(static_cast<int>(i), 0, Severity::Warning,
+             Utf8(word) + " is no command: it calls the script " + Utf8(name) +
+                 (name.find('.') == std::string_view::npos ? ".SCR" : "") + ", which is not beside this one",
+             "unknown-command");
+  }
+}
+
+void CheckLoops(Checker& c) {
+  std::vector<bool> matched(c.lines.size(), false);
+  for (std::size_t i = 0; i < c.lines.size(); ++i) {
+    if (c.lines[i].word != std::string_view("/REPEAT")) continue;
+    // The same search as "/REPEAT" makes: word 1 of every line below, a
+    // leading "|" dropped, nested loops counted.
+    int nest = 0;
+    std::optional<std::size_t> until;
+    for (std::size_t j = i + 1; j < c.lines.size() && !until; ++j) {
+      Text w = platform::UpperCase(lang::GetWord(c.lines[j].text.view(), 1, c.lines[j].delimiter).view());
+      std::string_view v = w.view();
+      if (!v.empty() && v[0] == '|') v.remove_prefix(1);
+      if (v == "/REPEAT") ++nest;
+      else if (v == "/UNTIL" && nest-- == 0) until = j;
+    }
+    if (until)
+      matched[*until] = true;
+    else
+      c.Report(static_cast<int>(i), 0, Severity::Warning,
+               "/REPEAT without a matching /UNTIL below: its lines run once", "repeat-without-until");
+  }
+  for (std::size_t i = 0; i < c.lines.size(); ++i)
+    if (c.lines[i].word == std::string_view("/UNTIL") && !matched[i])
+      c.Report(static_cast<int>(i), 0, Severity::Warning,
+               "/UNTIL without a /REPEAT above: it is ignored", "until-without-repeat");
+}
+
+// The lines the run reaches without entering a subroutine: from the first
+// line and from the stop labels, along the constant jumps. A "/RETURN"
+// among them returns from nothing.
+void CheckReturns(Checker& c) {
+  const int n = static_cast<int>(c.lines.size());
+  std::vector<bool> reached(c.lines.size(), false);
+  std::vector<int> todo;
+  auto reach = [&](int i) {
+    if (i >= 0 && i < n && !reached[i]) {
+      reached[i] = true;
+      todo.push_back(i);
+    }
+  };
+  reach(0);
+  for (int i = 0; i < n; ++i)
+    if (c.lines[i].word == std::string_view("/STOP"))
+      for (const Jump& j : c.lines[i].jumps)
+        if (auto at = Resolve(c, j, i)) reach(*at);
+  while (!todo.empty()) {
+    int i = todo.back();
+    todo.pop_back();
+    const Line& line = c.lines[i];
+    if (line.returns) {
+      c.Report(i, 0, Severity::Warning,
+               "/RETURN is reached without a /GOSUB: it does nothing and the run goes on below",
+               "return-without-gosub");
+      reach(i + 1);
+      continue;
+    }
+    if (!line.ends_flow) reach(i + 1);
+    if (line.word == std::string_view("/STOP")) continue;
+    for (const Jump& j : line.jumps)
+      if (auto at = Resolve(c, j, i)) reach(*at);
+  }
+}
+
+void CheckUnreachable(Checker& c) {
+  for (std::size_t i = 0; i < c.lines.size(); ++i) {
+    if (!c.lines[i].ends_flow) continue;
+    for (std::size_t j = i + 1; j < c.lines.size(); ++j) {
+      const Line& next = c.lines[j];
+      if (next.kind == Kind::Label) break;
+      if (next.kind == Kind::Comment || lang::TrimBlanksAndControls(next.text.view()).empty()) continue;
+      c.Report(static_cast<int>(j), 0, Severity::Warning,
+               "this line is never reached: line " + std::to_string(i + 1) +
+                   " goes elsewhere and no label comes between",
+               "unreachable");
+      break;
+    }
+  }
+}
+
+// The display codes of a text from word first on.
+void CheckCodes(Checker& c, int index, std::string_view text, int first, char delimiter, int column_base) {
+  const int n = lang::WordCount(text, delimiter);
+  for (int k = first; k <= n; ++k) {
+    Text word = platform::UpperCase(lang::GetWord(text, k, delimiter).view());
+    std::string_view w = word.view();
+    if (w.starts_with('+')) w.remove_prefix(1);
+    int arguments = 0;
+    if (!screen::DescribeDisplayCode(w, text, k, delimiter, arguments))
+      c.Report(index, column_base + WordColumn(text, k, delimiter), Severity::Warning,
+               Utf8(word.view()) + " is no display code: it is ignored", "unknown-code");
+    k += arguments;
+  }
+}
+
+// The mark-up of a display line: each "»" needs its "«", and what stands
+// between them are display codes.
+void CheckMarkup(Checker& c, int index, std::string_view text) {
+  const char delimiter = c.lines[index].delimiter;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != kMarkOpen) continue;
+    if (i + 1 < text.size() && text[i + 1] == kMarkOpen) {
+      ++i;
+      continue;
+    }
+    std::size_t close = text.find(kMarkClose, i + 1);
+    if (close == std::string_view::npos) {
+      c.Report(index, static_cast<int>(i), Severity::Warning,
+               "\u00BB without its \u00AB: the \u00BB is dropped and the rest is shown as it is", "unclosed-markup");
+      return;
+    }
+    std::string_view codes = text.substr(i + 1, close - i - 1);
+    if (!IsComputed(codes)) CheckCodes(c, index, codes, 1, delimiter, static_cast<int>(i + 1));
+    i = close;
+  }
+}
+
+// The inline functions and variable references of a text that is
+// substituted: unknown function names, calls never closed, reads of
+// variables the script never sets.
+void CheckSubstituted(Checker& c, int index, std::string_view text, bool calls_closed,
+                      std::set<std::string>& reported) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '@') {
+      std::size_t j = i + 1;
+      while (j < text.size() && (lang::ClassOf(text[j]) & lang::kLetter)) ++j;
+      if (j == i + 1 || j >= text.size() || text[j] != '(') continue;
+      if (!vars::StartsFunctionCall(text, i)) {
+        c.Report(index, static_cast<int>(i), Severity::Warning,
+                 Utf8(text.substr(i, j - i + 1)) + " is no inline function: it is shown as it is",
+                 "unknown-function");
+        continue;
+      }
+      if (!calls_closed) continue;
+      int depth = 0;
+      std::size_t k = j + 1;
+      for (; k < text.size(); ++k) {
+        if (text[k] == '(') ++depth;
+        else if (text[k] == ')' && depth-- == 0) break;
+      }
+      if (k >= text.size())
+        c.Report(index, static_cast<int>(i), Severity::Error,
+                 "the call " + Utf8(text.substr(i, j - i + 1)) + " is never closed with \")\"", "unclosed-paren");
+    } else if (text[i] == '%') {
+      std::size_t j = i + 1;
+      while (j < text.size() && lang::IsLetterOrDigit(text[j])) ++j;
+      if (j == i + 1) {
+        if (j < text.size() && text[j] == '%') ++i;
+        continue;
+      }
+      std::string key = NameKey(text.substr(i + 1, j - i - 1));
+      bool set = c.set_names.count(key) > 0;
+      for (std::string_view r : vars::kResultVariables) set |= NameKey(r) == key;
+      for (const std::string& p : c.prefixes) {
+        if (key.size() <= p.size() || key.compare(0, p.size(), p) != 0) continue;
+        std::string_view rest = std::string_view(key).substr(p.size());
+        set |= rest == "CNT" || (rest.size() == 2 && lang::IsDigit(rest[0]) && lang::IsDigit(rest[1]));
+      }
+      if (!set && reported.insert(key).second)
+        c.Report(index, static_cast<int>(i), Severity::Warning,
+                 "%" + Utf8(key) + " is read but never set in this script (it may come from a caller or the command line)",
+                 "unset-variable");
+      i = j - 1;
+    }
+  }
+}
+
+void CheckLineTexts(Checker& c) {
+  std::set<std::string> reported;
+  for (std::size_t i = 0; i < c.lines.size(); ++i) {
+    const Line& line = c.lines[i];
+    const int index = static_cast<int>(i);
+    std::string_view text = line.text.view();
+    if (line.kind == Kind::Label || line.kind == Kind::Comment) continue;
+    if (line.kind == Kind::Display) {
+      if (text[0] == '.') {
+        CheckCodes(c, index, text.substr(1), 1, line.delimiter, 1);
+        CheckSubstituted(c, index, text, false, reported);
+        continue;
+      }
+      CheckMarkup(c, index, text);
+      CheckSubstituted(c, index, text, true, reported);
+      continue;
+    }
+    // A command line: its quotes and parentheses, then its words.
+    std::size_t open = lang::UnclosedAt(text, line.delimiter);
+    if (open != std::string_view::npos) {
+      const bool quote = text[open] == '"' || text[open] == '\'';
+      c.Report(index, static_cast<int>(open), Severity::Error,
+               quote ? "this quote is never closed: the words from here on are lost"
+                     : "this parenthesis is never closed: the rest of the line is one word",
+               quote ? "unclosed-quote" : "unclosed-paren");
+    }
+    if (line.word == std::string_view("/DISP") || line.word == std::string_view("/DISPLAY"))
+      CheckCodes(c, index, text, 2, line.delimiter, 0);
+    CheckSubstituted(c, index, text, false, reported);
+    // "/INC" and "/DEC" of a variable that only "/SET" ever stores abort.
+    if (line.word == std::string_view("/INC") || line.word == std::string_view("/DEC")) {
+      Text name = lang::GetWord(text, 2, line.delimiter);
+      if (!IsName(name.view())) continue;
+      std::string key = NameKey(name.view());
+      auto set = c.set_by_set.find(key);
+      if (set == c.set_by_set.end() || c.numbers.count(key) || c.cleared.count(key) || c.clears_all) continue;
+      c.Report(index, WordColumn(text, 2, line.delimiter), Severity::Error,
+               Utf8(line.word.view()) + " of " + Utf8(key) + ", which only /SET stores (line " +
+                   std::to_string(set->second + 1) + "): a text cannot be counted (abort 22)",
+               "inc-of-text");
+    }
+  }
+}
+
+}  // namespace
+
+bool ReadScript(const std::string& host_path, std::vector<Text>& lines, std::string& error) {
+  lang::ScriptFile file;
+  if (!lang::LoadScriptFile(host_path, file)) {
+    error = "cannot be read";
+    return false;
+  }
+  std::uint32_t pos = file.start;
+  Text line;
+  while (lang::NextLine(file, pos, file.marker, line)) lines.push_back(line);
+  return true;
+}
+
+std::vector<Finding> CheckScript(const std::vector<Text>& lines, std::string_view base, const ScriptFinder& exists) {
+  Checker c;
+  c.exists = &exists;
+  c.prefixes.insert(NameKey(base));
+  ReadLines(c, lines);
+  if (c.lines.empty()) return {};
+  CheckLabels(c);
+  CheckCommandWords(c);
+  CheckLoops(c);
+  CheckReturns(c);
+  CheckUnreachable(c);
+  CheckLineTexts(c);
+  std::stable_sort(c.findings.begin(), c.findings.end(), [](const Finding& a, const Finding& b) {
+    return a.line != b.line ? a.line < b.line : a.column < b.column;
+  });
+  return c.findings;
+}
+
+}  // namespace check

@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""vano-check from outside: every shipped example comes out clean; findings
+are printed as FILE:LINE:COLUMN: severity: message [code] or as JSON; exit
+code 0 with warnings only, 1 with an error, 2 on bad use; a called script
+beside the checked one quiets the unknown-command warning; scrambled and
+UTF-8 scripts are read as the interpreter reads them."""
+import argparse
+import glob
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+
+
+def run(check, *args, cwd=None):
+    r = subprocess.run([check] + list(args), cwd=cwd, capture_output=True, timeout=60)
+    return r.returncode, r.stdout.decode("utf-8"), r.stderr.decode("utf-8")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--check", required=True)
+    ap.add_argument("--vano")
+    a, _ = ap.parse_known_args()
+    check = os.path.abspath(a.check)
+    failures = []
+
+    def expect(cond, what):
+        if not cond:
+            failures.append(what)
+
+    examples = sorted(glob.glob(os.path.join(ROOT, "examples", "*.SCR")))
+    code, out, err = run(check, *examples)
+    expect(examples and code == 0 and out == "" and err == "", "the examples are not clean:\n" + out + err)
+
+    with tempfile.TemporaryDirectory() as d:
+        def write(name, data):
+            with open(os.path.join(d, name), "wb") as f:
+                f.write(data)
+
+        write("MAIN.SCR", b"/MENU a\n/NOSUCH\n/GOTO END\n:END\n")
+        write("menu.scr", b"In the menu\n")
+        code, out, err = run(check, "MAIN.SCR", cwd=d)
+        expect(code == 0, "warnings only give exit code 0, got %d" % code)
+        expect(out == "MAIN.SCR:2:1: warning: /NOSUCH is no command: it calls the script NOSUCH.SCR, "
+                      "which is not beside this one [unknown-command]\n", "text findings: %r" % out)
+
+        write("BAD.SCR", "/SET MSG it's\n/GOTO NÖWHERE\n:BACK\nWörd »QQ« @CPY(x\n".encode("utf-8"))
+        code, out, err = run(check, "BAD.SCR", cwd=d)
+        expect(code == 1, "an error gives exit code 1, got %d" % code)
+        lines = out.splitlines()
+        expect(len(lines) == 4, "four findings: %r" % out)
+        expect(lines and lines[0].startswith("BAD.SCR:1:12: error: ") and lines[0].endswith("[unclosed-quote]"),
+               "the quote: %r" % lines[:1])
+        expect("BAD.SCR:2:7: error: no label :NÖWHERE" in out, "the label in UTF-8: %r" % out)
+        expect("BAD.SCR:4:7: warning: QQ is no display code" in out, "columns count characters: %r" % out)
+
+        code, out, err = run(check, "--format=json", "BAD.SCR", "MAIN.SCR", cwd=d)
+        try:
+            found = json.loads(out)
+        except ValueError:
+            found = None
+        expect(isinstance(found, list) and len(found) == 5, "JSON findings: %r" % out)
+        if found:
+            expect(set(found[0]) == {"file", "line", "column", "severity", "message", "code"}, "JSON fields")
+            expect([f["code"] for f in found][-1] == "unknown-command" and found[-1]["file"] == "MAIN.SCR",
+                   "JSON in file order: %r" % found)
+        code, out, err = run(check, "--format=json", "menu.scr", cwd=d)
+        expect(code == 0 and json.loads(out) == [], "a clean script in JSON: %r" % out)
+
+        # A scrambled script reads as its plain text; its marker is a comment.
+        scramble = os.path.join(os.path.dirname(check), "vano-scramble")
+        if os.path.exists(scramble):
+            write("PLAIN.SCR", b"/GOTO THERE\n:HERE\n")
+            subprocess.run([scramble, os.path.join(d, "PLAIN.SCR"), os.path.join(d, "SECRET.SCR")], check=True)
+            code, out, err = run(check, "SECRET.SCR", cwd=d)
+            expect(code == 1 and "no label :THERE" in out, "a scrambled script: %r" % out)
+
+        code, out, err = run(check, cwd=d)
+        expect(code == 2 and "usage" in err, "no file: %d %r" % (code, err))
+        code, out, err = run(check, "--bogus", "MAIN.SCR", cwd=d)
+        expect(code == 2, "an unknown option: %d" % code)
+        code, out, err = run(check, "MISSING.SCR", cwd=d)
+        expect(code == 1 and "MISSING.SCR:1:1: error:" in out and "[unreadable]" in out, "a missing file: %r" % out)
+
+    for f in failures:
+        print("FAIL:", f)
+    print("%d passed, %d failed" % (0 if failures else 1, 1 if failures else 0))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,114 @@
+#include "check/check.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct CheckCase {
+  std::string name;
+  std::string script;    // lines separated by "\n", code page 437
+  std::string expected;  // "LINE:COLUMN code" findings, separated by blanks
+};
+
+std::vector<platform::Text> Lines(const std::string& script) {
+  std::vector<platform::Text> out;
+  std::size_t start = 0;
+  while (start <= script.size()) {
+    std::size_t end = script.find('\n', start);
+    if (end == std::string::npos) end = script.size();
+    out.emplace_back(std::string_view(script).substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
+std::string Findings(const std::string& script) {
+  auto exists = [](std::string_view name) { return name == "MENU"; };
+  std::string out;
+  for (const check::Finding& f : check::CheckScript(Lines(script), "TEST", exists)) {
+    if (!out.empty()) out += ' ';
+    out += std::to_string(f.line) + ":" + std::to_string(f.column) + " " + std::string(f.code);
+  }
+  return out;
+}
+
+class ScriptChecks : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(ScriptChecks, ReportWhatTheRunWouldTrip) {
+  const CheckCase& c = GetParam();
+  EXPECT_EQ(Findings(c.script), c.expected) << c.script;
+}
+
+// Each check: a script that shows the mistake and one that must stay quiet.
+INSTANTIATE_TEST_SUITE_P(
+    Checker, ScriptChecks,
+    ::testing::Values(
+        // Jumps to labels that do not exist; computed names are skipped.
+        CheckCase{"goto_missing", "/GOTO DONE\n:DNE", "1:7 unknown-label"},
+        CheckCase{"goto_found", "/GOTO done\n:Done\n/SET W B\n/GOTO %W\n:A\n/GOTO A B\n:B", ""},
+        CheckCase{"goto_asis", "/GOTO done \"\" ASIS\n:DONE", "1:7 unknown-label"},
+        CheckCase{"gosub_missing", "/GOSUB SUB\n/HALT", "1:8 unknown-label"},
+        CheckCase{"if_default_endif", "/IF (1 EQ 2)\nshown", "1:1 unknown-label"},
+        CheckCase{"if_blocks", "/IF (1 EQ 2)\nshown\n:ENDIF\n/IF (1 EQ 1) OTHER\n:OTHER", ""},
+        CheckCase{"stop_missing", "/STOP QUIT\nend", "1:7 unknown-label"},
+        CheckCase{"gotoc_keys", "/GOTOC \"Choice:\" 12\n:1\n:3", "1:18 unknown-label"},
+        CheckCase{"gotoc_keys_lower", "/GOTOC \"Choice:\" yn\n:Y\n:N", ""},
+        CheckCase{"outcome_labels", "/CD DIR\n:CDOK", "1:1 unknown-label"},
+        CheckCase{"outcome_switched_off", "/CD DIR N\n/MD X n\n/RENAME A B N", ""},
+        CheckCase{"open_label_word", "/OPEN 1 A.TXT R \"\" FAIL\n:FAIL\n/READ 1\n:EOF\n:READERROR", ""},
+        CheckCase{"free_needs_a_need", "/FREE\n/FREE C: 1000\n:NOSPACE", ""},
+        CheckCase{"inline_condition_jump", "/SET X 1\n/(%X EQ 1) /GOTO DONE\nmore", "2:18 unknown-label"},
+        // Command words: unknown ones call a script, quiet when it exists.
+        CheckCase{"unknown_command", "/SETX A 1\n/MENU a b\n/SET NEXT MENU\n/%NEXT", "1:1 unknown-command"},
+        CheckCase{"known_commands", "/set A 1\n/Disp YE\n/INFO X\n/(%A EQ 1) shown", ""},
+        // Loops and subroutines.
+        CheckCase{"repeat_without_until", "/REPEAT\n/INC N", "1:1 repeat-without-until"},
+        CheckCase{"until_without_repeat", "/INC N\n/UNTIL (%N EQ 3)", "2:1 until-without-repeat"},
+        CheckCase{"nested_loops", "/REPEAT\n/REPEAT\n/INC N\n/UNTIL (%N GT 2)\n|/UNTIL (1 EQ 1)", ""},
+        CheckCase{"return_fallen_into", "/GOSUB SUB\n:SUB\n/RETURN", "3:1 return-without-gosub"},
+        CheckCase{"return_behind_halt", "/GOSUB SUB\n/HALT\n:SUB\n/RETURN", ""},
+        // Words, quotes, parentheses, functions, mark-up, display codes.
+        CheckCase{"unclosed_quote", "/SET MSG it's", "1:12 unclosed-quote"},
+        CheckCase{"unclosed_paren", "/IF (A EQ 1 DONE\n:DONE", "1:5 unclosed-paren"},
+        CheckCase{"quotes_closed", "/SET MSG \"it's\"\n/SET B 'a b'\nIt's shown as it is (even this", ""},
+        CheckCase{"unknown_function", "Length @LNE(abc) and @LEN(abc)\nmail me@host", "1:8 unknown-function"},
+        CheckCase{"call_never_closed", "Part @CPY(abc,1,2", "1:6 unclosed-paren"},
+        CheckCase{"unclosed_markup", "shown \xAF" "YE yellow", "1:7 unclosed-markup"},
+        CheckCase{"markup_closed", "\xAF" "YE\xAEyellow \xAF\xAF \xAF" "C 14 1\xAEboth\xAF#\xAE", ""},
+        CheckCase{"markup_codes", "\xAF" "YE\xAEyellow\xAF\xAF \xAF+RE\xAEred\xAFNO\xAE", ""},
+        CheckCase{"unknown_code", ".GO 1 1 YELLO\n\xAF" "BLU\xAEx\xAFNO\xAE", "1:9 unknown-code 2:2 unknown-code"},
+        CheckCase{"codes_with_arguments", ".WI 1 1 80 20 C 14 1 SP 5 PAUSE 1 GO 1 1\n.WI FULL CLR\n/DISP YE RE", ""},
+        // Variables.
+        CheckCase{"inc_of_text", "/SET N 0\n/INC N", "2:6 inc-of-text"},
+        CheckCase{"inc_of_number", "/MATH N 0\n/SET T x\n/INC N\n/INC COUNT\n/SET C 1\n/CLEAR C\n/INC C", ""},
+        CheckCase{"unset_variable", "Hello %NAME and %NAME", "1:7 unset-variable"},
+        CheckCase{"set_variables",
+                  "/SET NAME x\n/GETC \"\" \"\" K\n/GOSUB S a\n/HALT\n:S\n"
+                  "%NAME %K %CHAR %FILENAME %S01 %SCNT %TEST01 %TESTCNT 100%% ~65\n/RETURN",
+                  ""},
+        // Labels twice, lines never reached.
+        CheckCase{"duplicate_label", ":START\n/GOTO START\n:START", "3:1 duplicate-label"},
+        CheckCase{"labels_meant_to_repeat", "/IF (1 EQ 1)\n:ENDIF\n/IF (1 EQ 1)\n:ENDIF\n/CD A\n:CDOK\n:CDERROR\n"
+                  "/CD B\n:CDOK\n:CDERROR", ""},
+        CheckCase{"unreachable", "/GOTO END\n* a comment\n\nnever shown\n:END", "4:1 unreachable"},
+        CheckCase{"reachable_after_conditional", "/SET A 1\n/(%A EQ 1) /GOTO END\nshown\n/IF (%A EQ 1) END\nshown\n:END", ""},
+        // The delimiter set by "/PARSE" splits the lines below it.
+        CheckCase{"parse_delimiter", "/PARSE ,\n/GOTO,DONE\n:DONE\n/PARSE\n/GOTO NEXT\n:NEXT", ""},
+        // A scrambled script's marker line reads as a comment; an empty script is clean.
+        CheckCase{"empty", "", ""}),
+    [](const ::testing::TestParamInfo<CheckCase>& info) { return info.param.name; });
+
+TEST(ScriptChecks, EveryFindingHasItsPlaceSeverityAndMessage) {
+  auto exists = [](std::string_view) { return false; };
+  auto f = check::CheckScript(Lines("/GOTO NOWHERE\n:BACK\n/SET N x\n/INC N"), "TEST", exists);
+  ASSERT_EQ(f.size(), 2u);
+  EXPECT_EQ(f[0].severity, check::Severity::Error);
+  EXPECT_NE(f[0].message.find(":NOWHERE"), std::string::npos) << f[0].message;
+  EXPECT_EQ(f[1].code, "inc-of-text");
+  EXPECT_NE(f[1].message.find("line 3"), std::string::npos) << f[1].message;
+}
+
+}  // namespace
