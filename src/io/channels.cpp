@@ -43,43 +43,116 @@ int ChannelNumber() {
   return n;
 }
 
+// Closes a channel's file with its output written, and puts a replacement
+// in its place. False when output could not be written; the original then
+// stays as it was.
+bool FinishChannel(Channel& ch) {
+  bool ok = CloseTextFile(ch.file);
+  if (ch.temp.empty()) return ok;
+  if (ok) ok = platform::RenameHost(ch.temp, ch.replaces);
+  if (!ok) {
+    int err = errno;
+    platform::UnlinkHost(ch.temp);
+    errno = err;
+  }
+  ch.temp.clear();
+  return ok;
+}
+
 // Empties a channel, its output written; a write that fails aborts "52".
 void CloseChannel(int n) {
   std::unique_ptr<Channel> ch = std::move(g_channels.slots[n - 1]);
-  if (ch && !CloseTextFile(ch->file)) lang::Abort(lang::kChannelNotReady);
+  if (ch && !FinishChannel(*ch)) lang::Abort(lang::kChannelNotReady);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// A new empty file beside a host path, open for writing under a name of its
+// own (".NAME.vano-PID-N"), that takes the path's place once it is whole.
+// Answers the descriptor (and the name in temp), or -1.
+int CreateBeside(const std::string& host, std::string& temp) {
+  static unsigned made = 0;
+  const std::size_t slash = host.rfind('/');
+  const std::string dir = host.substr(0, slash + 1), base = host.substr(slash + 1);
+  for (int tries = 0; tries < 100; ++tries) {
+    temp = dir + "." + base + ".vano-" + std::to_string(getpid()) + "-" + std::to_string(++made);
+    int fd = platform::OpenHost(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Copies what is left to read of one descriptor to another; false when a
+// read or a write fails.
+bool CopyBytes(int in, int out) {
+  std::vector<char> buf(65536);
+  for (;;) {
+    platform::PollExitSignal();
+    ssize_t n = read(in, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n == 0;
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = write(out, buf.data() + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return false;
+      done += w;
+    }
+  }
 }
 
 // Copies a file to its backup. The backup never replaces the file itself
-// (a backup extension equal to the file's own), and the original is only read.
+// (a backup extension equal to the file's own), and the original is only
+// read. The copy is made beside the backup and takes its place only when
+// whole, so a disk that fills on the way leaves the old backup as it was.
 bool CopyToBackup(const std::string& from, std::string_view backup_name) {
   auto to = platform::HostPath(backup_name);
   if (!to || !IsWritableTarget(*to)) return false;
   struct stat src, dst;
   if (!platform::StatHost(from, src)) return false;
-  if (platform::StatHost(*to, dst) && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) return false;
+  const bool had_backup = platform::StatHost(*to, dst);
+  if (had_backup && SameFile(src, dst)) return false;
   int in = platform::OpenHost(from, O_RDONLY | O_NOCTTY | O_NONBLOCK);
   if (in < 0) return false;
-  int out = platform::OpenHost(*to, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_NONBLOCK, 0666);
-  bool ok = out >= 0;
-  std::vector<char> buf(65536);
-  while (ok) {
-    platform::PollExitSignal();
-    ssize_t n = read(in, buf.data(), buf.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    for (ssize_t done = 0; ok && done < n;) {
-      ssize_t w = write(out, buf.data() + done, static_cast<std::size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      ok = w > 0;
-      done += w;
-    }
-  }
+  std::string temp;
+  int out = CreateBeside(*to, temp);
+  bool ok = out >= 0 && CopyBytes(in, out);
   close(in);
-  if (out >= 0 && close(out) != 0) ok = false;
+  if (out < 0) return false;
+  if (had_backup) fchmod(out, dst.st_mode & 07777);
+  if (close(out) != 0) ok = false;
+  if (ok) ok = platform::RenameHost(temp, *to);
+  if (!ok) platform::UnlinkHost(temp);
   return ok;
+}
+
+// Opens a channel for writing with a backup: the new content goes to a
+// file beside the original, which takes the original's place at the close
+// (or at any way out of the run), so that the original stays whole until
+// its replacement is complete, even when the run is killed. "A" starts the
+// new file as a copy of the original. False when the original is no plain
+// file (a link, a device) or the new file cannot be made: the caller then
+// opens the original itself.
+bool OpenReplacing(Channel& ch, const std::string& host, char mode) {
+  struct stat st;
+  if (!platform::LstatHost(host, st) || !S_ISREG(st.st_mode) || !IsWritableTarget(host)) return false;
+  int fd = CreateBeside(host, ch.temp);
+  if (fd < 0) return false;
+  fchmod(fd, st.st_mode & 07777);
+  bool ok = true;
+  if (mode == 'A') {
+    int in = platform::OpenHost(host, O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    ok = in >= 0 && CopyBytes(in, fd);
+    if (in >= 0) close(in);
+  }
+  if (!ok) {
+    close(fd);
+    platform::UnlinkHost(ch.temp);
+    ch.temp.clear();
+    return false;
+  }
+  AdoptOutputFile(ch.file, fd);
+  ch.replaces = host;
+  return true;
 }
 
 std::int64_t Clamped(std::int64_t pos) { return std::min(pos, kLargestPosition); }
@@ -90,10 +163,21 @@ void InitChannels() {
   for (auto& slot : g_channels.slots) slot.reset();
 }
 
+bool ChannelHoldsFile(const std::string& host) {
+  struct stat target, st;
+  if (!platform::StatHost(host, target)) return false;
+  for (const auto& ch : g_channels.slots) {
+    if (!ch || ch->file.fd < 0) continue;
+    if (fstat(ch->file.fd, &st) == 0 && SameFile(st, target)) return true;
+    if (!ch->replaces.empty() && platform::StatHost(ch->replaces, st) && SameFile(st, target)) return true;
+  }
+  return false;
+}
+
 void CloseAllChannels() {
   for (auto& slot : g_channels.slots) {
     std::unique_ptr<Channel> ch = std::move(slot);
-    if (ch && !CloseTextFile(ch->file)) {
+    if (ch && !FinishChannel(*ch)) {
       platform::SayAtExit("vano: output to " + ch->host + " could not be written: " + std::strerror(errno));
       platform::g_process.output_lost = true;
     }
@@ -137,16 +221,17 @@ void CmdOpen() {
   // The backup is made before the mode word is read, so a wrong mode letter
   // still leaves the copy behind. One that was asked for and failed keeps
   // "W" from emptying the original: nothing would be left of it.
-  bool backup_ok = true;
+  bool backup_ok = true, backed_up = false;
   if (host && engine::ArgCount() >= 5 && platform::IsRegularFile(*host)) {
     Text ext = engine::SubstitutedArg(5);
-    if (!ext.empty()) backup_ok = CopyToBackup(*host, BackupName(name.view(), ext.view()).view());
+    if (!ext.empty()) backed_up = backup_ok = CopyToBackup(*host, BackupName(name.view(), ext.view()).view());
   }
   Text mode_word = engine::SubstitutedArg(4);
   char mode = mode_word.empty() ? '\0' : platform::UpperChar(mode_word[0]);
   if (mode != 'R' && mode != 'W' && mode != 'A') lang::Abort(lang::kOpenModeUnknown);
   ch->mode = mode;
-  bool opened = host && (backup_ok || mode != 'W') && OpenTextFile(ch->file, *host, mode);
+  bool opened = host && (backup_ok || mode != 'W') &&
+                ((backed_up && mode != 'R' && OpenReplacing(*ch, *host, mode)) || OpenTextFile(ch->file, *host, mode));
   if (opened) ch->saved = TextFilePosition(ch->file);
   g_channels.slots[n - 1] = std::move(ch);
   if (!opened)

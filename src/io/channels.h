@@ -30,6 +30,8 @@ struct Channel {
   std::string host;     // the host path that name resolved to at the open
   char mode = 'R';      // 'R' read, 'W' write a new file, 'A' append
   std::int64_t saved = 0;  // start of the next line as of the last successful "/OPEN", "/READ" or "/SEARCH"
+  std::string temp;     // writing with a backup: the host file written, beside the original; empty: none
+  std::string replaces; // the host file that temp takes the place of at the close
 };
 
 struct ChannelTable {
@@ -39,6 +41,9 @@ struct ChannelTable {
 extern ChannelTable g_channels;
 
 void InitChannels();
+// True when a channel holds the host file open (also as the file that a
+// write with a backup will replace).
+bool ChannelHoldsFile(const std::string& host);
 // Closes every open channel with its buffered output written; output that
 // cannot be written is reported on standard error.
 void CloseAllChannels();

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "engine/args.h"
+#include "io/channels.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "platform/dosmatch.h"
@@ -87,6 +88,8 @@ bool EraseFile(std::string_view name) {
   if (platform::HasWildcards(name)) return false;
   auto host = platform::HostPath(name);
   if (!host || !platform::IsRegularFile(*host) || platform::IsReadOnly(*host)) return false;
+  // A file a channel holds open stays: the channel's later writes would be lost.
+  if (ChannelHoldsFile(*host)) return false;
   return platform::UnlinkHost(*host);
 }
 

@@ -89,6 +89,13 @@ bool OpenTextFile(TextFile& f, const std::string& host, char mode) {
   return true;
 }
 
+void AdoptOutputFile(TextFile& f, int fd) {
+  f = TextFile{};
+  f.fd = fd;
+  f.output = true;
+  f.fd_pos = std::max<off_t>(lseek(fd, 0, SEEK_CUR), 0);
+}
+
 std::int64_t TextFilePosition(const TextFile& f) {
   if (f.output) return f.fd_pos + static_cast<std::int64_t>(f.fill);
   return f.fd_pos - static_cast<std::int64_t>(f.fill - f.next);

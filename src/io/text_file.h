@@ -31,6 +31,8 @@ struct TextFile {
 bool IsWritableTarget(const std::string& host);
 // Opens a host file as a text file in mode 'R', 'W' or 'A'.
 bool OpenTextFile(TextFile& f, const std::string& host, char mode);
+// Makes an open descriptor an output text file, at the descriptor's position.
+void AdoptOutputFile(TextFile& f, int fd);
 // The logical position: the next byte the script reads or writes.
 std::int64_t TextFilePosition(const TextFile& f);
 // True at the end of the data: the end of the file or a Ctrl-Z.

@@ -54,7 +54,7 @@ bool LoadScriptFile(const std::string& host_path, ScriptFile& out) {
   out.marker = platform::UpperCase(first) == "/VANO";
   // A scrambled script is bytes, never UTF-8: its scrambled lines may
   // happen to look like UTF-8.
-  out.utf8 = bom || (!out.marker && platform::LooksLikeUtf8(bytes));
+  out.utf8 = bom || (!out.marker && platform::LinesLookLikeUtf8(bytes));
   out.text = std::make_shared<const std::string>(std::move(bytes));
   return true;
 }
@@ -113,7 +113,7 @@ bool NextLine(std::string_view b, bool utf8, std::uint32_t& pos, bool scrambled,
   if (scrambled) {
     line = Unscramble(raw);
   } else if (utf8) {
-    line = Text(platform::Utf8ToCp437(raw));
+    line = Text(platform::Utf8LineToCp437(raw));
   } else {
     line = Text(raw);
   }

@@ -184,6 +184,42 @@ bool LooksLikeUtf8(std::string_view s) {
   return multi;
 }
 
+bool LinesLookLikeUtf8(std::string_view text) {
+  std::size_t utf8_lines = 0, other_lines = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    bool multi = false, bad = false;
+    while (i < text.size() && text[i] != '\r' && text[i] != '\n') {
+      if (static_cast<std::uint8_t>(text[i]) < 0x80) {
+        ++i;
+        continue;
+      }
+      char32_t cp;
+      if (DecodeUtf8(text, i, cp)) {
+        multi = true;
+      } else {
+        bad = true;
+        ++i;
+      }
+    }
+    ++i;  // the line end
+    if (bad) ++other_lines;
+    else if (multi) ++utf8_lines;
+  }
+  return utf8_lines > 2 * other_lines;
+}
+
+std::string Utf8LineToCp437(std::string_view line) {
+  std::string out;
+  out.reserve(line.size());
+  for (std::size_t i = 0; i < line.size();) {
+    char32_t cp;
+    if (!DecodeUtf8(line, i, cp)) return std::string(line);
+    out.push_back(static_cast<char>(CodePointToCp437(cp)));
+  }
+  return out;
+}
+
 std::string Utf8ToCp437(std::string_view s) {
   std::string out;
   out.reserve(s.size());

@@ -49,8 +49,17 @@ std::size_t Utf8Length(std::uint8_t lead);
 bool DecodeUtf8(std::string_view s, std::size_t& i, char32_t& cp);
 // True when s is valid UTF-8 and holds at least one multi-byte sequence.
 bool LooksLikeUtf8(std::string_view s);
+// True when the lines of a script's text (ended by CR or LF) read as UTF-8:
+// more than twice as many lines hold valid multi-byte UTF-8 as hold bytes
+// that are no UTF-8. One stray byte then costs only its own line, while
+// code page 437 text, whose box-drawing and mark-up bytes mostly form no
+// UTF-8, is not taken for UTF-8 for the odd pair that does ("├┤").
+bool LinesLookLikeUtf8(std::string_view text);
 // UTF-8 to code page 437 ('?' for what the code page lacks; a malformed byte
 // is taken as a code page 437 byte unchanged).
 std::string Utf8ToCp437(std::string_view s);
+// One line of a UTF-8 script in code page 437: the line's bytes unchanged
+// when it is no valid UTF-8 (a code page 437 line among UTF-8 ones).
+std::string Utf8LineToCp437(std::string_view line);
 
 }  // namespace platform

@@ -112,6 +112,69 @@ def test_fifo_opens_never_block(vano):
         check("fifo", log == b"read:end_of_file\r\nwrite:open_failed\r\nappend:open_failed\r\n", repr(log))
 
 
+ORIGINAL = b"".join(b"original line %d\r\n" % i for i in range(300))
+
+
+def test_backup_survives_interrupted_writes(vano):
+    """Writing with a backup keeps the original whole until its replacement
+    is complete: a run killed (SIGKILL) in the middle of a long /WRITE, even
+    twice, leaves both the file and its backup as they were, so the next run
+    cannot copy a partial file over the backup. A disk that fills during the
+    backup copy leaves the old backup whole."""
+    endless = "/OPEN 1 DATA.TXT W BAK\n:LOOP\n/WRITE 1 new line\n/GOTO LOOP\n"
+    with tempfile.TemporaryDirectory() as d:
+        with open(os.path.join(d, "DATA.TXT"), "wb") as f:
+            f.write(ORIGINAL)
+        for attempt in (1, 2):
+            def sizes():
+                out = {}
+                for n in os.listdir(d):
+                    try:
+                        out[n] = os.lstat(os.path.join(d, n)).st_size
+                    except FileNotFoundError:
+                        pass
+                return out
+            before = sizes()
+            p = start(vano, d, endless)
+            deadline = time.time() + 10
+            # Killed once the new content is well under way.
+            while time.time() < deadline and not any(
+                    size > before.get(n, 0) + 100000 for n, size in sizes().items()):
+                time.sleep(0.02)
+            p.kill()
+            p.communicate()
+            name = "killed run %d" % attempt
+            check(name, open(os.path.join(d, "DATA.TXT"), "rb").read() == ORIGINAL, "the original is damaged")
+            check(name, open(os.path.join(d, "DATA.BAK"), "rb").read() == ORIGINAL, "the backup is damaged")
+        for n in os.listdir(d):
+            if n not in ("DATA.TXT", "DATA.BAK", "TEST.SCR", "test"):
+                os.remove(os.path.join(d, n))  # what the killed runs left half-written
+        p = start(vano, d, "/OPEN 1 DATA.TXT A BAK\n/FILEPOS 1 AT\n/WRITE 1 %AT\n/CLOSE 1\n")
+        code, err = finish(p)
+        check("completed run", code == 0, "exit code %r, stderr %r" % (code, err))
+        check("completed run", open(os.path.join(d, "DATA.TXT"), "rb").read() == ORIGINAL + b"%d\r\n" % len(ORIGINAL),
+              "the file after /CLOSE")
+        check("completed run", open(os.path.join(d, "DATA.BAK"), "rb").read() == ORIGINAL, "the backup")
+        left = sorted(set(os.listdir(d)) - {"DATA.TXT", "DATA.BAK", "TEST.SCR", "test"})
+        check("completed run", not left, "files left behind: %r" % left)
+
+    limit = lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (2000, 2000))
+    with tempfile.TemporaryDirectory() as d:
+        with open(os.path.join(d, "DATA.TXT"), "wb") as f:
+            f.write(ORIGINAL)
+        with open(os.path.join(d, "DATA.BAK"), "wb") as f:
+            f.write(b"old backup\r\n")
+        p = start(vano, d, "/OPEN 1 DATA.TXT W BAK\n/WRITE 1 new\n:OPENERROR\n", preexec_fn=limit)
+        code, err = finish(p)
+        check("full disk during the copy", code == 0, "exit code %r, stderr %r" % (code, err))
+        check("full disk during the copy", open(os.path.join(d, "DATA.BAK"), "rb").read() == b"old backup\r\n",
+              "the old backup is damaged")
+        check("full disk during the copy", open(os.path.join(d, "DATA.TXT"), "rb").read() == ORIGINAL,
+              "the original is damaged")
+        left = sorted(set(os.listdir(d)) - {"DATA.TXT", "DATA.BAK", "TEST.SCR", "test"})
+        check("full disk during the copy", not left, "files left behind: %r" % left)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--vano", required=True)
