@@ -237,6 +237,12 @@ void ReadCommand(Checker& c, int index, std::string_view text, int column_base, 
       ReadCommand(c, index, rest, column_base + static_cast<int>(rest.data() - text.data()), false);
     return;
   }
+  if (const engine::CommandEntry* entry = engine::LookupCommand(upper.view()); entry && w.count < entry->min_words)
+    c.Report(index, column_base, Severity::Error,
+             Utf8(upper.view()) + " needs at least " + std::to_string(entry->min_words) +
+                 " words, the command word included; this line has " + std::to_string(w.count) +
+                 (entry->handler_checks ? "" : " (abort 13)"),
+             "too-few-words");
   Line probe;
   probe.word = upper;
   CommandJumps(probe, w, column_base);

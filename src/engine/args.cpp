@@ -46,5 +46,6 @@ void WithdrawStop() { g_run.end_flag = false; }
 const Text& HomeDirectory() { return g_run.home; }
 const Text& CurrentScriptName() { return g_engine.script_name; }
 int ScriptLevel() { return g_engine.level; }
+bool ScriptInHostForm() { return g_engine.file.host_form; }
 
 }  // namespace engine
