@@ -327,7 +327,12 @@ void CheckCommandWords(Checker& c) {
     std::string_view word = line.word.view();
     if (engine::LookupCommand(word) || IsComputed(word)) continue;
     std::string_view name = word.substr(1);
-    if (!name.empty() && (*c.exists)(name)) continue;
+    if (name.empty()) {
+      c.Report(static_cast<int>(i), 0, Severity::Error,
+               "a lone / calls a script with an empty name, which is never found (abort 31)", "unknown-command");
+      continue;
+    }
+    if ((*c.exists)(name)) continue;
     c.Report(static_cast<int>(i), 0, Severity::Warning,
              Utf8(word) + " is no command: it calls the script " + Utf8(name) +
                  (name.find('.') == std::string_view::npos ? ".SCR" : "") + ", which is not beside this one",

@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"free_needs_a_need", "/FREE\n/FREE C: 1000\n:NOSPACE", ""},
         CheckCase{"inline_condition_jump", "/SET X 1\n/(%X EQ 1) /GOTO DONE\nmore", "2:18 unknown-label"},
         // Command words: unknown ones call a script, quiet when it exists.
-        CheckCase{"unknown_command", "/SETX A 1\n/MENU a b\n/SET NEXT MENU\n/%NEXT", "1:1 unknown-command"},
+        CheckCase{"unknown_command", "/SETX A 1\n/MENU a b\n/SET NEXT MENU\n/%NEXT\n/", "1:1 unknown-command 5:1 unknown-command"},
         CheckCase{"known_commands", "/set A 1\n/Disp YE\n/INFO X\n/(%A EQ 1) shown", ""},
         // Loops and subroutines.
         CheckCase{"repeat_without_until", "/REPEAT\n/INC N", "1:1 repeat-without-until"},
