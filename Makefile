@@ -22,6 +22,7 @@ test: build
 
 # A Debian package of the install rules, in $(BUILD).
 package: build
+	command -v dpkg-shlibdeps >/dev/null || (apt-get update -qq && apt-get install -y -qq dpkg-dev)
 	cd $(BUILD) && cpack -G DEB
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and

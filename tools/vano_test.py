@@ -20,6 +20,8 @@ rows. Exit code 0 when every case passed, 1 when one failed, 2 on bad use.
   --svg DIR        write every snapshot of a case as an SVG image into
                    DIR/CASENAME/ (001-snap.svg, 002-end.svg, ...)
   --keep           keep each case's directory and name it
+  --quiet          print only the failures and the summary
+  --format         print this description and exit
 
 A case file is a list of sections, each starting with a line "=== KIND ...":
 
@@ -451,17 +453,18 @@ def run_case(case_path, opts):
 
 
 def main(argv=None):
-    ap = argparse.ArgumentParser(prog="vano-test", description="Golden-screen tests of VANO scripts.",
-                                 epilog="The case format is described by: vano-test --format")
-    ap.add_argument("--vano", help="the interpreter to run")
-    ap.add_argument("--scramble", help="the scrambler for \"=== scramble\"")
-    ap.add_argument("--check", help="the checker for \"=== expect check\"")
-    ap.add_argument("--update", action="store_true", help="write the actual screens into the cases")
-    ap.add_argument("--svg", metavar="DIR", help="write the snapshots as SVG images into DIR/CASENAME/")
-    ap.add_argument("--keep", action="store_true", help="keep each case's directory")
-    ap.add_argument("--quiet", action="store_true", help="print only failures and the summary")
-    ap.add_argument("--format", action="store_true", help="describe the case format and exit")
-    ap.add_argument("cases", nargs="*", metavar="CASE")
+    ap = argparse.ArgumentParser(prog="vano-test", usage=argparse.SUPPRESS, description=__doc__,
+                                 formatter_class=argparse.RawDescriptionHelpFormatter, add_help=False)
+    ap.add_argument("-h", "--help", action="help", help=argparse.SUPPRESS)
+    ap.add_argument("--vano", help=argparse.SUPPRESS)
+    ap.add_argument("--scramble", help=argparse.SUPPRESS)
+    ap.add_argument("--check", help=argparse.SUPPRESS)
+    ap.add_argument("--update", action="store_true", help=argparse.SUPPRESS)
+    ap.add_argument("--svg", metavar="DIR", help=argparse.SUPPRESS)
+    ap.add_argument("--keep", action="store_true", help=argparse.SUPPRESS)
+    ap.add_argument("--quiet", action="store_true", help=argparse.SUPPRESS)
+    ap.add_argument("--format", action="store_true", help=argparse.SUPPRESS)
+    ap.add_argument("cases", nargs="*", metavar="CASE", help=argparse.SUPPRESS)
     try:
         opts = ap.parse_args(argv)
     except SystemExit as e:

@@ -237,6 +237,12 @@ void ReadCommand(Checker& c, int index, std::string_view text, int column_base, 
       ReadCommand(c, index, rest, column_base + static_cast<int>(rest.data() - text.data()), false);
     return;
   }
+  if (const engine::CommandEntry* entry = engine::LookupCommand(upper.view()); entry && w.count < entry->min_words)
+    c.Report(index, column_base, Severity::Error,
+             Utf8(upper.view()) + " needs at least " + std::to_string(entry->min_words) +
+                 " words, the command word included; this line has " + std::to_string(w.count) +
+                 (entry->handler_checks ? "" : " (abort 13)"),
+             "too-few-words");
   Line probe;
   probe.word = upper;
   CommandJumps(probe, w, column_base);
@@ -321,7 +327,12 @@ void CheckCommandWords(Checker& c) {
     std::string_view word = line.word.view();
     if (engine::LookupCommand(word) || IsComputed(word)) continue;
     std::string_view name = word.substr(1);
-    if (!name.empty() && (*c.exists)(name)) continue;
+    if (name.empty()) {
+      c.Report(static_cast<int>(i), 0, Severity::Error,
+               "a lone / calls a script with an empty name, which is never found (abort 31)", "unknown-command");
+      continue;
+    }
+    if ((*c.exists)(name)) continue;
     c.Report(static_cast<int>(i), 0, Severity::Warning,
              Utf8(word) + " is no command: it calls the script " + Utf8(name) +
                  (name.find('.') == std::string_view::npos ? ".SCR" : "") + ", which is not beside this one",

@@ -10,7 +10,13 @@ namespace engine {
 
 int ArgCount() { return g_run.word_count; }
 
-Text Arg(int n) { return lang::GetWord(g_run.current_line.view(), n, g_run.delimiter); }
+// The words the dispatcher split serve every read of the line, unless a
+// "/PARSE" on this line has changed the delimiter since.
+Text Arg(int n) {
+  if (g_run.words_split && g_run.words.delimiter == g_run.delimiter)
+    return lang::WordOf(g_run.current_line.view(), g_run.words, n);
+  return lang::GetWord(g_run.current_line.view(), n, g_run.delimiter);
+}
 
 Text SubstitutedArg(int n) { return vars::Substitute(Arg(n).view()); }
 
@@ -40,5 +46,6 @@ void WithdrawStop() { g_run.end_flag = false; }
 const Text& HomeDirectory() { return g_run.home; }
 const Text& CurrentScriptName() { return g_engine.script_name; }
 int ScriptLevel() { return g_engine.level; }
+bool ScriptInHostForm() { return g_engine.file.host_form; }
 
 }  // namespace engine

@@ -70,6 +70,9 @@ const Text& HomeDirectory();
 // Full path name of the running script, and its level (0 top level).
 const Text& CurrentScriptName();
 int ScriptLevel();
+// The running script is written for this host (UTF-8, or ASCII with lone
+// LF line ends): the text files it makes are written the same way.
+bool ScriptInHostForm();
 // Finds a file as scripts are found: the name itself, then in the program's
 // directory, then along PATH. Answers its host path.
 std::optional<std::string> SearchFile(std::string_view dos_name);

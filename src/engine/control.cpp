@@ -191,7 +191,9 @@ bool WantsJump(int n) {
 
 void JumpToOutcome(std::string_view label, bool jump) {
   if (!jump) return;
-  g_run.current_line = GotoLine(label);
+  SetCurrentLine(GotoLine(label));
+  g_run.words = lang::SplitWords(g_run.current_line.view(), g_run.delimiter);
+  g_run.words_split = true;
   g_run.word_count = 2;
   CmdGoto();
 }
@@ -200,7 +202,7 @@ void JumpToOutcome(std::string_view label, bool jump) {
 // read back as words of a "/GOTO" line, would change with its blanks, quotes
 // and references which label the jump finds.
 void JumpToEither(std::string_view first, std::string_view second) {
-  g_run.current_line = Text("/GOTO ") + first + " " + second;
+  SetCurrentLine(Text("/GOTO ") + first + " " + second);
   g_run.word_count = 3;
   if (!LookupLabel(JumpLabel(first, true).view(), JumpLabel(second, true).view())) lang::Abort(lang::kNoLabel);
 }

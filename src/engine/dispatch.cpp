@@ -1,5 +1,7 @@
 // Command dispatch. The table is searched from the top; words in one row of
 // the language's command list that name one command share a handler here.
+// A script line remembers its words and its command the first time it is
+// dispatched, so that a loop splits and looks up each line once.
 #include "engine/dispatch.h"
 
 #include <array>
@@ -103,19 +105,47 @@ constexpr std::array<CommandEntry, 61> kCommands = {{
 std::span<const CommandEntry> CommandTable() { return kCommands; }
 
 const CommandEntry* LookupCommand(std::string_view word) {
+  // The length and the letter after "/" rule out most entries cheaply.
+  if (word.size() < 2) return nullptr;
   for (const CommandEntry& c : kCommands)
-    if (c.word == word) return &c;
+    if (c.word.size() == word.size() && c.word[1] == word[1] && c.word == word) return &c;
   return nullptr;
 }
 
+namespace {
+
+void Run(const CommandEntry& c) {
+  if (!c.handler_checks && g_run.word_count < c.min_words) lang::Abort(lang::kMissingWord);
+  c.handler();
+}
+
+}  // namespace
+
 void Dispatch() {
+  // A script line dispatched before under the same delimiter: its words
+  // and its command are known.
+  PreparedLine* prepared = g_run.prepared;
+  if (prepared && prepared->command < kCommands.size() && prepared->words.delimiter == g_run.delimiter) {
+    g_run.words = prepared->words;
+    g_run.words_split = true;
+    g_run.word_count = g_run.words.count;
+    const CommandEntry& c = kCommands[prepared->command];
+    g_run.command_word = c.word;
+    Run(c);
+    return;
+  }
   const std::string_view line = g_run.current_line.view();
-  g_run.word_count = ScriptWordCount(line);
-  Text word1 = ScriptWord(line, 1);
+  g_run.words = lang::SplitWords(line, g_run.delimiter);
+  g_run.words_split = true;
+  g_run.word_count = g_run.words.count;
+  Text word1 = lang::WordOf(line, g_run.words, 1);
   g_run.command_word = platform::UpperCase(word1.view());
   if (const CommandEntry* c = LookupCommand(g_run.command_word.view())) {
-    if (!c->handler_checks && g_run.word_count < c->min_words) lang::Abort(lang::kMissingWord);
-    c->handler();
+    if (prepared) {
+      prepared->words = g_run.words;
+      prepared->command = static_cast<std::uint8_t>(c - kCommands.data());
+    }
+    Run(*c);
     return;
   }
   if (g_run.command_word.size() >= 2 && g_run.command_word[1] == '(') {
@@ -123,7 +153,7 @@ void Dispatch() {
     if (vars::EvaluateCondition(cond, vars::CaseMode::IgnoreCase) != 1) return;
     std::string_view rest =
         lang::TrimBlanksAndControls(line.substr(std::min(line.size(), word1.size() + 1)));
-    g_run.current_line = rest.empty() ? Text(" ") : Text(rest);
+    SetCurrentLine(rest.empty() ? Text(" ") : Text(rest));
     g_run.redispatch = true;
     return;
   }

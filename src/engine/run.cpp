@@ -55,7 +55,7 @@ void StoreProgramArguments() {
   std::string tail;
   for (const std::string& a : args) tail += " " + TailWord(a);
   g_run.command_tail = Text(tail);
-  g_run.current_line = UpperCase(tail);  // the line an abort while storing shows
+  SetCurrentLine(UpperCase(tail));  // the line an abort while storing shows
   const std::string base = g_run.program_base.str();
   const std::size_t count = std::min(args.size(), kMaxArguments);
   for (std::size_t k = 1; k <= count; ++k) {
@@ -131,7 +131,7 @@ void Start(int argc, char** argv) {
   g_run.window_open = true;
   // The loop stack, stop label, flags and exit code start at their records'
   // defaults; the current line held the command tail until now.
-  g_run.current_line.clear();
+  SetCurrentLine(Text());
   io::InitChannels();
   io::InitInput();
 }
@@ -162,7 +162,7 @@ void RunScript(std::string_view name) {
     } else {
       ReadLine();
     }
-    if (g_run.current_line.empty()) g_run.current_line = Text(" ");
+    if (g_run.current_line.empty()) SetCurrentLine(Text(" "));
     TraceLine();
     switch (g_run.current_line[0]) {
       case '/':

@@ -130,6 +130,7 @@ void OpenScriptAt(std::string_view name, const std::string* found) {
   e.group = UpperCase(BaseName(e.script_name.view()));
   vars::SetCurrentGroup(e.group.view());
   if (!lang::LoadScriptFile(e.script_host, e.file)) lang::Abort(lang::kScriptNotOpened);
+  ForgetPreparedLines();
   e.file_open = true;
   if (e.level == 0) e.top_name = e.script_name;
   e.subs = std::make_unique<SubroutineStack>();
@@ -142,17 +143,51 @@ void OpenScriptAt(std::string_view name, const std::string* found) {
 
 void OpenScript(std::string_view name) { OpenScriptAt(name, nullptr); }
 
+namespace {
+
+constexpr std::size_t kPreparedSlots = 1024;  // a power of two
+
+PreparedLine& SlotOf(std::uint32_t pos) {
+  return g_engine.prepared[(pos * 2654435761u) >> 22];  // the top 10 bits of the product
+}
+
+}  // namespace
+
+void ForgetPreparedLines() {
+  g_run.prepared = nullptr;
+  g_engine.prepared.assign(kPreparedSlots, PreparedLine{});
+}
+
 void ReadLine() {
   EngineState& e = g_engine;
   Text line;
-  e.line_start = e.file.pos;
-  if (!e.file_open || !lang::NextLine(e.file, e.file.pos, e.scrambled, line)) {
+  const std::uint32_t pos = e.line_start = e.file.pos;
+  if (!e.file_open || pos >= e.file.bytes().size()) {
     g_run.end_flag = true;
-    g_run.current_line = Text("*");
+    SetCurrentLine(Text("*"));
     return;
   }
+  PreparedLine& slot = SlotOf(pos);
+  if (slot.pos == pos && slot.scrambled == e.scrambled) {
+    if (slot.direct) {
+      line = Text(e.file.bytes().substr(pos, slot.size));
+    } else {
+      std::uint32_t p = pos;
+      lang::NextLine(e.file, p, e.scrambled, line);
+    }
+    e.file.pos = slot.next;
+  } else {
+    lang::NextLine(e.file, e.file.pos, e.scrambled, line);
+    slot = PreparedLine{};
+    slot.pos = pos;
+    slot.next = e.file.pos;
+    slot.size = static_cast<std::uint8_t>(line.size());
+    slot.direct = !e.file.utf8 && !e.scrambled;
+    slot.scrambled = e.scrambled;
+  }
   g_run.end_flag = false;
-  g_run.current_line = line;
+  SetCurrentLine(line);
+  g_run.prepared = &slot;
 }
 
 namespace {
@@ -309,6 +344,7 @@ void EndLevel() {
     // was opened; unchanged bytes are shared with them again.
     const LabelIndex& labels = e.labels[e.level];
     if (labels.source && *labels.source == e.file.bytes()) e.file.text = labels.source;
+    ForgetPreparedLines();
     e.file_open = true;
     if (!SetPosition(f.return_pos)) lang::Abort(lang::kScriptNotPositioned);
     TraceReturn();

@@ -21,6 +21,8 @@ Text WithDefaultExtension(std::string_view name);
 void OpenScript(std::string_view name);
 // Reads the next line into the current line; sets the end flag at the end.
 void ReadLine();
+// The running script's bytes changed: no line is prepared any more.
+void ForgetPreparedLines();
 // Builds the label index of the running script: every line that begins
 // with ":", trimmed and upper-cased, with the position after it.
 void BuildLabelIndex();

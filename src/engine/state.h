@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "lang/script_file.h"
+#include "lang/words.h"
 #include "platform/cp437.h"
 #include "platform/text.h"
 
@@ -22,6 +23,21 @@ namespace engine {
 using lang::ScriptFile;
 using platform::Text;
 using platform::UpperCase;
+
+// A script line as the run loop met it before: where the next line starts,
+// and once it was dispatched as a command, its words and its command. The
+// running script keeps a fixed number of them, found by the line's position
+// (a loop runs the same lines again); a slot holds one line at a time.
+struct PreparedLine {
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+  std::uint32_t pos = kNone;      // position of the line (kNone: the slot is free)
+  std::uint32_t next = 0;         // position of the line after it
+  std::uint8_t size = 0;          // the line's length as read
+  bool direct = false;            // the line is its bytes as they stand (no UTF-8, not scrambled)
+  bool scrambled = false;         // it was read unscrambled
+  std::uint8_t command = 0xFF;    // its entry in the command table (0xFF: not yet known)
+  lang::Words words;              // its words, once dispatched, under words.delimiter
+};
 
 struct RunState {
   Text current_line;        // the line being processed; handlers read and rewrite it
@@ -38,10 +54,21 @@ struct RunState {
   bool aborting = false;    // an abort is under way: its lines stay on the screen
   char delimiter = ' ';     // the word delimiter of script lines; a blank unless "/PARSE" set another
   Text command_tail;        // what followed the program's name on the command line
+  lang::Words words;        // the words of the current line, split once by the dispatcher
+  bool words_split = false; // words belong to the current line as it stands
+  PreparedLine* prepared = nullptr;       // the script line the current line is, as read
   std::string abort_note;   // more about an abort for standard error (which script was missing)
 };
 
 extern RunState g_run;
+
+// Every change of the current line goes through here: its words are split
+// again when it is next dispatched.
+inline void SetCurrentLine(const Text& line) {
+  g_run.current_line = line;
+  g_run.words_split = false;
+  g_run.prepared = nullptr;
+}
 
 // The label index of one script: each label line's text lives in the
 // script's bytes, so an entry holds only where the line starts, where the
@@ -106,6 +133,7 @@ struct EngineState {
   Text stop_label;                        // stop label of the running script
   std::unique_ptr<SubroutineStack> subs;  // subroutine stack of the running script
   Text top_name;                          // the top-level script's full path name
+  std::vector<PreparedLine> prepared;     // prepared lines of the running script, by position
 };
 
 extern EngineState g_engine;

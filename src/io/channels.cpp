@@ -132,7 +132,7 @@ bool CopyToBackup(const std::string& from, std::string_view backup_name) {
 // new file as a copy of the original. False when the original is no plain
 // file (a link, a device) or the new file cannot be made: the caller then
 // opens the original itself.
-bool OpenReplacing(Channel& ch, const std::string& host, char mode) {
+bool OpenReplacing(Channel& ch, const std::string& host, char mode, TextForm new_form) {
   struct stat st;
   if (!platform::LstatHost(host, st) || !S_ISREG(st.st_mode) || !IsWritableTarget(host)) return false;
   int fd = CreateBeside(host, ch.temp);
@@ -151,6 +151,8 @@ bool OpenReplacing(Channel& ch, const std::string& host, char mode) {
     return false;
   }
   AdoptOutputFile(ch.file, fd);
+  // "A" goes on in the form of the text it copied.
+  ch.file.form = mode == 'A' && ch.file.fd_pos > 0 ? FormOfFile(host, new_form) : new_form;
   ch.replaces = host;
   return true;
 }
@@ -230,8 +232,12 @@ void CmdOpen() {
   char mode = mode_word.empty() ? '\0' : platform::UpperChar(mode_word[0]);
   if (mode != 'R' && mode != 'W' && mode != 'A') lang::Abort(lang::kOpenModeUnknown);
   ch->mode = mode;
+  // A script written for this host writes its new text files as Linux
+  // tools write theirs.
+  const TextForm new_form{engine::ScriptInHostForm(), engine::ScriptInHostForm()};
   bool opened = host && (backup_ok || mode != 'W') &&
-                ((backed_up && mode != 'R' && OpenReplacing(*ch, *host, mode)) || OpenTextFile(ch->file, *host, mode));
+                ((backed_up && mode != 'R' && OpenReplacing(*ch, *host, mode, new_form)) ||
+                 OpenTextFile(ch->file, *host, mode, new_form));
   if (opened) ch->saved = TextFilePosition(ch->file);
   g_channels.slots[n - 1] = std::move(ch);
   if (!opened)
@@ -270,8 +276,7 @@ void CmdWrite() {
   if (!line_end) text.pop_back();
   Channel* ch = Slot(n);
   if (!ch || ch->file.fd < 0 || !ch->file.output) lang::Abort(lang::kChannelNotReady);
-  if (!WriteTextFile(ch->file, text.view()) || (line_end && !WriteTextFile(ch->file, "\r\n")))
-    lang::Abort(lang::kChannelNotReady);
+  if (!WriteTextLine(ch->file, text.view(), line_end)) lang::Abort(lang::kChannelNotReady);
 }
 
 void CmdClose() {
@@ -282,14 +287,25 @@ void CmdSearch() {
   Channel* ch = Slot(ChannelNumber());
   if (!ch || ch->mode != 'R' || ch->file.fd < 0) lang::Abort(lang::kChannelNotReady);
   const std::int64_t start = TextFilePosition(ch->file);
+  const bool utf8 = ch->file.form.utf8;
   CloseTextFile(ch->file);
   // The scan reads through a handle of its own, for reading only, so that
   // a read-only file can be searched.
   int fd = platform::OpenHost(ch->host, O_RDONLY | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) lang::Abort(lang::kSearchNotOpened);
-  Text text = engine::SubstitutedArg(3);
+  std::string text = engine::SubstitutedArg(3).str();
+  // A UTF-8 file holds the text's characters as UTF-8; the search takes at
+  // most 255 bytes, cut where a character begins.
+  if (utf8) {
+    text = platform::Cp437ToUtf8(text);
+    if (text.size() > 255) {
+      std::size_t cut = 255;
+      while (cut > 0 && (static_cast<std::uint8_t>(text[cut]) & 0xC0) == 0x80) --cut;
+      text.resize(cut);
+    }
+  }
   bool fold = engine::ArgCount() < 4 || platform::UpperCase(engine::SubstitutedArg(4).view()) != "ASIS";
-  std::int64_t found = FindInFile(fd, start, text.view(), fold);
+  std::int64_t found = FindInFile(fd, start, text, fold);
   std::int64_t line_start = found >= 0 ? LineStartBefore(fd, found) : ch->saved;
   close(fd);
   if (!OpenTextFile(ch->file, ch->host, 'R')) lang::Abort(lang::kChannelNotReopened);

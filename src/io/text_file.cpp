@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "platform/process.h"
 
@@ -60,11 +61,64 @@ bool Flush(TextFile& f) {
 
 }  // namespace
 
+TextForm FormOfBlock(std::string_view block, bool cut, TextForm fallback) {
+  TextForm form = fallback;
+  const bool beyond_ascii =
+      std::any_of(block.begin(), block.end(), [](char c) { return static_cast<std::uint8_t>(c) >= 0x80; });
+  if (beyond_ascii) {
+    // A block cut short may end inside a character: its first bytes do
+    // not count against the file.
+    if (cut) {
+      for (std::size_t back = 1; back <= 3 && back <= block.size(); ++back) {
+        const auto b = static_cast<std::uint8_t>(block[block.size() - back]);
+        if (b < 0x80) break;
+        if (b >= 0xC0) {
+          block.remove_suffix(back);
+          break;
+        }
+      }
+    }
+    form.utf8 = platform::LinesLookLikeUtf8(block);
+  }
+  const std::size_t end = block.find_first_of("\r\n");
+  if (end != std::string_view::npos) form.lf = block[end] == '\n';
+  return form;
+}
+
 bool IsWritableTarget(const std::string& host) {
   return !platform::IsDirectory(host) && !platform::IsReadOnly(host);
 }
 
-bool OpenTextFile(TextFile& f, const std::string& host, char mode) {
+namespace {
+
+// The first block of a file, read through a handle of its own; empty when
+// it cannot be read (a FIFO is not read ahead: its text would be lost).
+std::string FirstBlock(const std::string& host, bool& cut) {
+  std::string block;
+  cut = false;
+  struct stat st;
+  if (!platform::StatHost(host, st) || !S_ISREG(st.st_mode)) return block;
+  int fd = platform::OpenHost(host, O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return block;
+  block.resize(kFormBlock);
+  ssize_t n;
+  while ((n = pread(fd, block.data(), block.size(), 0)) < 0 && errno == EINTR) {
+  }
+  close(fd);
+  block.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  cut = block.size() == kFormBlock;
+  return block;
+}
+
+}  // namespace
+
+TextForm FormOfFile(const std::string& host, TextForm fallback) {
+  bool cut;
+  const std::string block = FirstBlock(host, cut);
+  return FormOfBlock(block, cut, fallback);
+}
+
+bool OpenTextFile(TextFile& f, const std::string& host, char mode, TextForm new_form) {
   f = TextFile{};
   int fd = -1;
   // Opened without blocking: a FIFO without a writer reads as an empty
@@ -81,6 +135,20 @@ bool OpenTextFile(TextFile& f, const std::string& host, char mode) {
     if (fd < 0) fd = platform::OpenHost(host, O_WRONLY | O_CREAT | O_TRUNC | kOpen, 0666);
   }
   if (fd < 0) return false;
+  // A file read, or one appended to that holds text, keeps its own form; a
+  // file read that shows nothing of its form is code page 437.
+  if (mode == 'R' || f.fd_pos > 0) {
+    bool cut;
+    const std::string block = FirstBlock(host, cut);
+    f.form = FormOfBlock(block, cut, mode == 'R' ? TextForm{} : new_form);
+    // The byte-order mark of a UTF-8 file is no part of its first line.
+    if (mode == 'R' && f.form.utf8 && block.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+      lseek(fd, 3, SEEK_SET);
+      f.fd_pos = 3;
+    }
+  } else {
+    f.form = new_form;
+  }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   struct stat st;
   f.fd = fd;
@@ -108,18 +176,28 @@ bool AtEndOfData(TextFile& f) {
 
 bool ReadTextLine(TextFile& f, Text& line) {
   line.clear();
+  // A UTF-8 line is gathered as bytes (255 characters take at most four
+  // bytes each) and turned into code page 437 at its end.
+  std::string raw;
+  bool ok = true;
   for (;;) {
     int c = Peek(f);
-    if (c == kError) return false;
-    if (c == kEnd || c == kCtrlZ) return true;
+    if (c == kError) {
+      ok = false;
+      break;
+    }
+    if (c == kEnd || c == kCtrlZ) break;
     ++f.next;
-    if (c == '\n') return true;
+    if (c == '\n') break;
     if (c == '\r') {
       if (Peek(f) == '\n') ++f.next;
-      return true;
+      break;
     }
-    line.push_back(static_cast<char>(c));  // past 255 characters nothing is kept
+    if (!f.form.utf8) line.push_back(static_cast<char>(c));  // past 255 characters nothing is kept
+    else if (raw.size() < 4 * 255) raw.push_back(static_cast<char>(c));
   }
+  if (f.form.utf8) line = Text(platform::Utf8ToCp437(raw));
+  return ok;
 }
 
 bool WriteTextFile(TextFile& f, std::string_view bytes) {
@@ -131,6 +209,11 @@ bool WriteTextFile(TextFile& f, std::string_view bytes) {
     if (f.fill == f.buf.size() && !Flush(f)) return false;
   }
   return !f.write_through || Flush(f);
+}
+
+bool WriteTextLine(TextFile& f, std::string_view text, bool line_end) {
+  const bool ok = f.form.utf8 ? WriteTextFile(f, platform::Cp437ToUtf8(text)) : WriteTextFile(f, text);
+  return ok && (!line_end || WriteTextFile(f, f.form.lf ? "\n" : "\r\n"));
 }
 
 void SeekTextFile(TextFile& f, std::int64_t pos) {

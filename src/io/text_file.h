@@ -1,6 +1,11 @@
 // Buffered text files: input read ahead, output held until the buffer
 // fills or the file closes. Positions are byte offsets from the start of
 // the file, kept in 64 bits.
+//
+// A text file is in one of two forms on the host: code page 437 with CR LF
+// line ends (the form of DOS), or UTF-8 with LF line ends (the form of
+// Linux tools). Lines reach the script in code page 437 either way; a
+// character of a UTF-8 file that code page 437 lacks reads as "?".
 #pragma once
 
 #include <array>
@@ -16,6 +21,14 @@ using platform::Text;
 
 // Bytes a text file buffers between the script and the host file.
 inline constexpr std::size_t kTextFileBuffer = 4096;
+// Bytes at the start of a file that decide its form.
+inline constexpr std::size_t kFormBlock = 65536;
+
+struct TextForm {
+  bool utf8 = false;  // the text is UTF-8 (else code page 437)
+  bool lf = false;    // lines end with LF alone (else CR LF)
+};
+
 // A buffered text file: input (read ahead) or output (waiting to be written).
 struct TextFile {
   int fd = -1;                    // host file descriptor; -1 when not open
@@ -24,13 +37,26 @@ struct TextFile {
   std::int64_t fd_pos = 0;        // the host file position of fd
   std::size_t fill = 0;           // bytes held in buf
   std::size_t next = 0;           // input: the next unread byte in buf
+  TextForm form;                  // how the text is written on the host
   std::array<char, kTextFileBuffer> buf{};  // the buffered bytes
 };
 
 // A host path a file may be written to: no directory, not read-only.
 bool IsWritableTarget(const std::string& host);
-// Opens a host file as a text file in mode 'R', 'W' or 'A'.
-bool OpenTextFile(TextFile& f, const std::string& host, char mode);
+// The form of a file from its first bytes (a block of kFormBlock, or the
+// whole file when cut is false). UTF-8 only when the bytes are valid UTF-8
+// and hold characters beyond ASCII, so that code page 437 text is never
+// taken for UTF-8; the line end from the first line end. What the bytes do
+// not show (no character beyond ASCII, no line end) comes from fallback.
+TextForm FormOfBlock(std::string_view block, bool cut, TextForm fallback);
+// The form of a host file by its first block; fallback for an empty file
+// or one that cannot be read.
+TextForm FormOfFile(const std::string& host, TextForm fallback);
+// Opens a host file as a text file in mode 'R', 'W' or 'A'. A file read is
+// in the form its first block shows; a new file (also one that "W" empties,
+// and an empty one appended to) is written in new_form; one appended to
+// keeps the form it has.
+bool OpenTextFile(TextFile& f, const std::string& host, char mode, TextForm new_form = {});
 // Makes an open descriptor an output text file, at the descriptor's position.
 void AdoptOutputFile(TextFile& f, int fd);
 // The logical position: the next byte the script reads or writes.
@@ -41,8 +67,11 @@ bool AtEndOfData(TextFile& f);
 // Ctrl-Z or the end of the file; past 255 characters the rest is skipped.
 // False on a read error (the line holds what was read).
 bool ReadTextLine(TextFile& f, Text& line);
-// Appends bytes; false when they cannot be written.
+// Appends bytes as they are; false when they cannot be written.
 bool WriteTextFile(TextFile& f, std::string_view bytes);
+// Appends code page 437 text in the file's form, with a line end when
+// asked; false when it cannot be written.
+bool WriteTextLine(TextFile& f, std::string_view text, bool line_end);
 // Moves an input file's next read to the offset.
 void SeekTextFile(TextFile& f, std::int64_t pos);
 // Closes the file; false when buffered output could not be written.

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "lang/abort.h"
@@ -55,6 +56,11 @@ bool LoadScriptFile(const std::string& host_path, ScriptFile& out) {
   // A scrambled script is bytes, never UTF-8: its scrambled lines may
   // happen to look like UTF-8.
   out.utf8 = bom || (!out.marker && platform::LinesLookLikeUtf8(bytes));
+  auto ascii = [](std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<std::uint8_t>(c) < 0x80; });
+  };
+  out.host_form = !out.marker && (out.utf8 || (ascii(bytes) && bytes.find('\n') != std::string::npos &&
+                                               bytes.find('\r') == std::string::npos));
   out.text = std::make_shared<const std::string>(std::move(bytes));
   return true;
 }

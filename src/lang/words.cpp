@@ -5,6 +5,7 @@
 // class of each character read from one table.
 #include "lang/words.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "lang/chars.h"
@@ -20,7 +21,10 @@ struct WordSpan {
   std::size_t open;  // where a quote or parenthesis left open at the end opened, or npos
 };
 
-WordSpan Scan(std::string_view text, int n, char delim) {
+// Scans up to word n; record(start, end) is told of every word as it is
+// completed, in order.
+template <typename Record>
+WordSpan Scan(std::string_view text, int n, char delim, Record record) {
   const bool blank_delim = delim == kBlank;
   // A TAB or parenthesis as the delimiter never separates words: the rules
   // for those characters come first. Only the end of the text ends a word.
@@ -43,6 +47,7 @@ WordSpan Scan(std::string_view text, int n, char delim) {
       // delimiter, which never separates words, still ends the text's word.
       ++count;
       end = len;
+      record(start, end);
       break;
     }
     const char c = i < len ? text[i] : delim;
@@ -78,6 +83,7 @@ WordSpan Scan(std::string_view text, int n, char delim) {
             end = i;
             between = true;
             ++count;
+            record(start, end);
           }
         } else if (between) {
           between = false;
@@ -89,6 +95,7 @@ WordSpan Scan(std::string_view text, int n, char delim) {
         ++count;
         end = i;
         between = true;
+        record(start, end);
         if (count < n) start = i + 1;  // two delimiters in a row enclose an empty word
       }
     } else if (cls & kQuote) {
@@ -103,6 +110,7 @@ WordSpan Scan(std::string_view text, int n, char delim) {
         end = i;
         between = true;
         ++count;
+        record(start, end);
         if (!blank_delim) skipping = true;
       }
     } else if (between) {
@@ -115,18 +123,56 @@ WordSpan Scan(std::string_view text, int n, char delim) {
   return {count, start, end, open};
 }
 
+constexpr auto Ignore = [](std::size_t, std::size_t) {};
+
 }  // namespace
 
 Text GetWord(std::string_view text, int n, char delimiter) {
   if (n < 1) return Text();
-  WordSpan w = Scan(text, n, delimiter);
+  WordSpan w = Scan(text, n, delimiter, Ignore);
   if (w.count < n || w.end < w.start) return Text();
   return Text(text.substr(w.start, w.end - w.start));
 }
 
-int WordCount(std::string_view text, char delimiter) { return Scan(text, INT_MAX, delimiter).count; }
+int WordCount(std::string_view text, char delimiter) { return Scan(text, INT_MAX, delimiter, Ignore).count; }
 
-std::size_t UnclosedAt(std::string_view text, char delimiter) { return Scan(text, INT_MAX, delimiter).open; }
+Words SplitWords(std::string_view text, char delimiter) {
+  Words w;
+  w.delimiter = delimiter;
+  const int keep = text.size() <= UINT16_MAX ? kWordsKept : 0;
+  // Under the blank, a text without quotes or parentheses is runs of
+  // characters between blanks and TABs.
+  if (delimiter == kBlank && keep > 0 &&
+      std::none_of(text.begin(), text.end(), [](char c) { return ClassOf(c) & (kQuote | kParen); })) {
+    std::size_t i = 0;
+    const std::size_t len = text.size();
+    for (;;) {
+      while (i < len && (ClassOf(text[i]) & kSpace)) ++i;
+      if (i == len) break;
+      const std::size_t start = i;
+      while (i < len && !(ClassOf(text[i]) & kSpace)) ++i;
+      if (w.kept < keep)
+        w.spans[w.kept++] = {static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(i - start)};
+      ++w.count;
+    }
+    return w;
+  }
+  w.count = Scan(text, INT_MAX, delimiter, [&](std::size_t start, std::size_t end) {
+    if (w.kept == keep) return;
+    w.spans[w.kept++] = end < start ? WordPlace{} : WordPlace{static_cast<std::uint16_t>(start),
+                                                              static_cast<std::uint16_t>(end - start)};
+  }).count;
+  return w;
+}
+
+Text WordOf(std::string_view text, const Words& words, int n) {
+  if (n < 1 || n > words.count) return Text();
+  if (n > words.kept) return GetWord(text, n, words.delimiter);
+  const WordPlace& p = words.spans[n - 1];
+  return Text(text.substr(p.start, p.size));
+}
+
+std::size_t UnclosedAt(std::string_view text, char delimiter) { return Scan(text, INT_MAX, delimiter, Ignore).open; }
 
 std::string_view TrimBlanksAndControls(std::string_view s) {
   auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };

@@ -8,6 +8,8 @@
 // file, the closing banner, the command tail) with the blank.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "platform/text.h"
@@ -23,6 +25,23 @@ inline constexpr char kBlank = ' ';
 // text has fewer than n words.
 Text GetWord(std::string_view text, int n, char delimiter);
 int WordCount(std::string_view text, char delimiter);
+// The words of a text found in one scan: how many there are, and where the
+// first kWordsKept of them lie, so that reading them again costs a copy.
+inline constexpr int kWordsKept = 8;
+struct WordPlace {
+  std::uint16_t start = 0;
+  std::uint16_t size = 0;
+};
+struct Words {
+  char delimiter = kBlank;                    // the delimiter they were split with
+  int count = 0;                              // WordCount of the text
+  int kept = 0;                               // words with a place (none for a text beyond 65535)
+  std::array<WordPlace, kWordsKept> spans{};  // word n at spans[n - 1]
+};
+Words SplitWords(std::string_view text, char delimiter);
+// Word n of the text that was split: GetWord(text, n, words.delimiter).
+Text WordOf(std::string_view text, const Words& words, int n);
+
 // Where the quote or parenthesis opened (0-based) that the text leaves open
 // at its end, or npos when it closes everything it opens.
 std::size_t UnclosedAt(std::string_view text, char delimiter);

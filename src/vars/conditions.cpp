@@ -56,20 +56,22 @@ int Compare(const Text& left, const Text& right) {
 
 int EvaluateCondition(std::string_view condition, CaseMode mode) {
   std::string_view inner = condition.size() >= 2 ? condition.substr(1, condition.size() - 2) : std::string_view();
-  Text op_word = platform::UpperCase(Substitute(engine::ScriptWord(inner, 2).view()).view());
+  const lang::Words words = lang::SplitWords(inner, engine::Delimiter());
+  auto word = [&](int n) { return lang::WordOf(inner, words, n); };
+  Text op_word = platform::UpperCase(Substitute(word(2).view()).view());
   std::optional<Op> op = FindOperator(op_word.view());
   if (op == Op::And || op == Op::Or) {
-    Text left = engine::ScriptWord(inner, 1);
+    Text left = word(1);
     if (!IsParenthesised(left)) lang::Abort(lang::kNoSuchOperator);
     int l = EvaluateCondition(left.view(), mode);
     if (op == Op::Or && l == 1) return 1;
     if (op == Op::And && l == 0) return 0;
-    Text right = engine::ScriptWord(inner, 3);
+    Text right = word(3);
     if (!IsParenthesised(right)) lang::Abort(lang::kNoSuchOperator);
     return EvaluateCondition(right.view(), mode);
   }
-  Text left = Substitute(engine::ScriptWord(inner, 1).view());
-  Text right = Substitute(engine::ScriptWord(inner, 3).view());
+  Text left = Substitute(word(1).view());
+  Text right = Substitute(word(3).view());
   if (!op) lang::Abort(lang::kNoSuchOperator);
   if (mode == CaseMode::IgnoreCase) {
     platform::UpperCaseInPlace(left);

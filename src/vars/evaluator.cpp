@@ -14,6 +14,8 @@
 // number. No problem aborts: every one is status 0 with value 0.
 #include "vars/evaluator.h"
 
+#include <algorithm>
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -319,6 +321,13 @@ bool Push(Parse& p, StackEntry e) {
 }  // namespace
 
 EvalResult EvaluateExpression(std::string_view text) {
+  // A run of up to 15 digits alone is no date and no sum: its value, exact.
+  if (!text.empty() && text.size() <= 15 &&
+      std::all_of(text.begin(), text.end(), [](char c) { return IsDigit(c); })) {
+    std::int64_t v = 0;
+    for (char c : text) v = v * 10 + (c - '0');
+    return {static_cast<double>(v), 1};
+  }
   Text upper = platform::UpperCase(text.substr(0, std::min(text.size(), kInputMax)));
   if (auto day = ParseDate(upper.view())) return {static_cast<double>(*day), 0};
 

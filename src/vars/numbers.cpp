@@ -184,6 +184,14 @@ Text FormatNumberPicture(std::string_view picture, double value) {
 }
 
 Text FormatNumber(double value) {
+  // A whole number that fits the default picture's 15 integer positions
+  // (14 digits and the sign when negative) leaves only zeros after the
+  // point: its digits.
+  if (value > -1e14 && value < 1e15 && value == std::trunc(value)) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(value));
+    return Text(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+  }
   Text t = FormatNumberPicture(kDefaultPicture, value);
   std::string_view v = t.view();
   while (!v.empty() && v.front() == ' ') v.remove_prefix(1);

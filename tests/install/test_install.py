@@ -12,6 +12,7 @@ EXPECTED = [
     "bin/vano",
     "bin/vano-scramble",
     "bin/vano-test",
+    "bin/VANO.ERR",
     "bin/vano-check",
     "share/doc/vano/README.md",
     "share/doc/vano/LANGUAGE.md",
@@ -37,10 +38,7 @@ def main():
         if r.returncode != 0:
             print("FAIL: cmake --install failed:\n" + r.stdout + r.stderr)
             return 1
-        expected = list(EXPECTED)
-        if os.path.exists(os.path.join(a.build, "VANO.ERR")):
-            expected.append("bin/VANO.ERR")
-        for rel in expected:
+        for rel in EXPECTED:
             if not os.path.isfile(os.path.join(prefix, rel)):
                 failures.append("not installed: " + rel)
         for rel in ("bin/vano", "bin/vano-scramble", "bin/vano-test", "bin/vano-check"):
@@ -61,6 +59,19 @@ def main():
                            stdin=subprocess.DEVNULL, timeout=60)
         if r.returncode != 0 or "Hello, Anna!" not in r.stdout:
             failures.append("the installed interpreter did not run hello.scr: exit %d\n%s%s"
+                            % (r.returncode, r.stdout, r.stderr))
+
+        # An abort shows its message from the installed message file, which
+        # lies beside the program the link leads to, also when PATH does not
+        # name that directory.
+        with open(os.path.join(work, "broken.scr"), "w") as f:
+            f.write("/GOTO NOWHERE\n")
+        os.symlink(os.path.join(prefix, "bin", "vano"), os.path.join(work, "broken"))
+        plain = dict(env, PATH="/usr/bin:/bin", VANO_KEYS="<Enter>")
+        r = subprocess.run(["./broken"], cwd=work, env=plain, capture_output=True, text=True,
+                           stdin=subprocess.DEVNULL, timeout=60)
+        if r.returncode != 1 or "*** ABORT: No label of that name" not in r.stdout:
+            failures.append("the abort did not show the installed message: exit %d\n%s%s"
                             % (r.returncode, r.stdout, r.stderr))
 
         # The installed scrambler and case runner work with the installed

@@ -91,7 +91,7 @@ def test_stop_requests_end_long_loops(vano):
             check(name, code == 128 + signal.SIGTERM, "exit code %r, stderr %r" % (code, err))
             check(name, took < 5, "the stop took %.1f s" % took)
             data = open(os.path.join(d, "OUT.TXT"), "rb").read()
-            check(name, data == b"kept\r\nbuffered\r\n", "the channel holds %r" % data)
+            check(name, data == b"kept\nbuffered\n", "the channel holds %r" % data)
 
 
 def test_fifo_opens_never_block(vano):
@@ -109,7 +109,7 @@ def test_fifo_opens_never_block(vano):
         if code is None:
             return
         log = open(os.path.join(d, "LOG.TXT"), "rb").read()
-        check("fifo", log == b"read:end_of_file\r\nwrite:open_failed\r\nappend:open_failed\r\n", repr(log))
+        check("fifo", log == b"read:end_of_file\nwrite:open_failed\nappend:open_failed\n", repr(log))
 
 
 ORIGINAL = b"".join(b"original line %d\r\n" % i for i in range(300))

@@ -47,6 +47,11 @@ def spawn(exe, cwd, limit_memory=False):
     return code, text, int(words[-1]) * 1024
 
 
+def tsan(vano):
+    with open(vano, "rb") as f:
+        return b"__tsan_init" in f.read()
+
+
 DIRS = []
 
 
@@ -85,6 +90,8 @@ def many_labels(vano):
     _, _, base = spawn(exe0, d0)
     grown = peak - base
     print("%d labels (%d bytes) cost %d bytes" % (count, size, grown))
+    if tsan(vano):
+        return  # ThreadSanitizer's shadow memory grows with every page touched
     assert grown < 5 * size, "%d labels (%d bytes) cost %d bytes" % (count, size, grown)
 
 

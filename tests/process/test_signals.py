@@ -27,8 +27,9 @@ def run(vano, sig):
         code = p.wait(timeout=20)
         data = open(out, "rb").read()
     assert code == 128 + sig, "exit code %d after signal %d" % (code, sig)
-    assert data and data.endswith(b"line\r\n"), "the last line is not whole"
-    assert data == b"line\r\n" * (len(data) // 6), "lines are not whole"
+    # The script is plain ASCII with LF line ends: its file is written so too.
+    assert data and data.endswith(b"line\n"), "the last line is not whole"
+    assert data == b"line\n" * (len(data) // 5), "lines are not whole"
 
 
 def main():

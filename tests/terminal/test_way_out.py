@@ -36,7 +36,7 @@ def test_way_out_while_busy(vano):
             code = pane.exit_code()
             assert code == 130, "%s: exit code %d" % (what, code)
             with open(os.path.join(pane.dir, "OUT.TXT"), "rb") as f:
-                assert f.read() == b"kept\r\n", "%s: the channel was not written" % what
+                assert f.read() == b"kept\n", "%s: the channel was not written" % what
             assert any("Working" in r for r in pane.text()), "%s: the final screen is gone" % what
             pane.assert_sane_modes()
 

@@ -9,6 +9,8 @@ import subprocess
 import sys
 import tempfile
 
+from outcome import report
+
 SCRIPT = """\
 * greeting
 /SET NAME Bob
@@ -109,10 +111,7 @@ def main():
         refused, dump, _ = run(a.vano, d, {"VANO_TRACE": d})
         if refused.returncode != 2 or b"VANO_TRACE" not in refused.stderr or dump:
             failures.append("an unwritable trace is not refused: exit %d %r" % (refused.returncode, refused.stderr))
-    for f in failures:
-        print("FAIL:", f)
-    print("%d passed, %d failed" % (0 if failures else 1, 1 if failures else 0))
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == "__main__":

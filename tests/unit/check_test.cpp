@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"free_needs_a_need", "/FREE\n/FREE C: 1000\n:NOSPACE", ""},
         CheckCase{"inline_condition_jump", "/SET X 1\n/(%X EQ 1) /GOTO DONE\nmore", "2:18 unknown-label"},
         // Command words: unknown ones call a script, quiet when it exists.
-        CheckCase{"unknown_command", "/SETX A 1\n/MENU a b\n/SET NEXT MENU\n/%NEXT", "1:1 unknown-command"},
+        CheckCase{"unknown_command", "/SETX A 1\n/MENU a b\n/SET NEXT MENU\n/%NEXT\n/", "1:1 unknown-command 5:1 unknown-command"},
         CheckCase{"known_commands", "/set A 1\n/Disp YE\n/INFO X\n/(%A EQ 1) shown", ""},
         // Loops and subroutines.
         CheckCase{"repeat_without_until", "/REPEAT\n/INC N", "1:1 repeat-without-until"},
@@ -70,9 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"nested_loops", "/REPEAT\n/REPEAT\n/INC N\n/UNTIL (%N GT 2)\n|/UNTIL (1 EQ 1)", ""},
         CheckCase{"return_fallen_into", "/GOSUB SUB\n:SUB\n/RETURN", "3:1 return-without-gosub"},
         CheckCase{"return_behind_halt", "/GOSUB SUB\n/HALT\n:SUB\n/RETURN", ""},
+        // Too few words for a command, by the command table.
+        CheckCase{"too_few_words", "/MATH X\n/BOX 1 2 3\n/(1 EQ 1) /SUBST A B C", "1:1 too-few-words 2:1 too-few-words 3:11 too-few-words"},
+        CheckCase{"enough_words", "/MATH X 1+2\n/BOX 1 2 3 4\n/SUBST A B C D\n/SET X", ""},
         // Words, quotes, parentheses, functions, mark-up, display codes.
         CheckCase{"unclosed_quote", "/SET MSG it's", "1:12 unclosed-quote"},
-        CheckCase{"unclosed_paren", "/IF (A EQ 1 DONE\n:DONE", "1:5 unclosed-paren"},
+        CheckCase{"unclosed_paren", "/IF (A EQ 1 DONE\n:DONE", "1:1 too-few-words 1:5 unclosed-paren"},
         CheckCase{"quotes_closed", "/SET MSG \"it's\"\n/SET B 'a b'\nIt's shown as it is (even this", ""},
         CheckCase{"unknown_function", "Length @LNE(abc) and @LEN(abc)\nmail me@host", "1:8 unknown-function"},
         CheckCase{"call_never_closed", "Part @CPY(abc,1,2", "1:6 unclosed-paren"},

@@ -265,4 +265,61 @@ TEST(LargeFiles, PositionsBeyond32BitsAreFoundAndClampedForTheScript) {
   unlink(path.c_str());
 }
 
+// The form of a text file from its first block: UTF-8 only when valid and
+// beyond ASCII; a character cut at the block's end does not count against
+// it; what the block does not show comes from the fallback.
+TEST(TextFiles, FormOfTheFirstBlock) {
+  const io::TextForm dos{false, false}, host{true, true};
+  const struct {
+    std::string block;
+    bool cut;
+    io::TextForm fallback;
+    bool utf8, lf;
+  } cases[] = {
+      {"Krak\xC3\xB3w;M\xC3\xBCller\n", false, dos, true, true},
+      {"Krak\xC3\xB3w\r\n", false, dos, true, false},
+      {"\x81" "ber\r\n", false, host, false, false},       // code page 437 is never UTF-8
+      {"\xC3\xA4 and \x81\n", false, host, false, true},  // nor are the two mixed
+      {"plain\n", false, dos, false, true},               // ASCII: the fallback's encoding
+      {"plain\r\n", false, host, true, false},
+      {"no line end", false, host, true, true},
+      {"", false, dos, false, false},
+      {"abc\n\xC3\xBC\xE2\x82", true, dos, true, true},   // cut inside a character
+      {"abc\n\xC3\xBC\xE2\x82", false, dos, false, true}, // the whole file: a broken character
+  };
+  for (const auto& c : cases) {
+    io::TextForm f = io::FormOfBlock(c.block, c.cut, c.fallback);
+    EXPECT_EQ(f.utf8, c.utf8) << c.block;
+    EXPECT_EQ(f.lf, c.lf) << c.block;
+  }
+}
+
+// Lines of a UTF-8 file reach the script in code page 437, its byte-order
+// mark dropped; positions stay bytes of the file; lines written go out in
+// the file's form.
+TEST(TextFiles, Utf8LinesInAndOut) {
+  const std::string path = TempFile("utf8", "\xEF\xBB\xBF" "Krak\xC3\xB3w\n\xE2\x82\xAC 5\n");
+  io::TextFile f;
+  ASSERT_TRUE(io::OpenTextFile(f, path, 'R'));
+  EXPECT_TRUE(f.form.utf8);
+  platform::Text line;
+  ASSERT_TRUE(io::ReadTextLine(f, line));
+  EXPECT_EQ(line.str(), "Krak\xA2w");
+  EXPECT_EQ(io::TextFilePosition(f), 11);
+  ASSERT_TRUE(io::ReadTextLine(f, line));
+  EXPECT_EQ(line.str(), "? 5");  // the euro sign is no character of code page 437
+  io::CloseTextFile(f);
+
+  ASSERT_TRUE(io::OpenTextFile(f, path, 'W', io::TextForm{true, true}));
+  ASSERT_TRUE(io::WriteTextLine(f, "Gr\x81\xE1" "e", true));
+  ASSERT_TRUE(io::WriteTextLine(f, "a&b", false));
+  io::CloseTextFile(f);
+  EXPECT_EQ(ReadAll(path), "Gr\xC3\xBC\xC3\x9F" "e\na&b");
+  ASSERT_TRUE(io::OpenTextFile(f, path, 'A', io::TextForm{}));  // appending keeps the file's form
+  ASSERT_TRUE(io::WriteTextLine(f, "\x81", true));
+  io::CloseTextFile(f);
+  EXPECT_EQ(ReadAll(path), "Gr\xC3\xBC\xC3\x9F" "e\na&b\xC3\xBC\n");
+  std::remove(path.c_str());
+}
+
 }  // namespace

@@ -99,4 +99,29 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"\xC3\xA4\xE2\x82\xAC\n", {"\x84?"}},                      // a character it lacks is "?"
         LineCase{"\xAF" "A\xAE\n", {"\xAF" "A\xAE"}}));                     // code page 437 bytes as they are
 
+// A script written for this host makes its text files as Linux tools do;
+// the DOS forms (code page 437 text, CR LF, scrambled) make them the DOS way.
+TEST(ScriptForm, HostFormIsUtf8OrAsciiWithLoneLineFeeds) {
+  const struct {
+    std::string bytes;
+    bool host_form;
+  } cases[] = {
+      {"Gr\xC3\xBC\xC3\x9F" "e\r\n", true},  // UTF-8, whatever its line ends
+      {"plain\nascii\n", true},
+      {"plain\r\nascii\r\n", false},
+      {"mixed\nends\r\n", false},
+      {"one line, no end", false},
+      {"\x81" "ber\n", false},              // code page 437
+      {"/VANO\n\xE5\n", false},          // scrambled
+  };
+  std::string path = ::testing::TempDir() + "form" + std::to_string(getpid()) + ".scr";
+  for (const auto& c : cases) {
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    lang::ScriptFile f;
+    ASSERT_TRUE(lang::LoadScriptFile(path, f));
+    EXPECT_EQ(f.host_form, c.host_form) << c.bytes;
+  }
+  std::remove(path.c_str());
+}
+
 }  // namespace

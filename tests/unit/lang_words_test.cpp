@@ -62,4 +62,35 @@ TEST(Words, LastWordOfA255CharacterText) {
   EXPECT_EQ(lang::GetWord(text, 2, ' ').str(), "bcde");
 }
 
+// One scan finds the same words as reading each word on its own: every text
+// of up to five characters from the characters the reader treats apart,
+// and longer random texts, under each kind of delimiter.
+TEST(SplitWords, AgreesWithGetWord) {
+  const std::string chars = " a\"'(),\t;";
+  const std::string delimiters = " ,;\t(\"";
+  std::vector<std::string> texts = {""};
+  for (std::size_t begin = 0, len = 1; len <= 5; ++len) {
+    std::size_t end = texts.size();
+    for (std::size_t i = begin; i < end; ++i)
+      for (char c : chars) texts.push_back(texts[i] + c);
+    begin = end;
+  }
+  std::uint32_t seed = 12345;
+  for (int i = 0; i < 2000; ++i) {
+    std::string t;
+    for (int k = static_cast<int>((seed = seed * 1103515245 + 12345) >> 16) % 40; k > 0; --k)
+      t.push_back(chars[((seed = seed * 1103515245 + 12345) >> 16) % chars.size()]);
+    texts.push_back(t);
+  }
+  for (char d : delimiters) {
+    for (const std::string& t : texts) {
+      lang::Words w = lang::SplitWords(t, d);
+      ASSERT_EQ(w.count, lang::WordCount(t, d)) << "[" << t << "] delimiter [" << d << "]";
+      for (int n = 0; n <= w.count + 1; ++n)
+        ASSERT_EQ(lang::WordOf(t, w, n).str(), lang::GetWord(t, n, d).str())
+            << "[" << t << "] word " << n << " delimiter [" << d << "]";
+    }
+  }
+}
+
 }  // namespace

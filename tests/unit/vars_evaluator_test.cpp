@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -68,5 +69,39 @@ INSTANTIATE_TEST_SUITE_P(
         ExprCase{"1+(1+(1+(1+(1+(1+(1))))))", 0, 0}, ExprCase{Powers(9), 1, 1}, ExprCase{Powers(10), 0, 0},
         // Only the first 79 characters count.
         ExprCase{std::string(78, ' ') + "1+1", 1, 1}, ExprCase{std::string(300, '('), 0, 0}));
+
+// A text of digits alone is read directly; in parentheses it goes through
+// the parser. Both must agree at every length, leading zeros included, and
+// texts that only look like numbers must not take the short road.
+TEST(PlainDigits, ReadAsTheParserReadsThem) {
+  std::vector<std::string> texts = {"0", "00", "007", "2147483647", "2147483648", "4294967296",
+                                    "9007199254740992", "9007199254740993"};
+  std::string digits;
+  for (int n = 1; n <= 20; ++n) {
+    digits.push_back(static_cast<char>('0' + (n * 7) % 10));
+    texts.push_back(digits);
+    texts.push_back(std::string(static_cast<std::size_t>(n), '9'));
+  }
+  for (const std::string& t : texts) {
+    vars::EvalResult direct = vars::EvaluateExpression(t);
+    vars::EvalResult parsed = vars::EvaluateExpression("(" + t + ")");
+    EXPECT_EQ(direct.status, parsed.status) << t;
+    EXPECT_EQ(direct.value, parsed.value) << t;
+  }
+  struct Near {
+    std::string text;
+    int status;
+    double value;
+  };
+  for (const Near& c : std::vector<Near>{{"-5", 1, -5}, {"+5", 0, 0}, {" 5", 1, 5}, {"5 ", 1, 5}, {"1E3", 1, 1000},
+                                         {"12.5", 1, 12.5}, {"", 0, 0}, {"5A", 0, 0}}) {
+    vars::EvalResult r = vars::EvaluateExpression(c.text);
+    EXPECT_EQ(r.status, c.status) << c.text;
+    EXPECT_EQ(r.value, c.value) << c.text;
+  }
+  // Digits with separators are dates: status 0 and the day number.
+  EXPECT_EQ(vars::EvaluateExpression("12/25/94").status, 0);
+  EXPECT_GT(vars::EvaluateExpression("12/25/94").value, 0);
+}
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -32,6 +33,30 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{std::numeric_limits<double>::infinity(), "***************.**********"},
                       NumberCase{std::numeric_limits<double>::quiet_NaN(), "***************.**********"},
                       NumberCase{1e300, "***************.**********"}, NumberCase{-5, "-5"}));
+
+// Whole numbers take a shorter road than the default picture; both must
+// write the same text at the edges: signs, 2^31, 2^53, the 15 integer
+// positions (14 digits with a minus), negative zero, fractions close by.
+TEST(DefaultNumberTextOfWholeNumbers, IsWhatThePictureWrites) {
+  auto by_picture = [](double v) {
+    std::string t = vars::FormatNumberPicture("###############.##########", v).str();
+    t.erase(0, t.find_first_not_of(' '));
+    t.erase(t.find_last_not_of(' ') + 1);
+    if (t.find('.') != std::string::npos) {
+      t.erase(t.find_last_not_of('0') + 1);
+      if (!t.empty() && t.back() == '.') t.pop_back();
+    }
+    return t.empty() ? std::string("0") : t;
+  };
+  std::vector<double> values = {0, -0.0, 1, -1, 0.5, -0.5, 1e-20, 2147483647.0, 2147483648.0, -2147483648.0,
+                                -2147483649.0, 4294967296.0, 9007199254740992.0, 9007199254740993.0,
+                                999999999999999.0, 1e15, -99999999999999.0, -1e14, -999999999999999.0,
+                                999999999999999.5, 99999999999999.5, -99999999999999.5};
+  double p = 1;
+  for (int digits = 1; digits <= 17; ++digits, p *= 10)
+    for (double v : {p, p - 1, p + 1, 7 * p / 3, -p, -(p - 1), -(p + 1)}) values.push_back(std::trunc(v));
+  for (double v : values) EXPECT_EQ(vars::FormatNumber(v).str(), by_picture(v)) << std::to_string(v);
+}
 
 struct PictureCase {
   std::string picture;
