@@ -56,6 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"stop_missing", "/STOP QUIT\nend", "1:7 unknown-label"},
         CheckCase{"gotoc_keys", "/GOTOC \"Choice:\" 12\n:1\n:3", "1:18 unknown-label"},
         CheckCase{"gotoc_keys_lower", "/GOTOC \"Choice:\" yn\n:Y\n:N", ""},
+        CheckCase{"ask_fallback", "/SET OTHER green\n/ASK COLOUR OTHER \"Colour?\" 10\n:RED", "2:13 unknown-label"},
+        CheckCase{"ask_fallback_found", "/SET OTHER red\n/ASK C OTHER \"?\" 9\n:RED\n/SET O2 %C\n/ASK C O2", ""},
         CheckCase{"outcome_labels", "/CD DIR\n:CDOK", "1:1 unknown-label"},
         CheckCase{"outcome_switched_off", "/CD DIR N\n/MD X n\n/RENAME A B N", ""},
         CheckCase{"open_label_word", "/OPEN 1 A.TXT R \"\" FAIL\n:FAIL\n/READ 1\n:EOF\n:READERROR", ""},
@@ -68,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"repeat_without_until", "/REPEAT\n/INC N", "1:1 repeat-without-until"},
         CheckCase{"until_without_repeat", "/INC N\n/UNTIL (%N EQ 3)", "2:1 until-without-repeat"},
         CheckCase{"nested_loops", "/REPEAT\n/REPEAT\n/INC N\n/UNTIL (%N GT 2)\n|/UNTIL (1 EQ 1)", ""},
-        CheckCase{"return_fallen_into", "/GOSUB SUB\n:SUB\n/RETURN", "3:1 return-without-gosub"},
+        CheckCase{"return_fallen_into", "/GOSUB SUB\n:SUB\n/RETURN\nshown twice", "3:1 return-without-gosub"},
         CheckCase{"return_behind_halt", "/GOSUB SUB\n/HALT\n:SUB\n/RETURN", ""},
         // Too few words for a command, by the command table.
         CheckCase{"too_few_words", "/MATH X\n/BOX 1 2 3\n/(1 EQ 1) /SUBST A B C", "1:1 too-few-words 2:1 too-few-words 3:11 too-few-words"},
