@@ -459,7 +459,8 @@ void CheckCodes(Checker& c, int index, std::string_view text, int first, char de
     std::string_view w = word.view();
     if (w.starts_with('+')) w.remove_prefix(1);
     int arguments = 0;
-    if (!screen::DescribeDisplayCode(w, text, k, delimiter, arguments))
+    const bool known = screen::DescribeDisplayCode(w, text, k, delimiter, arguments);
+    if (!known && !IsComputed(w))
       c.Report(index, column_base + WordColumn(text, k, delimiter), Severity::Warning,
                Utf8(word.view()) + " is no display code: it is ignored", "unknown-code");
     k += arguments;
