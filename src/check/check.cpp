@@ -451,7 +451,8 @@ void CheckUnreachable(Checker& c) {
   }
 }
 
-// The display codes of a text from word first on.
+// The display codes of a text from word first on. Code words are never
+// substituted, so one written as a variable reference is no code either.
 void CheckCodes(Checker& c, int index, std::string_view text, int first, char delimiter, int column_base) {
   const int n = lang::WordCount(text, delimiter);
   for (int k = first; k <= n; ++k) {
@@ -459,8 +460,7 @@ void CheckCodes(Checker& c, int index, std::string_view text, int first, char de
     std::string_view w = word.view();
     if (w.starts_with('+')) w.remove_prefix(1);
     int arguments = 0;
-    const bool known = screen::DescribeDisplayCode(w, text, k, delimiter, arguments);
-    if (!known && !IsComputed(w))
+    if (!screen::DescribeDisplayCode(w, text, k, delimiter, arguments))
       c.Report(index, column_base + WordColumn(text, k, delimiter), Severity::Warning,
                Utf8(word.view()) + " is no display code: it is ignored", "unknown-code");
     k += arguments;
