@@ -43,7 +43,7 @@ tsan:
 # build-fuzz/artifacts.
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 4
-FUZZ_TARGETS = tokenizer substitute expression condition template number_text scramble script_reader utf8 keys
+FUZZ_TARGETS = tokenizer substitute expression condition template number_text scramble script_reader utf8 keys check
 
 fuzz:
 	CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANO_FUZZ=ON -DVANO_TESTS=OFF

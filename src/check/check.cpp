@@ -451,7 +451,8 @@ void CheckUnreachable(Checker& c) {
   }
 }
 
-// The display codes of a text from word first on.
+// The display codes of a text from word first on. Code words are never
+// substituted, so one written as a variable reference is no code either.
 void CheckCodes(Checker& c, int index, std::string_view text, int first, char delimiter, int column_base) {
   const int n = lang::WordCount(text, delimiter);
   for (int k = first; k <= n; ++k) {
