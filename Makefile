@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test asan tsan fuzz bench package clean
+.PHONY: all build run test asan tsan fuzz fuzz-scripts bench package clean
 
 all: build
 
@@ -43,12 +43,23 @@ tsan:
 # build-fuzz/artifacts.
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 4
-FUZZ_TARGETS = tokenizer substitute expression condition template number_text scramble script_reader utf8 keys
+FUZZ_TARGETS = tokenizer substitute expression condition template number_text scramble script_reader utf8 keys check
 
 fuzz:
 	CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANO_FUZZ=ON -DVANO_TESTS=OFF
 	cmake --build build-fuzz -j $(JOBS) $(addprefix --target fuzz_,$(FUZZ_TARGETS))
 	printf '%s\n' $(FUZZ_TARGETS) | xargs -P $(FUZZ_JOBS) -I{} fuzz/run.sh build-fuzz {} $(FUZZ_SECONDS)
+
+# Whole scripts, generated and mutated, run by the sanitizer build for
+# FUZZ_SCRIPTS_SECONDS, FUZZ_SCRIPTS_JOBS at once; findings are kept in
+# build-asan/whole_scripts/findings and make the make fail.
+FUZZ_SCRIPTS_SECONDS ?= 300
+FUZZ_SCRIPTS_JOBS ?= 4
+fuzz-scripts:
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVANO_SANITIZE=address,undefined
+	cmake --build build-asan -j $(JOBS) --target vano
+	python3 fuzz/whole_scripts.py --vano build-asan/vano --seconds $(FUZZ_SCRIPTS_SECONDS) \
+	  --jobs $(FUZZ_SCRIPTS_JOBS) --out build-asan/whole_scripts
 
 # The interpreter against bash, dash, Tcl, Lua and grep, and the
 # micro-benchmarks: a release build, then docs/PERFORMANCE.md.

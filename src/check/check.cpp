@@ -56,9 +56,11 @@ struct Checker {
   std::set<std::string> set_names;           // variables the script names as a word of a command
   std::set<std::string> prefixes;            // argument prefixes: the script's own, its subroutines'
   std::map<std::string, int> set_by_set;     // variables "/SET" stores, and where first
+  std::map<std::string, std::vector<Text>> set_values;  // the values "/SET" gives them, as written
   std::set<std::string> numbers;             // variables a number command stores
   bool clears_all = false;                   // a "/CLEAR" of all variables, or of a computed name
   std::set<std::string> cleared;             // variables cleared by name
+  std::set<int> top_returns;                 // "/RETURN" lines the run reaches without a "/GOSUB"
   std::vector<Finding> findings;
   const ScriptFinder* exists = nullptr;
 
@@ -212,7 +214,10 @@ void NoteVariables(Checker& c, int index, const Words& w, std::string_view word)
     return;
   }
   const std::string key = NameKey(name.view());
-  if (word == "/SET") c.set_by_set.emplace(key, index);
+  if (word == "/SET") {
+    c.set_by_set.emplace(key, index);
+    c.set_values[key].push_back(w.Word(3));
+  }
   if (word == "/MATH" || word == "/GETN" || word == "/GETNUMBER") c.numbers.insert(key);
   if (word == "/GOSUB") c.prefixes.insert(NameKey(name.view().substr(0, std::min<std::size_t>(name.size(), 40))));
   if (word == "/CLEAR") {
@@ -327,7 +332,12 @@ void CheckCommandWords(Checker& c) {
     std::string_view word = line.word.view();
     if (engine::LookupCommand(word) || IsComputed(word)) continue;
     std::string_view name = word.substr(1);
-    if (!name.empty() && (*c.exists)(name)) continue;
+    if (name.empty()) {
+      c.Report(static_cast<int>(i), 0, Severity::Error,
+               "a lone / calls a script with an empty name, which is never found (abort 31)", "unknown-command");
+      continue;
+    }
+    if ((*c.exists)(name)) continue;
     c.Report(static_cast<int>(i), 0, Severity::Warning,
              Utf8(word) + " is no command: it calls the script " + Utf8(name) +
                  (name.find('.') == std::string_view::npos ? ".SCR" : "") + ", which is not beside this one",
@@ -385,6 +395,7 @@ void CheckReturns(Checker& c) {
     todo.pop_back();
     const Line& line = c.lines[i];
     if (line.returns) {
+      c.top_returns.insert(i);
       c.Report(i, 0, Severity::Warning,
                "/RETURN is reached without a /GOSUB: it does nothing and the run goes on below",
                "return-without-gosub");
@@ -398,9 +409,35 @@ void CheckReturns(Checker& c) {
   }
 }
 
+// "/ASK" jumps to the label its answer names, else to the label named by
+// the value of its default variable: when "/SET" gives that variable only
+// written-out values, each must name a label.
+void CheckAskFallbacks(Checker& c) {
+  for (std::size_t i = 0; i < c.lines.size(); ++i) {
+    const Line& line = c.lines[i];
+    if (line.word != std::string_view("/ASK")) continue;
+    Text name = lang::GetWord(line.text.view(), 3, line.delimiter);
+    if (!IsName(name.view())) continue;
+    auto values = c.set_values.find(NameKey(name.view()));
+    if (values == c.set_values.end()) continue;
+    bool written_out = true;
+    for (const Text& v : values->second) written_out &= !IsComputed(v.view());
+    if (!written_out) continue;
+    for (const Text& v : values->second) {
+      Jump fallback{JumpLabel(v.view(), true), Text(), 0, ""};
+      if (!Resolve(c, fallback, static_cast<int>(i)))
+        c.Report(static_cast<int>(i), WordColumn(line.text.view(), 3, line.delimiter), Severity::Error,
+                 "no label " + Utf8(fallback.label.view()) + " in this script: /ASK falls back to it, the value of " +
+                     Utf8(name.view()) + " (abort 5)",
+                 "unknown-label");
+    }
+  }
+}
+
 void CheckUnreachable(Checker& c) {
   for (std::size_t i = 0; i < c.lines.size(); ++i) {
-    if (!c.lines[i].ends_flow) continue;
+    // A "/RETURN" without a "/GOSUB" goes on below: reported as such.
+    if (!c.lines[i].ends_flow || c.top_returns.count(static_cast<int>(i))) continue;
     for (std::size_t j = i + 1; j < c.lines.size(); ++j) {
       const Line& next = c.lines[j];
       if (next.kind == Kind::Label) break;
@@ -414,7 +451,8 @@ void CheckUnreachable(Checker& c) {
   }
 }
 
-// The display codes of a text from word first on.
+// The display codes of a text from word first on. Code words are never
+// substituted, so one written as a variable reference is no code either.
 void CheckCodes(Checker& c, int index, std::string_view text, int first, char delimiter, int column_base) {
   const int n = lang::WordCount(text, delimiter);
   for (int k = first; k <= n; ++k) {
@@ -569,6 +607,7 @@ std::vector<Finding> CheckScript(const std::vector<Text>& lines, std::string_vie
   CheckCommandWords(c);
   CheckLoops(c);
   CheckReturns(c);
+  CheckAskFallbacks(c);
   CheckUnreachable(c);
   CheckLineTexts(c);
   std::stable_sort(c.findings.begin(), c.findings.end(), [](const Finding& a, const Finding& b) {

@@ -5,7 +5,9 @@
 // last part and, from a second pass, every subdirectory whatever the mask
 // says, ".." included (except at a drive's root, which has no parent) and
 // "." left out; names beginning with "." are listed like any other. It is
-// sorted directories first, each group by its listed name in code order.
+// sorted directories first, each group by its listed name in code order,
+// case aside; names are listed in their host case, a long one cut with a
+// mark and shown whole on the bottom frame line while it is highlighted.
 // The window's rows and columns are absolute screen positions counting from
 // 1; the list draws itself with direct writes.
 #include "io/picker.h"
@@ -70,12 +72,6 @@ Text JoinDos(const Text& dir, std::string_view name) {
 
 bool AtDriveRoot(const Text& dos_dir) { return dos_dir.size() == 3; }  // "C:\"
 
-Text LowerCase(std::string_view s) {
-  Text t(s);
-  for (std::size_t i = 0; i < t.size(); ++i) t[i] = platform::LowerChar(t[i]);
-  return t;
-}
-
 // Size, stamp and kind of a host path; false unless a file or a directory.
 bool StatEntry(const std::string& path, PickEntry& e) {
   struct stat st;
@@ -87,9 +83,13 @@ bool StatEntry(const std::string& path, PickEntry& e) {
   return true;
 }
 
+// In code order of the names without regard to case, as the list ordered
+// them when it showed them in one case; names alike but for case by their
+// host names.
 void SortByShownName(std::vector<PickEntry>& v) {
   std::sort(v.begin(), v.end(), [](const PickEntry& a, const PickEntry& b) {
-    if (a.shown.view() != b.shown.view()) return a.shown.view() < b.shown.view();
+    const Text ua = UpperCase(a.shown.view()), ub = UpperCase(b.shown.view());
+    if (ua.view() != ub.view()) return ua.view() < ub.view();
     return a.host_name < b.host_name;
   });
 }
@@ -119,6 +119,17 @@ void DrawList(const PickList& l) {
     const std::uint8_t attr =
         e.is_dir ? (lit ? kDirHighlight : kDirAttr) : (lit ? kFileHighlight : kFileAttr);
     platform::DirectWrite(row, col, FormatPickEntry(e).view(), attr);
+  }
+  // The bottom frame line names the highlighted entry in full: names cut
+  // in the list, and names that begin alike, are told apart there.
+  const int width = kWindow.right - kWindow.left - 1;
+  platform::DirectWrite(kWindow.bottom, kWindow.left + 1,
+                        std::string(static_cast<std::size_t>(width), static_cast<char>(platform::GetFrameSet().horizontal)),
+                        kWindowAttr);
+  if (l.cursor.current < count) {
+    const PickEntry& e = l.entries[static_cast<std::size_t>(l.cursor.current)];
+    platform::DirectWrite(kWindow.bottom, kWindow.left + 2,
+                          WholeNameLabel(e, static_cast<std::size_t>(width - 2)).view(), kHeaderAttr);
   }
 }
 
@@ -230,12 +241,11 @@ PickCode ReadDirectory(PickList& l, bool first_build) {
     PickEntry e;
     if (!StatEntry(platform::JoinHost(l.host_dir, name), e)) continue;
     e.host_name = name;
-    Text dos_name(platform::Cp437Name(name));
+    // Names are shown as they are on the host, in their own case.
+    e.shown = Text(platform::Cp437Name(name));
     if (e.is_dir) {
-      e.shown = UpperCase(dos_name.view());
       dirs.push_back(std::move(e));
-    } else if (platform::DosMatch(l.file_mask.view(), dos_name.view())) {
-      e.shown = LowerCase(dos_name.view());
+    } else if (platform::DosMatch(l.file_mask.view(), e.shown.view())) {
       files.push_back(std::move(e));
     }
   }
@@ -265,17 +275,34 @@ PickCode ReadDirectory(PickList& l, bool first_build) {
   return PickCode::Chosen;
 }
 
+namespace {
+
+constexpr std::size_t kNamePlaces = 12;
+
+// A name in at most room places: cut to room - 1 characters and the mark.
+std::string CutName(std::string_view name, std::size_t room) {
+  if (name.size() <= room) return std::string(name);
+  return std::string(name.substr(0, room - 1)) + kCutMark;
+}
+
+}  // namespace
+
 Text FormatPickEntry(const PickEntry& e) {
   const platform::DosStamp& t = e.stamp;
   const int hour12 = t.hour % 12 == 0 ? 12 : t.hour % 12;
   const std::string size = e.is_dir ? "<dir>" : std::to_string(e.size);
+  const std::string name = CutName(e.shown.view(), kNamePlaces);
   char buf[96];
-  std::snprintf(buf, sizeof buf, " %-12.12s%8s  %2d/%02d/%02d  %2d:%02d%c ",
-                e.shown.str().c_str(), size.c_str(), t.month, t.day, t.year % 100, hour12,
-                t.minute, t.hour < 12 ? 'a' : 'p');
+  std::snprintf(buf, sizeof buf, " %-12s%8s  %2d/%02d/%02d  %2d:%02d%c ", name.c_str(), size.c_str(),
+                t.month, t.day, t.year % 100, hour12, t.minute, t.hour < 12 ? 'a' : 'p');
   Text line(buf);
   line.truncate(kEntryWidth);
   return line;
+}
+
+Text WholeNameLabel(const PickEntry& e, std::size_t room) {
+  if (room < 3) return Text();
+  return Text(" " + CutName(e.shown.view(), room - 2) + " ");
 }
 
 PickStep ApplyPickKey(PickCursor& c, const std::vector<PickEntry>& entries, int code) {

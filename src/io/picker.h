@@ -26,14 +26,20 @@ void CmdDir();
 
 struct PickEntry {
   std::string host_name;      // the entry's name on the host
-  Text shown;                 // as listed: files in lower case, directories in upper case
+  Text shown;                 // as listed: the host name in code page 437, in its own case
   bool is_dir = false;        // a directory (".." included)
   std::uint64_t size = 0;     // bytes, for a file
   platform::DosStamp stamp{}; // last modification, local time
 };
 
-// The 40-character line of an entry: name, size or "<dir>", date, time.
+// The 40-character line of an entry: name, size or "<dir>", date, time. A
+// name longer than its 12 places shows its first 11 characters and the mark
+// kCutMark, so that a cut name is never taken for a whole one.
 Text FormatPickEntry(const PickEntry& e);
+inline constexpr char kCutMark = '\xAF';  // "»"
+// The highlighted entry's whole name as the bottom frame line shows it:
+// with a blank on each side, cut with kCutMark to the room there is.
+Text WholeNameLabel(const PickEntry& e, std::size_t room);
 
 enum class PickStep { None, Choose, Cancel };
 

@@ -621,7 +621,10 @@ bool TerminalKeyWaiting() {
 int TerminalReadKey() {
   AskingForKeys asking;
   while (g_terminal.keys.empty()) {
-    if (g_terminal.input_closed.load() && g_terminal.pending.empty()) return -1;
+    if (g_terminal.input_closed.load() && g_terminal.pending.empty()) {
+      Guard in(g_terminal.input_lock);
+      if (g_terminal.typed.empty()) return -1;  // else the timer thread read the last keys
+    }
     Pump(-1);
   }
   int k = g_terminal.keys.front();

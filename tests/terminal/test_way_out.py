@@ -11,17 +11,28 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tmux_pane as tp
 
 
+def press_ctrl_backslash(vano, script, shown):
+    """Starts the script in a pane and types Ctrl-\\ once it shows the text
+    and has asked for no key for longer than Ctrl-\\ stays a key."""
+    pane = tp.Pane(vano, script)
+    try:
+        pane.start()
+        pane.wait_text(shown)
+        time.sleep(0.7)
+        pane.send("C-\\")
+    except BaseException:
+        pane.close()
+        raise
+    return pane
+
+
 def test_way_out_while_busy(vano):
     cases = [
         ("a loop of lines", "/OPEN 1 OUT.TXT W\n/WRITE 1 kept\nWorking\n:LOOP\n/GOTO LOOP\n"),
         ("a line that never ends", "/OPEN 1 OUT.TXT W\n/WRITE 1 kept\n/OPEN 2 /dev/zero R\nWorking\n/READ 2\n"),
     ]
     for what, script in cases:
-        with tp.Pane(vano, script) as pane:
-            pane.start()
-            pane.wait_text("Working")
-            time.sleep(0.7)  # past the moment in which Ctrl-\ is still a key
-            pane.send("C-\\")
+        with press_ctrl_backslash(vano, script, "Working") as pane:
             code = pane.exit_code()
             assert code == 130, "%s: exit code %d" % (what, code)
             with open(os.path.join(pane.dir, "OUT.TXT"), "rb") as f:
@@ -36,11 +47,7 @@ def test_scripts_that_read_keys_get_it(vano):
         ("a polling loop", 'Key?\n:POLL\n/INKEY ~028 GOT\n/GOTO POLL\n:GOT\ngot the key\n/GETC "More?" ""\n'),
     ]
     for what, script in cases:
-        with tp.Pane(vano, script) as pane:
-            pane.start()
-            pane.wait_text("Key?")
-            time.sleep(0.7)
-            pane.send("C-\\")
+        with press_ctrl_backslash(vano, script, "Key?") as pane:
             pane.wait_text("More?")
             pane.send("x")
             code = pane.exit_code()

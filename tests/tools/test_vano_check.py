@@ -12,6 +12,8 @@ import subprocess
 import sys
 import tempfile
 
+from outcome import report
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
 
@@ -86,10 +88,7 @@ def main():
         code, out, err = run(check, "MISSING.SCR", cwd=d)
         expect(code == 1 and "MISSING.SCR:1:1: error:" in out and "[unreadable]" in out, "a missing file: %r" % out)
 
-    for f in failures:
-        print("FAIL:", f)
-    print("%d passed, %d failed" % (0 if failures else 1, 1 if failures else 0))
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == "__main__":

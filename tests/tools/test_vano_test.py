@@ -9,6 +9,8 @@ import subprocess
 import sys
 import tempfile
 
+from outcome import report
+
 TOOL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "vano_test.py")
 
 SCRIPT = """\
@@ -96,10 +98,7 @@ def main():
         code, out, err = tool(os.path.join(d, "no-such-vano"), "good.case", cwd=d)
         expect(code == 2 and "interpreter" in err, "no interpreter: %d %r" % (code, err))
 
-    for f in failures:
-        print("FAIL:", f)
-    print("%d passed, %d failed" % (0 if failures else 1, 1 if failures else 0))
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == "__main__":

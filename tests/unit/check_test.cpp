@@ -56,19 +56,21 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"stop_missing", "/STOP QUIT\nend", "1:7 unknown-label"},
         CheckCase{"gotoc_keys", "/GOTOC \"Choice:\" 12\n:1\n:3", "1:18 unknown-label"},
         CheckCase{"gotoc_keys_lower", "/GOTOC \"Choice:\" yn\n:Y\n:N", ""},
+        CheckCase{"ask_fallback", "/SET OTHER green\n/ASK COLOUR OTHER \"Colour?\" 10\n:RED", "2:13 unknown-label"},
+        CheckCase{"ask_fallback_found", "/SET OTHER red\n/ASK C OTHER \"?\" 9\n:RED\n/SET O2 %C\n/ASK C O2", ""},
         CheckCase{"outcome_labels", "/CD DIR\n:CDOK", "1:1 unknown-label"},
         CheckCase{"outcome_switched_off", "/CD DIR N\n/MD X n\n/RENAME A B N", ""},
         CheckCase{"open_label_word", "/OPEN 1 A.TXT R \"\" FAIL\n:FAIL\n/READ 1\n:EOF\n:READERROR", ""},
         CheckCase{"free_needs_a_need", "/FREE\n/FREE C: 1000\n:NOSPACE", ""},
         CheckCase{"inline_condition_jump", "/SET X 1\n/(%X EQ 1) /GOTO DONE\nmore", "2:18 unknown-label"},
         // Command words: unknown ones call a script, quiet when it exists.
-        CheckCase{"unknown_command", "/SETX A 1\n/MENU a b\n/SET NEXT MENU\n/%NEXT", "1:1 unknown-command"},
+        CheckCase{"unknown_command", "/SETX A 1\n/MENU a b\n/SET NEXT MENU\n/%NEXT\n/", "1:1 unknown-command 5:1 unknown-command"},
         CheckCase{"known_commands", "/set A 1\n/Disp YE\n/INFO X\n/(%A EQ 1) shown", ""},
         // Loops and subroutines.
         CheckCase{"repeat_without_until", "/REPEAT\n/INC N", "1:1 repeat-without-until"},
         CheckCase{"until_without_repeat", "/INC N\n/UNTIL (%N EQ 3)", "2:1 until-without-repeat"},
         CheckCase{"nested_loops", "/REPEAT\n/REPEAT\n/INC N\n/UNTIL (%N GT 2)\n|/UNTIL (1 EQ 1)", ""},
-        CheckCase{"return_fallen_into", "/GOSUB SUB\n:SUB\n/RETURN", "3:1 return-without-gosub"},
+        CheckCase{"return_fallen_into", "/GOSUB SUB\n:SUB\n/RETURN\nshown twice", "3:1 return-without-gosub"},
         CheckCase{"return_behind_halt", "/GOSUB SUB\n/HALT\n:SUB\n/RETURN", ""},
         // Too few words for a command, by the command table.
         CheckCase{"too_few_words", "/MATH X\n/BOX 1 2 3\n/(1 EQ 1) /SUBST A B C", "1:1 too-few-words 2:1 too-few-words 3:11 too-few-words"},
@@ -82,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"unclosed_markup", "shown \xAF" "YE yellow", "1:7 unclosed-markup"},
         CheckCase{"markup_closed", "\xAF" "YE\xAEyellow \xAF\xAF \xAF" "C 14 1\xAEboth\xAF#\xAE", ""},
         CheckCase{"markup_codes", "\xAF" "YE\xAEyellow\xAF\xAF \xAF+RE\xAEred\xAFNO\xAE", ""},
-        CheckCase{"unknown_code", ".GO 1 1 YELLO\n\xAF" "BLU\xAEx\xAFNO\xAE", "1:9 unknown-code 2:2 unknown-code"},
+        CheckCase{"unknown_code", ".GO 1 1 YELLO\n\xAF" "BLU\xAEx\xAFNO\xAE\n/SET C YE\n.%C", "1:9 unknown-code 2:2 unknown-code 4:2 unknown-code"},
         CheckCase{"codes_with_arguments", ".WI 1 1 80 20 C 14 1 SP 5 PAUSE 1 GO 1 1\n.WI FULL CLR\n/DISP YE RE", ""},
         // Variables.
         CheckCase{"inc_of_text", "/SET N 0\n/INC N", "2:6 inc-of-text"},

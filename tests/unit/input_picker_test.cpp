@@ -47,8 +47,11 @@ INSTANTIATE_TEST_SUITE_P(
                  " a                  0   7/04/99  12:00a "},
         LineCase{Entry("noon.dat", false, 99999999, {2000, 10, 31, 12, 59, 0}),
                  " noon.dat    99999999  10/31/00  12:59p "},
+        // A cut name ends in the mark: 11 characters and "»".
         LineCase{Entry("a-very-long-name.text", false, 5, {1994, 12, 25, 23, 1, 0}),
-                 " a-very-long-       5  12/25/94  11:01p "}));
+                 " a-very-long\xAF       5  12/25/94  11:01p "},
+        LineCase{Entry("twelve.chars", false, 5, {1994, 12, 25, 23, 1, 0}),
+                 " twelve.chars       5  12/25/94  11:01p "}));
 
 std::vector<io::PickEntry> List(int dirs, int files) {
   std::vector<io::PickEntry> v;
@@ -168,8 +171,9 @@ TEST_F(PickList, DirectoriesWhateverTheMaskThenMatchingFilesInCodeOrder) {
                                 {"Zeta.TXT", "alpha.txt", "notes.dat", ".hidden.txt", "README"});
   io::PickList l = ListOf(d, "C:\\WORK", "*.TXT");
   ASSERT_EQ(io::ReadDirectory(l, true), io::PickCode::Chosen);
-  EXPECT_EQ(Shown(l), (std::vector<std::string>{"..", ".GIT", "ALPHA", "BIN", ".hidden.txt",
-                                                "alpha.txt", "zeta.txt"}));
+  // Names in their host case, ordered without regard to it.
+  EXPECT_EQ(Shown(l), (std::vector<std::string>{"..", ".git", "Alpha", "bin", ".hidden.txt",
+                                                "alpha.txt", "Zeta.TXT"}));
   EXPECT_EQ(l.cursor.current, 4);  // the first file
 }
 
@@ -177,7 +181,7 @@ TEST_F(PickList, AtADriveRootThereIsNoParent) {
   std::string d = MakeDirectory("root", {"sub"}, {});
   io::PickList l = ListOf(d, "C:\\", "*.*");
   ASSERT_EQ(io::ReadDirectory(l, true), io::PickCode::Chosen);
-  EXPECT_EQ(Shown(l), (std::vector<std::string>{"SUB"}));
+  EXPECT_EQ(Shown(l), (std::vector<std::string>{"sub"}));
   EXPECT_EQ(l.cursor.current, 0);  // only directories: the first entry
 }
 
