@@ -205,6 +205,7 @@ void JumpToEither(std::string_view first, std::string_view second) {
   SetCurrentLine(Text("/GOTO ") + first + " " + second);
   g_run.word_count = 3;
   if (!LookupLabel(JumpLabel(first, true).view(), JumpLabel(second, true).view())) lang::Abort(lang::kNoLabel);
+  TraceJump();
 }
 
 }  // namespace engine

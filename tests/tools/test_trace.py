@@ -31,6 +31,9 @@ never shown
 /OPEN 1 OUT.TXT W
 /WRITE 1 "%NAME was here"
 /CLOSE 1
+/SET OTHER FALLBACK
+/ASK ANSWER OTHER "Where?" 10
+:FALLBACK
 /GOTO NOWHERE
 """
 
@@ -55,7 +58,8 @@ EXPECTED = [
     "TEST.SCR:15 [0] /GOTO DONE",
     "TEST.SCR:15 [0] > jump to TEST.SCR:16 :DONE",
     "TEST.SCR:18 [0] = /WRITE 1 \"Ann was here\"",
-    "TEST.SCR:20 [0] > abort 5",
+    "TEST.SCR:21 [0] > jump to TEST.SCR:22 :FALLBACK",
+    "TEST.SCR:23 [0] > abort 5",
 ]
 
 
@@ -70,7 +74,7 @@ def run(vano, d, extra):
     if not os.path.exists(exe):
         os.symlink(os.path.abspath(vano), exe)
     env = {k: v for k, v in os.environ.items() if not k.startswith("VANO_")}
-    env.update(VANO_TERM="headless", VANO_KEYS="<snap>Ann<Enter><snap>x",
+    env.update(VANO_TERM="headless", VANO_KEYS="<snap>Ann<Enter>nowhere<Enter><snap>x",
                VANO_CLOCK="1994-12-25 10:00:00", VANO_SCREEN_DUMP="dump", **extra)
     r = subprocess.run([exe], cwd=d, env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
     dump = open(os.path.join(d, "dump"), "rb").read() if os.path.exists(os.path.join(d, "dump")) else b""
