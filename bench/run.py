@@ -315,9 +315,12 @@ def main():
         loop = b.script(f"loop{n}", counter_repeat(n))
         memory.append((f"the /REPEAT counter loop, {n:,} iterations", b.peak(loop), ""))
 
-    micro = subprocess.run([b.micro, "--benchmark_format=json", "--benchmark_min_time=0.2"],
+    # Five repetitions, their median: one run moves with the machine's load.
+    micro = subprocess.run([b.micro, "--benchmark_format=json", "--benchmark_min_time=0.2",
+                            "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true"],
                            capture_output=True, text=True, check=True, env=b.env)
-    micro = json.loads(micro.stdout)["benchmarks"]
+    micro = [dict(m, name=m["run_name"]) for m in json.loads(micro.stdout)["benchmarks"]
+             if m.get("aggregate_name") == "median"]
     write_document(b, search, memory, micro, profiles)
     shutil.rmtree(b.dir)
 
@@ -447,7 +450,7 @@ def write_document(b, search, memory, micro, profiles):
             w("    " + r["listing"].replace("\r\n", "\n").rstrip("\n").replace("\n", "\n    ") + "\n")
     w("## Micro-benchmarks\n")
     w("Google Benchmark (`bench/vars_bench.cpp`, target `vano_bench`) times the hot paths of "
-      "substitution and evaluation inside the process.\n")
+      "substitution and evaluation inside the process; the median of five repetitions.\n")
     w("| Benchmark | Time |")
     w("|---|---|")
     for m in micro:
