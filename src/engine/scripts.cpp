@@ -148,10 +148,23 @@ namespace {
 constexpr int kPreparedBitsMin = 6;
 constexpr int kPreparedBitsMax = 15;
 
-// The slot of a position: the top bits of its product with a large odd
-// number, so that nearby lines spread over the slots.
+constexpr std::size_t kPreparedWays = 4;  // slots a line may take, from its home slot on
+
+// The slot of a position: the one of its four that holds it, else a free
+// one of them, else one of them chosen by the position. The home slot is
+// the top bits of the position's product with a large odd number, so that
+// nearby lines spread over the slots.
 PreparedLine& SlotOf(std::uint32_t pos) {
-  return g_engine.prepared[(pos * 2654435761u) >> (32 - g_engine.prepared_bits)];
+  EngineState& e = g_engine;
+  const std::size_t mask = e.prepared.size() - 1;
+  const std::size_t home = (pos * 2654435761u) >> (32 - e.prepared_bits);
+  PreparedLine* free = nullptr;
+  for (std::size_t k = 0; k < kPreparedWays; ++k) {
+    PreparedLine& slot = e.prepared[(home + k) & mask];
+    if (slot.pos == pos) return slot;
+    if (!free && slot.pos == PreparedLine::kNone) free = &slot;
+  }
+  return free ? *free : e.prepared[(home + pos % kPreparedWays) & mask];
 }
 
 }  // namespace
@@ -160,7 +173,7 @@ void ForgetPreparedLines() {
   EngineState& e = g_engine;
   g_run.prepared = nullptr;
   int bits = kPreparedBitsMin;
-  while (bits < kPreparedBitsMax && (std::uint32_t{1} << bits) < e.labels[e.level].lines) ++bits;
+  while (bits < kPreparedBitsMax && (std::uint32_t{1} << bits) < 2 * std::uint64_t{e.labels[e.level].lines}) ++bits;
   e.prepared_bits = bits;
   e.prepared.assign(std::size_t{1} << bits, PreparedLine{});
 }

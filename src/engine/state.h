@@ -28,7 +28,7 @@ using platform::UpperCase;
 // and once it was dispatched as a command, its words and its command. The
 // running script keeps a fixed number of them, found by the line's position
 // (a loop runs the same lines again); a slot holds one line at a time, and
-// there are about as many slots as the script has lines, up to 32768.
+// there are about twice as many slots as the script has lines, up to 32768.
 struct PreparedLine {
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
   std::uint32_t pos = kNone;      // position of the line (kNone: the slot is free)
