@@ -130,12 +130,12 @@ void OpenScriptAt(std::string_view name, const std::string* found) {
   e.group = UpperCase(BaseName(e.script_name.view()));
   vars::SetCurrentGroup(e.group.view());
   if (!lang::LoadScriptFile(e.script_host, e.file)) lang::Abort(lang::kScriptNotOpened);
-  ForgetPreparedLines();
   e.file_open = true;
   if (e.level == 0) e.top_name = e.script_name;
   e.subs = std::make_unique<SubroutineStack>();
   e.scrambled = e.file.marker;
   BuildLabelIndex();
+  ForgetPreparedLines();
   ClearRow24();
 }
 
@@ -145,17 +145,24 @@ void OpenScript(std::string_view name) { OpenScriptAt(name, nullptr); }
 
 namespace {
 
-constexpr std::size_t kPreparedSlots = 1024;  // a power of two
+constexpr int kPreparedBitsMin = 6;
+constexpr int kPreparedBitsMax = 15;
 
+// The slot of a position: the top bits of its product with a large odd
+// number, so that nearby lines spread over the slots.
 PreparedLine& SlotOf(std::uint32_t pos) {
-  return g_engine.prepared[(pos * 2654435761u) >> 22];  // the top 10 bits of the product
+  return g_engine.prepared[(pos * 2654435761u) >> (32 - g_engine.prepared_bits)];
 }
 
 }  // namespace
 
 void ForgetPreparedLines() {
+  EngineState& e = g_engine;
   g_run.prepared = nullptr;
-  g_engine.prepared.assign(kPreparedSlots, PreparedLine{});
+  int bits = kPreparedBitsMin;
+  while (bits < kPreparedBitsMax && (std::uint32_t{1} << bits) < e.labels[e.level].lines) ++bits;
+  e.prepared_bits = bits;
+  e.prepared.assign(std::size_t{1} << bits, PreparedLine{});
 }
 
 void ReadLine() {
@@ -253,6 +260,7 @@ void BuildLabelIndex() {
   for (;;) {
     const std::uint32_t at = pos;
     if (!lang::NextLine(e.file, pos, e.scrambled, line)) break;
+    ++index.lines;
     platform::PollExitSignal();
     if (!line.empty() && line[0] == ':') index.entries.push_back({at, pos, LabelHash(LabelText(line).view())});
   }

@@ -105,8 +105,10 @@ bool NextLine(const ScriptFile& file, std::uint32_t& pos, bool scrambled, Text& 
 
 bool NextLine(std::string_view b, bool utf8, std::uint32_t& pos, bool scrambled, Text& line) {
   if (pos >= b.size()) return false;
-  std::size_t end = b.find_first_of("\r\n", pos);
-  if (end == std::string_view::npos) end = b.size();
+  // One pass for either line end (a search for a set looks at each byte
+  // once for every member).
+  std::size_t end = pos;
+  while (end < b.size() && b[end] != '\r' && b[end] != '\n') ++end;
   std::string_view raw(b.data() + pos, end - pos);
   std::size_t next = end;
   if (next < b.size()) {

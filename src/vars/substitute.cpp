@@ -5,6 +5,7 @@
 #include "vars/substitute.h"
 #include "vars/results.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -196,7 +197,19 @@ void SetPicker(Picker picker) { g_picker = picker; }
 
 namespace {
 
+// The characters substitution acts on: enclosing quotes, the picker keys,
+// built-in names, references, codes and calls.
+constexpr std::array<bool, 256> kActive = [] {
+  std::array<bool, 256> t{};
+  for (unsigned char c : std::string_view("\"${%@~")) t[c] = true;
+  return t;
+}();
+
 Text SubstituteWork(std::string_view text) {
+  // A text without any of them, short enough not to be cut, is its own result.
+  if (text.size() <= kInputMax &&
+      std::none_of(text.begin(), text.end(), [](char c) { return kActive[static_cast<unsigned char>(c)]; }))
+    return Text(text);
   text = text.substr(0, std::min(text.size(), kInputMax));
   if (!text.empty() && text.front() == '"' && text.back() == '"')
     text = text.size() == 1 ? std::string_view() : text.substr(1, text.size() - 2);
