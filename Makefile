@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test asan tsan fuzz fuzz-scripts bench package clean
+.PHONY: all build run test asan tsan fuzz fuzz-scripts bench package pictures clean
 
 all: build
 
@@ -67,6 +67,11 @@ bench:
 	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVANO_BENCH=ON -DVANO_TESTS=OFF
 	cmake --build build-release -j $(JOBS) --target vano vano_bench
 	python3 bench/run.py build-release $(BENCH_FLAGS)
+
+# The pictures of the documents (docs/pictures/NAME.svg), made afresh from
+# their cases; the test suite checks that none is stale.
+pictures: build
+	python3 tests/docs/pictures.py --vano $(BUILD)/vano --write docs/pictures/*.case
 
 clean:
 	rm -rf build build-asan build-tsan build-fuzz build-release

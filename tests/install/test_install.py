@@ -18,6 +18,7 @@ EXPECTED = [
     "share/doc/vano/LANGUAGE.md",
     "share/doc/vano/HOWTO.md",
     "share/doc/vano/examples/DEMO.SCR",
+    "share/doc/vano/pictures/demo-menu.svg",
     "share/doc/vano/examples/SETUP.SCR",
     "share/doc/vano/examples/SHOW.SCR",
     "share/doc/vano/examples/MENU.SCR",
