@@ -23,8 +23,8 @@ namespace check {
 
 namespace {
 
-constexpr char kMarkOpen = '\xAF';   // »
-constexpr char kMarkClose = '\xAE';  // «
+using screen::kMarkClose;
+using screen::kMarkOpen;
 constexpr std::size_t kLabelMax = 80;
 constexpr std::size_t kNameMax = 32;
 
