@@ -19,6 +19,11 @@ namespace lang {
 bool LoadScriptFile(const std::string& host_path, ScriptFile& out) {
   int fd = platform::OpenHost(host_path, O_RDONLY | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return false;
+  ReadScriptFile(fd, host_path, out);
+  return true;
+}
+
+void ReadScriptFile(int fd, const std::string& host_path, ScriptFile& out) {
   // Refused before it is read: a file whose positions would not fit.
   struct stat st;
   const bool sized = fstat(fd, &st) == 0;
@@ -62,7 +67,6 @@ bool LoadScriptFile(const std::string& host_path, ScriptFile& out) {
   out.host_form = !out.marker && (out.utf8 || (ascii(bytes) && bytes.find('\n') != std::string::npos &&
                                                bytes.find('\r') == std::string::npos));
   out.text = std::make_shared<const std::string>(std::move(bytes));
-  return true;
 }
 
 Text Unscramble(std::string_view raw) {
