@@ -18,7 +18,15 @@ Text Arg(int n) {
   return lang::GetWord(g_run.current_line.view(), n, g_run.delimiter);
 }
 
-Text SubstitutedArg(int n) { return vars::Substitute(Arg(n).view()); }
+// A split word is substituted where it stands in the line, without a copy.
+Text SubstitutedArg(int n) {
+  const lang::Words& w = g_run.words;
+  if (g_run.words_split && w.delimiter == g_run.delimiter && n >= 1 && n <= w.kept) {
+    const lang::WordPlace& p = w.spans[n - 1];
+    return vars::Substitute(g_run.current_line.view().substr(p.start, p.size));
+  }
+  return vars::Substitute(Arg(n).view());
+}
 
 std::int32_t IntegerArg(int n, lang::AbortCode code) {
   std::optional<std::int32_t> v = vars::ParsePlainInteger(SubstitutedArg(n).view());

@@ -35,10 +35,15 @@ struct Variable {
   double number = 0;    // the value of a number variable
 };
 
-// Looks names up by their view, without making a string of them.
+// Looks names up by their view, without making a string of them. Names
+// are short: FNV-1a, a multiply and an exclusive or a byte, inline.
 struct NameHash {
   using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  std::size_t operator()(std::string_view s) const {
+    std::uint64_t h = 14695981039346656037ull;
+    for (char c : s) h = (h ^ static_cast<std::uint8_t>(c)) * 1099511628211ull;
+    return static_cast<std::size_t>(h);
+  }
 };
 
 struct VariableStore {
