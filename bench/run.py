@@ -335,43 +335,48 @@ def write_goals(w, b, search, memory, micro):
     for key, what in [("counter", "/REPEAT counter loop"), ("labelloop", "label and /IF loop")]:
         r = ratio(rows[key])
         goals.append((f"{what}: 20× faster than bash (5× at least)", f"{r:.1f}×",
-                      "met" if r >= 20 else "not met; 5× met" if r >= 5 else "not met"))
+                      "met" if r >= 20 else "not met; 5× met" if r >= 5 else "not met", "loops"))
     for key in ("vars1000", "vars10000"):
         r = ratio(rows[key])
-        goals.append((f"{rows[key]['title']}: 5× faster than bash", f"{r:.1f}×", "met" if r >= 5 else "not met"))
+        goals.append((f"{rows[key]['title']}: 5× faster than bash", f"{r:.1f}×", "met" if r >= 5 else "not met",
+                      "vars"))
     line = {m["name"]: m["real_time"] for m in micro}
     flat = line["BM_SubstituteDisplayLine/10000"] / line["BM_SubstituteDisplayLine/1000"]
     goals.append(("time per access flat in the number of variables",
                   f"a display line with six references: {flat:.2f}× the time with 10,000 variables as with 1,000",
-                  "met" if flat < 1.25 else "not met"))
+                  "met" if flat < 1.25 else "not met", "vars"))
     r = ratio(rows["lines"])
-    goals.append(("display lines: 2× faster than bash printf", f"{r:.1f}×", "met" if r >= 2 else "not met"))
+    goals.append(("display lines: 2× faster than bash printf", f"{r:.1f}×", "met" if r >= 2 else "not met",
+                  "lines"))
     worst = min(grep / ours for _, _, _, ours, grep in search)
     lost = sorted({n for n, _, _, ours, grep in search if grep < ours})
     goals.append(("/SEARCH at least as fast as grep -F -c and grep -F -i -c at every length",
                   f"lowest ratio {worst:.2f}", "met" if not lost else
-                  "not met at length " + ", ".join(str(n) for n in lost)))
+                  "not met at length " + ", ".join(str(n) for n in lost), "search"))
     r = ratio(rows["hello"])
-    goals.append(("start-up no slower than dash -c true", f"{r:.2f}×", "met" if r >= 1 else "not met"))
+    goals.append(("start-up no slower than dash -c true", f"{r:.2f}×", "met" if r >= 1 else "not met",
+                  "startup"))
     r = ratio(rows["jumps"])
     goals.append(("a jump costs the same with 10 or 10,000 labels", f"{1 / r:.2f}× the time with 10",
-                  "met" if 1 / r < 1.15 else "not met"))
+                  "met" if 1 / r < 1.15 else "not met", "jumps"))
     mem = {what: mb for what, mb, _ in memory}
     for what, mb in mem.items():
         if "label" in what:
             goals.append(("the label index within a small factor of the script's size",
-                          f"{mb:.1f} MB for a 10 MB script", "met" if mb < 40 else "not met"))
+                          f"{mb:.1f} MB for a 10 MB script", "met" if mb < 40 else "not met", "labels"))
         elif "iterations" not in what:
-            goals.append((f"peak memory under 8 MB: {what}", f"{mb:.1f} MB", "met" if mb < 8 else "not met"))
+            goals.append((f"peak memory under 8 MB: {what}", f"{mb:.1f} MB", "met" if mb < 8 else "not met",
+                          "memory"))
     loops = [mb for what, mb in mem.items() if "iterations" in what]
     goals.append(("no growth from 1 M to 10 M loop iterations", f"{loops[0]:.1f} / {loops[1]:.1f} MB",
-                  "met" if loops[1] <= loops[0] * 1.05 else "not met"))
+                  "met" if loops[1] <= loops[0] * 1.05 else "not met", "growth"))
     w("## Goals\n")
     w("| Goal | This run | |")
     w("|---|---|---|")
-    for goal, got, verdict in goals:
+    for goal, got, verdict, _ in goals:
         w(f"| {goal} | {got} | {verdict} |")
     w("")
+    return {key for _, _, verdict, key in goals if verdict != "met"}
 
 
 def write_document(b, search, memory, micro, profiles):
@@ -428,7 +433,7 @@ def write_document(b, search, memory, micro, profiles):
         if mb is not None:
             w(f"| {what} | {mb:.1f} MB |")
     w("")
-    write_goals(w, b, search, memory, micro)
+    missed = write_goals(w, b, search, memory, micro)
     w("## Where the time of a loop goes\n")
     w("callgrind's count of the instructions each function runs itself, as a share of a whole run of "
       "120,000 iterations (start-up included).\n")
@@ -440,8 +445,14 @@ def write_document(b, search, memory, micro, profiles):
         for share, fn in rows:
             w(f"| {share:.1f} % | `{fn}` |")
         w("")
+    # The design, and what stands in the way of each goal this run missed.
     with open(os.path.join(ROOT, "bench", "design.md")) as f:
-        w(f.read().rstrip("\n") + "\n")
+        parts = re.split(r"<!-- goal: (\w+) -->\n", f.read())
+    text = parts[0]
+    for key, part in zip(parts[1::2], parts[2::2]):
+        if key in missed:
+            text += part
+    w(text.rstrip("\n") + "\n")
     w("## The scripts\n")
     w("Peers run the same work written the way their users write it (bash and dash share one script).\n")
     for r in b.rows:
