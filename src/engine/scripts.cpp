@@ -180,7 +180,6 @@ void ForgetPreparedLines() {
 
 void ReadLine() {
   EngineState& e = g_engine;
-  Text line;
   const std::uint32_t pos = e.line_start = e.file.pos;
   if (!e.file_open || pos >= e.file.bytes().size()) {
     g_run.end_flag = true;
@@ -188,25 +187,27 @@ void ReadLine() {
     return;
   }
   PreparedLine& slot = SlotOf(pos);
-  if (slot.pos == pos && slot.scrambled == e.scrambled) {
-    if (slot.direct) {
-      line = Text(e.file.bytes().substr(pos, slot.size));
-    } else {
-      std::uint32_t p = pos;
-      lang::NextLine(e.file, p, e.scrambled, line);
-    }
-    e.file.pos = slot.next;
+  const bool known = slot.pos == pos && slot.scrambled == e.scrambled;
+  if (known && slot.direct) {
+    // The line's bytes go straight to the current line.
+    g_run.current_line.assign(e.file.bytes().substr(pos, slot.size));
   } else {
-    lang::NextLine(e.file, e.file.pos, e.scrambled, line);
-    slot = PreparedLine{};
-    slot.pos = pos;
-    slot.next = e.file.pos;
-    slot.size = static_cast<std::uint8_t>(line.size());
-    slot.direct = !e.file.utf8 && !e.scrambled;
-    slot.scrambled = e.scrambled;
+    Text line;
+    std::uint32_t p = pos;
+    lang::NextLine(e.file, p, e.scrambled, line);
+    if (!known) {
+      slot = PreparedLine{};
+      slot.pos = pos;
+      slot.next = p;
+      slot.size = static_cast<std::uint8_t>(line.size());
+      slot.direct = !e.file.utf8 && !e.scrambled;
+      slot.scrambled = e.scrambled;
+    }
+    g_run.current_line = line;
   }
+  e.file.pos = slot.next;
+  g_run.words_split = false;
   g_run.end_flag = false;
-  SetCurrentLine(line);
   g_run.prepared = &slot;
 }
 
