@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"unknown_function", "Length @LNE(abc) and @LEN(abc)\nmail me@host", "1:8 unknown-function"},
         CheckCase{"call_never_closed", "Part @CPY(abc,1,2", "1:6 unclosed-paren"},
         CheckCase{"unclosed_markup", "shown \xAF" "YE yellow", "1:7 unclosed-markup"},
-        CheckCase{"markup_closed", "\xAF" "YE\xAEyellow \xAF\xAF \xAF" "C 14 1\xAEboth\xAF#\xAE", ""},
+        CheckCase{"markup_closed", "\xAF" "YE\xAEyellow \xAF\xAF \xAF" "C 14 1\xAE" "both\xAF#\xAE", ""},
         CheckCase{"markup_codes", "\xAF" "YE\xAEyellow\xAF\xAF \xAF+RE\xAEred\xAFNO\xAE", ""},
         CheckCase{"shown_rest_of_condition", "/SET A 1\n/(%A EQ 1) \xAF" "YE yellow\n/(%A EQ 1) /(%A EQ 1) .GO 1 1 YELLO",
                   "2:12 unclosed-markup 3:31 unknown-code"},
