@@ -37,6 +37,12 @@ Text SubstitutedArg(int n) {
   return vars::Substitute(Arg(n).view());
 }
 
+std::string_view ArgView(int n, Text& scratch) {
+  if (const lang::WordPlace* p = SplitPlace(n)) return g_run.current_line.view().substr(p->start, p->size);
+  scratch = Arg(n);
+  return scratch.view();
+}
+
 std::string_view SubstitutedArgView(int n, Text& scratch) {
   if (const lang::WordPlace* p = SplitPlace(n)) {
     const std::string_view word = g_run.current_line.view().substr(p->start, p->size);

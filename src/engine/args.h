@@ -27,6 +27,9 @@ int ArgCount();
 Text Arg(int n);
 // Word n of the current line after substitution.
 Text SubstitutedArg(int n);
+// Word n as written, as a view: where it stands in the current line, or a
+// copy kept in scratch. Valid until the current line or scratch changes.
+std::string_view ArgView(int n, Text& scratch);
 // The same as a view: the word where it stands in the current line when
 // substitution leaves it as it is, else its substitution kept in scratch.
 // Valid until the current line or scratch changes.

@@ -68,8 +68,9 @@ Text JumpLabel(std::string_view name, bool upper) {
 
 void CmdGoto() {
   const bool upper = UpperCase(Arg(4).view()) != "ASIS";
-  Text a = JumpLabel(SubstitutedArg(2).view(), upper);
-  Text b = JumpLabel(SubstitutedArg(3).view(), upper);
+  Text scratch;
+  Text a = JumpLabel(SubstitutedArgView(2, scratch), upper);
+  Text b = JumpLabel(SubstitutedArgView(3, scratch), upper);
   if (g_run.word_count < 3) b.clear();  // no second label: it matches nothing
   if (!LookupLabel(a.view(), b.view())) lang::Abort(lang::kNoLabel);
   TraceJump();
@@ -85,7 +86,8 @@ void CmdIfUntil() {
   vars::CaseMode mode = g_run.word_count >= 4 && UpperCase(Arg(4).view()) == "ASIS"
                             ? vars::CaseMode::AsWritten
                             : vars::CaseMode::IgnoreCase;
-  bool holds = vars::EvaluateCondition(Arg(2).view(), mode) == 1;
+  Text spare;
+  bool holds = vars::EvaluateCondition(ArgView(2, spare), mode) == 1;
   if (until) {
     if (holds) loops.pop_back();
     else if (!SetPosition(loops.back().start)) lang::Abort(lang::kLoopLost);
@@ -94,7 +96,7 @@ void CmdIfUntil() {
   }
   if (holds) return;
   Text target("ENDIF");
-  if (g_run.word_count >= 3 && !Arg(3).empty()) target = UpperCase(SubstitutedArg(3).view());
+  if (g_run.word_count >= 3 && !Arg(3).empty()) target = UpperCase(SubstitutedArgView(3, spare));
   JumpToOutcome(target.view(), true);
 }
 

@@ -231,6 +231,21 @@ Text EntryText(const LabelIndex& index, const LabelEntry& entry) {
 
 namespace {
 
+// Whether the entry's label text is text. The line of a script read as its
+// bytes stand is compared where it lies, without reading it into a text.
+bool EntryIs(const LabelIndex& index, const LabelEntry& entry, std::string_view text) {
+  if (index.utf8 || index.scrambled) return EntryText(index, entry).view() == text;
+  const std::string_view b = *index.source;
+  const std::size_t stop = std::min(b.size(), std::size_t{entry.line} + platform::kTextMax);
+  std::size_t end = entry.line;
+  while (end < stop && b[end] != '\r' && b[end] != '\n') ++end;
+  const std::string_view line = lang::TrimBlanksAndControls(b.substr(entry.line, end - entry.line));
+  if (line.size() != text.size()) return false;
+  for (std::size_t i = 0; i < line.size(); ++i)
+    if (platform::UpperChar(line[i]) != text[i]) return false;
+  return true;
+}
+
 struct LabelMatch {
   const LabelEntry* first = nullptr;    // the first label of that text in the file
   const LabelEntry* forward = nullptr;  // the first one whose next line lies beyond here
@@ -243,7 +258,7 @@ LabelMatch FindLabel(const LabelIndex& index, std::string_view text, std::uint32
   const std::size_t b = h & (index.buckets.size() - 2);
   for (std::uint32_t i = index.buckets[b]; i < index.buckets[b + 1]; ++i) {
     const LabelEntry& e = index.entries[i];
-    if (e.hash != h || EntryText(index, e).view() != text) continue;
+    if (e.hash != h || !EntryIs(index, e, text)) continue;
     if (!m.first) m.first = &e;
     if (e.pos > here) {
       m.forward = &e;

@@ -85,7 +85,12 @@ Text UpperCase(std::string_view s) {
 }
 
 void UpperCaseInPlace(Text& t) {
-  for (std::size_t i = 0; i < t.size(); ++i) t[i] = UpperChar(t[i]);
+  // The size and the table are read once: a store through char* could
+  // otherwise change either, as far as the compiler knows.
+  char* d = t.data();
+  const std::size_t n = t.size();
+  const std::uint8_t* table = kUpperCase.data();
+  for (std::size_t i = 0; i < n; ++i) d[i] = static_cast<char>(table[static_cast<std::uint8_t>(d[i])]);
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {

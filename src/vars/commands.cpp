@@ -38,10 +38,11 @@ void CmdIncDec() {
     if (r.status == 1) step = r.value;
   }
   std::string_view name = engine::SubstitutedArgView(2, scratch);
-  NumberLookup v = GetNumber(name);
-  if (v.found && !v.is_number) lang::Abort(lang::kStepOfText);
+  Variable* v = FindVariableToChange(name);
+  if (v && v->kind != VariableKind::Number) lang::Abort(lang::kStepOfText);
   if (engine::CommandWord() == "/DEC") step = -step;
-  SetNumber(name, v.value + step);
+  if (v) v->number += step;
+  else SetNumber(name, 0 + step);  // a new variable starts from 0 (and -0 becomes 0)
 }
 
 void CmdSubst() {

@@ -58,7 +58,15 @@ int EvaluateCondition(std::string_view condition, CaseMode mode) {
   std::string_view inner = condition.size() >= 2 ? condition.substr(1, condition.size() - 2) : std::string_view();
   const lang::Words words = lang::SplitWords(inner, engine::Delimiter());
   auto word = [&](int n) { return lang::WordOf(inner, words, n); };
-  Text op_word = platform::UpperCase(Substitute(word(2).view()).view());
+  // Word n where it stands in the condition; a copy in spare only for a
+  // word that was not kept.
+  Text spare;
+  auto word_view = [&](int n) -> std::string_view {
+    if (n >= 1 && n <= words.kept) return inner.substr(words.spans[n - 1].start, words.spans[n - 1].size);
+    spare = word(n);
+    return spare.view();
+  };
+  Text op_word = platform::UpperCase(Substitute(word_view(2)).view());
   std::optional<Op> op = FindOperator(op_word.view());
   if (op == Op::And || op == Op::Or) {
     Text left = word(1);
@@ -70,8 +78,8 @@ int EvaluateCondition(std::string_view condition, CaseMode mode) {
     if (!IsParenthesised(right)) lang::Abort(lang::kNoSuchOperator);
     return EvaluateCondition(right.view(), mode);
   }
-  Text left = Substitute(word(1).view());
-  Text right = Substitute(word(3).view());
+  Text left = Substitute(word_view(1));
+  Text right = Substitute(word_view(3));
   if (!op) lang::Abort(lang::kNoSuchOperator);
   if (mode == CaseMode::IgnoreCase) {
     platform::UpperCaseInPlace(left);

@@ -99,6 +99,7 @@ void Init() {
 }
 
 const Variable* FindVariable(std::string_view name) { return Find(NormalName(name)); }
+Variable* FindVariableToChange(std::string_view name) { return Find(NormalName(name)); }
 
 VariableKind KindOf(std::string_view name) {
   const Variable* v = FindVariable(name);

@@ -60,6 +60,8 @@ void Init();
 // The variable of that name, or null; for readers that need its kind and
 // value at once. The pointer is valid until the next write to the store.
 const Variable* FindVariable(std::string_view name);
+// The same, to change its value in place.
+Variable* FindVariableToChange(std::string_view name);
 VariableKind KindOf(std::string_view name);
 TextLookup GetText(std::string_view name);
 bool SetText(std::string_view name, std::string_view value);
