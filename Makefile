@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test asan tsan fuzz fuzz-scripts bench package clean
+.PHONY: all build run test asan tsan fuzz fuzz-scripts bench package pictures clean
 
 all: build
 
@@ -43,7 +43,7 @@ tsan:
 # build-fuzz/artifacts.
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 4
-FUZZ_TARGETS = tokenizer substitute expression condition template number_text scramble script_reader utf8 keys
+FUZZ_TARGETS = tokenizer substitute expression condition template number_text scramble script_reader utf8 keys check
 
 fuzz:
 	CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANO_FUZZ=ON -DVANO_TESTS=OFF
@@ -69,6 +69,11 @@ bench:
 	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVANO_BENCH=ON -DVANO_TESTS=OFF
 	cmake --build build-release -j $(JOBS) --target vano vano_bench
 	python3 bench/run.py build-release $(BENCH_FLAGS)
+
+# The pictures of the documents (docs/pictures/NAME.svg), made afresh from
+# their cases; the test suite checks that none is stale.
+pictures: build
+	python3 tests/docs/pictures.py --vano $(BUILD)/vano --write docs/pictures/*.case
 
 clean:
 	rm -rf build build-asan build-tsan build-fuzz build-release

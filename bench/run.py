@@ -17,6 +17,7 @@ are left out; hyperfine is installed with apt-get when missing.
 import json
 import os
 import random
+import re
 import shutil
 import statistics
 import subprocess
@@ -100,14 +101,35 @@ class Bench:
         b = self.instructions(make(large))
         return (b - a) / (large - small)
 
-    def add(self, title, goal, ours, peers, runs=3, rounds=3, notes="", listing="", ipi=None):
+    def profile(self, top=14):
+        """The functions of the last callgrind run with their share of its
+        instructions (inclusive of nothing: each function's own)."""
+        out = subprocess.run(["callgrind_annotate", os.path.join(self.dir, "callgrind.out")],
+                             capture_output=True, text=True, check=True).stdout
+        rows = []
+        for line in out.splitlines():
+            m = re.match(r"\s*([\d,]+)\s+\(\s*([\d.]+)%\)\s+(.*)$", line)
+            if not m or "PROGRAM TOTALS" in line:
+                continue
+            where = m.group(3)
+            name = where.split(":", 1)[1] if ":" in where else where
+            name = re.sub(r"\s*\[.*\]$", "", name).replace("(anonymous namespace)::", "")
+            if "_Hashtable" in name:
+                name = "std::unordered_map::find (the store's index)"
+            name = re.sub(r"<.*>", "", re.sub(r"\(.*", "", name)).strip()
+            rows.append((float(m.group(2)), name or where))
+            if len(rows) == top:
+                break
+        return rows
+
+    def add(self, key, title, goal, ours, peers, runs=3, rounds=3, notes="", listing="", ipi=None):
         """ours: (label, command); peers: list of (label, command)."""
         peers = [p for p in peers if p is not None]
         commands = [ours[1]] + [c for _, c in peers]
         print(f"bench: {title}", flush=True)
         med = self.time(commands, runs, rounds)
         mem = {c: self.peak(c) for c in commands}
-        self.rows.append(dict(title=title, goal=goal, ours=ours, peers=peers, med=med, mem=mem,
+        self.rows.append(dict(key=key, title=title, goal=goal, ours=ours, peers=peers, med=med, mem=mem,
                               notes=notes, listing=listing, ipi=ipi))
         return med
 
@@ -214,6 +236,7 @@ def main():
     big = 100_000 if QUICK else 1_000_000
 
     # Counter loops.
+    profiles = {}
     for name, make, goal in [("counter", counter_repeat, "20× faster than bash (5× at least)"),
                              ("labelloop", counter_label, "20× faster than bash (5× at least)")]:
         ours = b.script(name, make(big))
@@ -221,7 +244,8 @@ def main():
         tcl = b.file(name + ".tcl", f"set n 0\nwhile 1 {{\n  incr n\n  if {{$n == {big}}} break\n}}\n")
         lua = b.file(name + ".lua", f"local n = 0\nrepeat n = n + 1 until n == {big}\n")
         ipi = b.per_iteration(lambda n: b.script(name + "cg", make(n)), 20_000, 120_000)
-        b.add(f"{'/REPEAT' if name == 'counter' else 'label and /IF'} counter loop, {big:,} iterations", goal,
+        profiles[name] = b.profile()
+        b.add(name, f"{'/REPEAT' if name == 'counter' else 'label and /IF'} counter loop, {big:,} iterations", goal,
               ("vano", ours),
               [("bash", f"bash {sh}"), ("dash", f"dash {sh}") if have("dash") else None,
                ("tclsh", f"tclsh {tcl}") if have("tclsh") else None,
@@ -235,7 +259,7 @@ def main():
         name = f"vars{count}"
         ours = b.script(name, variables(count, times))
         sh = b.file(name + ".sh", shell_variables(count, times))
-        b.add(f"{count:,} variables written and read back, {times} times", "5× faster than bash, flat per access",
+        b.add(name, f"{count:,} variables written and read back, {times} times", "5× faster than bash, flat per access",
               ("vano", ours), [("bash", f"bash {sh}")], runs, rounds,
               listing=variables(3, times).replace("V3", "V3 … (one line per variable)"))
 
@@ -243,13 +267,13 @@ def main():
     n = 20_000
     ours = b.script("lines", display_lines(n))
     sh = b.file("lines.sh", shell_display_lines(n))
-    b.add(f"{n:,} display lines with mark-up and references, headless", "2× faster than bash printf",
+    b.add("lines", f"{n:,} display lines with mark-up and references, headless", "2× faster than bash printf",
           ("vano", ours), [("bash", f"bash {sh}")], runs, rounds,
           listing=display_lines(2).replace("\xaf", "»").replace("\xae", "«"))
 
     # Start-up.
     ours = b.script("hello", "*\r\n")
-    b.add("start-up, a one-line script", "no slower than dash -c true", ("vano", ours),
+    b.add("hello", "start-up, a one-line script", "no slower than dash -c true", ("vano", ours),
           [("dash", "dash -c true") if have("dash") else None, ("bash", "bash -c true")],
           20 if QUICK else 100, 1 if QUICK else 3, listing="*\r\n")
 
@@ -257,7 +281,7 @@ def main():
     n = 20_000 if QUICK else 200_000
     few = b.script("jump10", jumps(10, n))
     many = b.script("jump10000", jumps(10_000, n))
-    b.add(f"{n:,} jumps in a script with 10,000 labels", "the same cost as with 10 labels",
+    b.add("jumps", f"{n:,} jumps in a script with 10,000 labels", "the same cost as with 10 labels",
           ("vano, 10,000 labels", many), [("vano, 10 labels", few)], runs, rounds,
           listing=jumps(3, n).replace(":L2\r\n", ":L2\r\n… (the other labels)\r\n"))
 
@@ -281,8 +305,8 @@ def main():
 
     # Memory.
     memory = []
-    memory.append(("10,000 variables", b.rows[3]["mem"][b.rows[3]["ours"][1]]
-                   if len(b.rows) > 3 else None, "see the variables benchmark"))
+    v = [r for r in b.rows if r["key"] == "vars10000"][0]
+    memory.append(("10,000 variables", v["mem"][v["ours"][1]], ""))
     lines = b.script("million", "".join("/INC N\n" for _ in range(1_000_000)))
     memory.append(("a 1,000,000-line script of \"/INC N\" lines (7 MB)", b.peak(lines), ""))
     labels = b.script("labels", "".join(f":LABEL{i:07d}\n" for i in range(800_000)))
@@ -291,14 +315,71 @@ def main():
         loop = b.script(f"loop{n}", counter_repeat(n))
         memory.append((f"the /REPEAT counter loop, {n:,} iterations", b.peak(loop), ""))
 
-    micro = subprocess.run([b.micro, "--benchmark_format=json", "--benchmark_min_time=0.2"],
+    # Five repetitions, their median: one run moves with the machine's load.
+    micro = subprocess.run([b.micro, "--benchmark_format=json", "--benchmark_min_time=0.2",
+                            "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true"],
                            capture_output=True, text=True, check=True, env=b.env)
-    micro = json.loads(micro.stdout)["benchmarks"]
-    write_document(b, search, memory, micro)
+    micro = [dict(m, name=m["run_name"]) for m in json.loads(micro.stdout)["benchmarks"]
+             if m.get("aggregate_name") == "median"]
+    write_document(b, search, memory, micro, profiles)
     shutil.rmtree(b.dir)
 
 
-def write_document(b, search, memory, micro):
+def write_goals(w, b, search, memory, micro):
+    """Each goal, what this run measured, and whether it is met."""
+    def ratio(row, peer=0):
+        ours = row["med"][row["ours"][1]]
+        return row["med"][row["peers"][peer][1]] / ours
+    rows = {r["key"]: r for r in b.rows}
+    goals = []
+    for key, what in [("counter", "/REPEAT counter loop"), ("labelloop", "label and /IF loop")]:
+        r = ratio(rows[key])
+        goals.append((f"{what}: 20× faster than bash (5× at least)", f"{r:.1f}×",
+                      "met" if r >= 20 else "not met; 5× met" if r >= 5 else "not met", "loops"))
+    for key in ("vars1000", "vars10000"):
+        r = ratio(rows[key])
+        goals.append((f"{rows[key]['title']}: 5× faster than bash", f"{r:.1f}×", "met" if r >= 5 else "not met",
+                      "vars"))
+    line = {m["name"]: m["real_time"] for m in micro}
+    flat = line["BM_SubstituteDisplayLine/10000"] / line["BM_SubstituteDisplayLine/1000"]
+    goals.append(("time per access flat in the number of variables",
+                  f"a display line with six references: {flat:.2f}× the time with 10,000 variables as with 1,000",
+                  "met" if flat < 1.25 else "not met", "vars"))
+    r = ratio(rows["lines"])
+    goals.append(("display lines: 2× faster than bash printf", f"{r:.1f}×", "met" if r >= 2 else "not met",
+                  "lines"))
+    worst = min(grep / ours for _, _, _, ours, grep in search)
+    lost = sorted({n for n, _, _, ours, grep in search if grep < ours})
+    goals.append(("/SEARCH at least as fast as grep -F -c and grep -F -i -c at every length",
+                  f"lowest ratio {worst:.2f}", "met" if not lost else
+                  "not met at length " + ", ".join(str(n) for n in lost), "search"))
+    r = ratio(rows["hello"])
+    goals.append(("start-up no slower than dash -c true", f"{r:.2f}×", "met" if r >= 1 else "not met",
+                  "startup"))
+    r = ratio(rows["jumps"])
+    goals.append(("a jump costs the same with 10 or 10,000 labels", f"{1 / r:.2f}× the time with 10",
+                  "met" if 1 / r < 1.15 else "not met", "jumps"))
+    mem = {what: mb for what, mb, _ in memory}
+    for what, mb in mem.items():
+        if "label" in what:
+            goals.append(("the label index within a small factor of the script's size",
+                          f"{mb:.1f} MB for a 10 MB script", "met" if mb < 40 else "not met", "labels"))
+        elif "iterations" not in what:
+            goals.append((f"peak memory under 8 MB: {what}", f"{mb:.1f} MB", "met" if mb < 8 else "not met",
+                          "memory"))
+    loops = [mb for what, mb in mem.items() if "iterations" in what]
+    goals.append(("no growth from 1 M to 10 M loop iterations", f"{loops[0]:.1f} / {loops[1]:.1f} MB",
+                  "met" if loops[1] <= loops[0] * 1.05 else "not met", "growth"))
+    w("## Goals\n")
+    w("| Goal | This run | |")
+    w("|---|---|---|")
+    for goal, got, verdict, _ in goals:
+        w(f"| {goal} | {got} | {verdict} |")
+    w("")
+    return {key for _, _, verdict, key in goals if verdict != "met"}
+
+
+def write_document(b, search, memory, micro, profiles):
     cpu = "unknown processor"
     with open("/proc/cpuinfo") as f:
         for line in f:
@@ -352,6 +433,26 @@ def write_document(b, search, memory, micro):
         if mb is not None:
             w(f"| {what} | {mb:.1f} MB |")
     w("")
+    missed = write_goals(w, b, search, memory, micro)
+    w("## Where the time of a loop goes\n")
+    w("callgrind's count of the instructions each function runs itself, as a share of a whole run of "
+      "120,000 iterations (start-up included).\n")
+    for name, rows in profiles.items():
+        title = "The /REPEAT counter loop" if name == "counter" else "The label and /IF loop"
+        w(f"{title}:\n")
+        w("| Share | Function |")
+        w("|---|---|")
+        for share, fn in rows:
+            w(f"| {share:.1f} % | `{fn}` |")
+        w("")
+    # The design, and what stands in the way of each goal this run missed.
+    with open(os.path.join(ROOT, "bench", "design.md")) as f:
+        parts = re.split(r"<!-- goal: (\w+) -->\n", f.read())
+    text = parts[0]
+    for key, part in zip(parts[1::2], parts[2::2]):
+        if key in missed:
+            text += part
+    w(text.rstrip("\n") + "\n")
     w("## The scripts\n")
     w("Peers run the same work written the way their users write it (bash and dash share one script).\n")
     for r in b.rows:
@@ -360,7 +461,7 @@ def write_document(b, search, memory, micro):
             w("    " + r["listing"].replace("\r\n", "\n").rstrip("\n").replace("\n", "\n    ") + "\n")
     w("## Micro-benchmarks\n")
     w("Google Benchmark (`bench/vars_bench.cpp`, target `vano_bench`) times the hot paths of "
-      "substitution and evaluation inside the process.\n")
+      "substitution and evaluation inside the process; the median of five repetitions.\n")
     w("| Benchmark | Time |")
     w("|---|---|")
     for m in micro:

@@ -1,5 +1,6 @@
 // Substitution of a display line and "/MATH" of a long expression, with a
-// store of the size a typical script keeps.
+// store of the size a typical script keeps, and of ten and a hundred times
+// more variables (the time of a lookup does not grow with them).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -31,7 +32,7 @@ void BM_SubstituteDisplayLine(benchmark::State& state) {
   FillStore(static_cast<int>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(vars::Substitute(kDisplayLine));
 }
-BENCHMARK(BM_SubstituteDisplayLine)->Arg(15)->Arg(100);
+BENCHMARK(BM_SubstituteDisplayLine)->Arg(15)->Arg(100)->Arg(1000)->Arg(10000);
 
 void BM_SubstitutePlainLine(benchmark::State& state) {
   FillStore(15);

@@ -15,8 +15,9 @@ rows. Exit code 0 when every case passed, 1 when one failed, 2 on bad use.
                    beside the interpreter, else on PATH)
   --check PROG     the checker for "=== expect check" (default: "vano-check"
                    beside the interpreter, else on PATH)
-  --update         write the actual screens, attributes, cursors and bell
-                   counts into the case files in place of the expected ones
+  --update         write the actual screens, attributes, cursors, bell
+                   counts and checker findings into the case files in place
+                   of the expected ones
   --svg DIR        write every snapshot of a case as an SVG image into
                    DIR/CASENAME/ (001-snap.svg, 002-end.svg, ...)
   --keep           keep each case's directory and name it
@@ -336,9 +337,10 @@ def check(sections, r, snaps, tmp, subst):
     return failures
 
 
-def updated(text, sections, snaps, tmp):
-    """The case text with the actual screens, attributes, cursors and bell
-    counts in place of the expected ones; a {tmp} in a screen is kept."""
+def updated(text, sections, snaps, tmp, findings):
+    """The case text with the actual screens, attributes, cursors, bell
+    counts and checker findings in place of the expected ones; a {tmp} in a
+    screen is kept."""
     lines = text.split("\n")
     unsubst = lambda l: l.replace(dos_form(tmp), "{dostmp}").replace(tmp, "{tmp}")
     for s in reversed(sections):
@@ -366,6 +368,9 @@ def updated(text, sections, snaps, tmp):
             snap, _ = pick(snaps, words)
             if snap:
                 new = [str(snap["bells"])]
+        elif what == "check" and findings is not None:
+            first = next(x for x in sections if x["head"][:2] == ["expect", "check"])
+            new = findings if s is first else []
         if new is not None:
             lines[s["first"]:s["end"]] = new
     return "\n".join(lines)
@@ -376,11 +381,10 @@ class UsageError(Exception):
 
 
 def check_findings(sections, tmp, cwd, program, opts):
-    """The failures of "=== expect check": vano-check run over the case's
-    script must report exactly the findings listed, by line and code."""
-    wanted = [s for s in sections if s["head"][:2] == ["expect", "check"]]
-    if not wanted:
-        return []
+    """What vano-check reports for the case's script, as "LINE CODE" lines,
+    and its whole output; (None, None) when the case expects nothing of it."""
+    if not any(s["head"][:2] == ["expect", "check"] for s in sections):
+        return None, None
     if not opts.check:
         raise UsageError("no vano-check found for \"=== expect check\" (give --check)")
     # The script the run starts: the program's name with ".SCR", in any case.
@@ -394,20 +398,30 @@ def check_findings(sections, tmp, cwd, program, opts):
         if script:
             break
     if script is None:
-        return ["\"=== expect check\": no script %s to check" % wanted_name]
+        return None, "\"=== expect check\": no script %s to check" % wanted_name
     r = subprocess.run([os.path.abspath(opts.check), os.path.basename(script)], cwd=os.path.dirname(script),
                        capture_output=True, text=True, timeout=60)
     if r.returncode == 2:
-        return ["vano-check failed: %s" % r.stderr.strip()]
+        return None, "vano-check failed: %s" % r.stderr.strip()
     got = []
     for line in r.stdout.splitlines():
         m = re.match(r".*?:(\d+):\d+: \w+: .* \[([\w-]+)\]$", line)
         if m:
             got.append("%s %s" % (m.group(1), m.group(2)))
+    return got, r.stdout.rstrip()
+
+
+def check_failures(sections, got, output):
+    """The failures of "=== expect check": vano-check must report exactly
+    the findings listed, by line and code."""
+    wanted = [s for s in sections if s["head"][:2] == ["expect", "check"]]
+    if not wanted:
+        return []
+    if got is None:
+        return [output]
     want = [l.strip() for s in wanted for l in s["lines"] if l.strip()]
     if sorted(got) != sorted(want):
-        return ["vano-check reports differ:\n--- expected\n%s\n--- got\n%s" %
-                ("\n".join(want), r.stdout.rstrip())]
+        return ["vano-check reports differ:\n--- expected\n%s\n--- got\n%s" % ("\n".join(want), output)]
     return []
 
 
@@ -422,7 +436,7 @@ def run_case(case_path, opts):
     subst = lambda s: s.replace("{tmp}", tmp).replace("{dostmp}", dos_form(tmp))
     try:
         program, cwd, args, env = prepare(case_path, sections, tmp, subst, opts)
-        checked = check_findings(sections, tmp, cwd, program, opts)
+        findings, check_output = check_findings(sections, tmp, cwd, program, opts)
         exe = os.path.join(tmp, program)
         os.symlink(os.path.abspath(opts.vano), exe)
         try:
@@ -431,13 +445,15 @@ def run_case(case_path, opts):
         except subprocess.TimeoutExpired:
             return ["the run took longer than 60 s"]
         snaps = read_dump(os.path.join(tmp, ".dump"))
-        failures = check(sections, r, snaps, tmp, subst) + checked
+        failures = check(sections, r, snaps, tmp, subst) + check_failures(sections, findings, check_output)
         if failures and opts.update:
-            new = updated(text, sections, snaps, tmp)
+            new = updated(text, sections, snaps, tmp, findings)
             if new != text:
                 with open(case_path, "w", encoding="utf-8") as f:
                     f.write(new)
-                failures = check(parse_case(new), r, snaps, tmp, subst) + checked
+                new_sections = parse_case(new)
+                failures = (check(new_sections, r, snaps, tmp, subst) +
+                            check_failures(new_sections, findings, check_output))
                 if not failures:
                     print("updated %s" % case_path)
         if failures and snaps:

@@ -23,8 +23,8 @@ namespace check {
 
 namespace {
 
-constexpr char kMarkOpen = '\xAF';   // »
-constexpr char kMarkClose = '\xAE';  // «
+using screen::kMarkClose;
+using screen::kMarkOpen;
 constexpr std::size_t kLabelMax = 80;
 constexpr std::size_t kNameMax = 32;
 
@@ -451,7 +451,8 @@ void CheckUnreachable(Checker& c) {
   }
 }
 
-// The display codes of a text from word first on.
+// The display codes of a text from word first on. Code words are never
+// substituted, so one written as a variable reference is no code either.
 void CheckCodes(Checker& c, int index, std::string_view text, int first, char delimiter, int column_base) {
   const int n = lang::WordCount(text, delimiter);
   for (int k = first; k <= n; ++k) {
@@ -468,9 +469,9 @@ void CheckCodes(Checker& c, int index, std::string_view text, int first, char de
 
 // The mark-up of a display line: each "»" needs its "«", and what stands
 // between them are display codes.
-void CheckMarkup(Checker& c, int index, std::string_view text) {
+void CheckMarkup(Checker& c, int index, std::string_view text, std::size_t from) {
   const char delimiter = c.lines[index].delimiter;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = from; i < text.size(); ++i) {
     if (text[i] != kMarkOpen) continue;
     if (i + 1 < text.size() && text[i + 1] == kMarkOpen) {
       ++i;
@@ -538,6 +539,20 @@ void CheckSubstituted(Checker& c, int index, std::string_view text, bool calls_c
   }
 }
 
+// Where the rest of an inline condition that is shown (a display line of
+// its own once the condition holds) begins in the text, or npos.
+std::size_t ShownRest(std::string_view text, char delimiter) {
+  std::string_view rest = text;
+  for (;;) {
+    Text word1 = lang::GetWord(rest, 1, delimiter);
+    Text upper = platform::UpperCase(word1.view());
+    if (upper.size() < 2 || upper[1] != '(' || engine::LookupCommand(upper.view())) return std::string_view::npos;
+    rest = lang::TrimBlanksAndControls(rest.substr(std::min(rest.size(), word1.size() + 1)));
+    if (rest.empty() || rest[0] == ':' || rest[0] == '*') return std::string_view::npos;
+    if (rest[0] != '/') return static_cast<std::size_t>(rest.data() - text.data());
+  }
+}
+
 void CheckLineTexts(Checker& c) {
   std::set<std::string> reported;
   for (std::size_t i = 0; i < c.lines.size(); ++i) {
@@ -551,7 +566,7 @@ void CheckLineTexts(Checker& c) {
         CheckSubstituted(c, index, text, false, reported);
         continue;
       }
-      CheckMarkup(c, index, text);
+      CheckMarkup(c, index, text, 0);
       CheckSubstituted(c, index, text, true, reported);
       continue;
     }
@@ -566,6 +581,12 @@ void CheckLineTexts(Checker& c) {
     }
     if (line.word == std::string_view("/DISP") || line.word == std::string_view("/DISPLAY"))
       CheckCodes(c, index, text, 2, line.delimiter, 0);
+    if (std::size_t rest = ShownRest(text, line.delimiter); rest != std::string_view::npos) {
+      if (text[rest] == '.')
+        CheckCodes(c, index, text.substr(rest + 1), 1, line.delimiter, static_cast<int>(rest + 1));
+      else
+        CheckMarkup(c, index, text, rest);
+    }
     CheckSubstituted(c, index, text, false, reported);
     // "/INC" and "/DEC" of a variable that only "/SET" ever stores abort.
     if (line.word == std::string_view("/INC") || line.word == std::string_view("/DEC")) {

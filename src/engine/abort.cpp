@@ -2,6 +2,10 @@
 // message per line; the program itself holds no message texts.
 #include "engine/abort.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <optional>
 #include <string>
 
@@ -19,24 +23,34 @@ namespace engine {
 
 namespace {
 
-// The message file: searched like a script, and when none is found, the one
-// that lies beside the program file itself (links followed), where the
-// build puts it: a link named after a script, anywhere, finds it too.
-std::optional<std::string> FindMessageFile() {
-  if (auto host = SearchFile("VANO.ERR")) return host;
+// The message file that lies beside the program file itself (links
+// followed), where the build and the installation put it: a link named
+// after a script, anywhere, finds it too. It is the program's own file, not
+// one the script names, so it is read also when VANO_DRIVES keeps the
+// script's files beneath the mapped directories.
+bool LoadShippedMessageFile(lang::ScriptFile& file) {
   const std::string& program = platform::g_process.program_file;
   const std::size_t slash = program.rfind('/');
-  if (slash == std::string::npos) return std::nullopt;
-  std::string shipped = program.substr(0, slash + 1) + "VANO.ERR";
-  if (!platform::IsRegularFile(shipped)) return std::nullopt;
-  return shipped;
+  if (slash == std::string::npos) return false;
+  const std::string shipped = program.substr(0, slash + 1) + "VANO.ERR";
+  int fd = open(shipped.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return false;
+  }
+  lang::ReadScriptFile(fd, shipped, file);
+  return true;
 }
 
+// The message file: searched like a script, and when none is found, the
+// shipped one.
 Text LookUpMessage(std::string_view code) {
-  auto host = FindMessageFile();
-  if (!host) return Text(code);
   lang::ScriptFile file;
-  if (!lang::LoadScriptFile(*host, file)) return Text(code);
+  const auto host = SearchFile("VANO.ERR");
+  const bool loaded = host ? lang::LoadScriptFile(*host, file) : LoadShippedMessageFile(file);
+  if (!loaded) return Text(code);
   return lang::MessageFor(file, code);
 }
 

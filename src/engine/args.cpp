@@ -18,7 +18,35 @@ Text Arg(int n) {
   return lang::GetWord(g_run.current_line.view(), n, g_run.delimiter);
 }
 
-Text SubstitutedArg(int n) { return vars::Substitute(Arg(n).view()); }
+namespace {
+
+// Word n where it stands in the line, when the dispatcher's split still
+// holds for it; null otherwise.
+const lang::WordPlace* SplitPlace(int n) {
+  const lang::Words& w = g_run.words;
+  if (g_run.words_split && w.delimiter == g_run.delimiter && n >= 1 && n <= w.kept) return &w.spans[n - 1];
+  return nullptr;
+}
+
+}  // namespace
+
+// A split word is substituted where it stands in the line, without a copy.
+Text SubstitutedArg(int n) {
+  if (const lang::WordPlace* p = SplitPlace(n))
+    return vars::Substitute(g_run.current_line.view().substr(p->start, p->size));
+  return vars::Substitute(Arg(n).view());
+}
+
+std::string_view SubstitutedArgView(int n, Text& scratch) {
+  if (const lang::WordPlace* p = SplitPlace(n)) {
+    const std::string_view word = g_run.current_line.view().substr(p->start, p->size);
+    if (vars::SubstitutesToItself(word)) return word;
+    scratch = vars::Substitute(word);
+  } else {
+    scratch = vars::Substitute(Arg(n).view());
+  }
+  return scratch.view();
+}
 
 std::int32_t IntegerArg(int n, lang::AbortCode code) {
   std::optional<std::int32_t> v = vars::ParsePlainInteger(SubstitutedArg(n).view());

@@ -27,6 +27,10 @@ int ArgCount();
 Text Arg(int n);
 // Word n of the current line after substitution.
 Text SubstitutedArg(int n);
+// The same as a view: the word where it stands in the current line when
+// substitution leaves it as it is, else its substitution kept in scratch.
+// Valid until the current line or scratch changes.
+std::string_view SubstitutedArgView(int n, Text& scratch);
 // Word n after substitution as a whole number; aborts with code when it is
 // not one.
 std::int32_t IntegerArg(int n, lang::AbortCode code);

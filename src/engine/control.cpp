@@ -28,7 +28,9 @@ Text Cut(std::string_view s, std::size_t n) { return Text(s.substr(0, std::min(s
 
 Text WithColon(const Text& label) {
   if (!label.empty() && label[0] == ':') return label;
-  return Cut(":" + label.str(), kLabelMax);
+  Text with(":");
+  with += label.view().substr(0, std::min(label.size(), kLabelMax - 1));
+  return with;
 }
 
 Text ArgumentName(std::string_view prefix, int k) {
@@ -205,6 +207,7 @@ void JumpToEither(std::string_view first, std::string_view second) {
   SetCurrentLine(Text("/GOTO ") + first + " " + second);
   g_run.word_count = 3;
   if (!LookupLabel(JumpLabel(first, true).view(), JumpLabel(second, true).view())) lang::Abort(lang::kNoLabel);
+  TraceJump();
 }
 
 }  // namespace engine

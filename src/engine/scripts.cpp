@@ -130,12 +130,12 @@ void OpenScriptAt(std::string_view name, const std::string* found) {
   e.group = UpperCase(BaseName(e.script_name.view()));
   vars::SetCurrentGroup(e.group.view());
   if (!lang::LoadScriptFile(e.script_host, e.file)) lang::Abort(lang::kScriptNotOpened);
-  ForgetPreparedLines();
   e.file_open = true;
   if (e.level == 0) e.top_name = e.script_name;
   e.subs = std::make_unique<SubroutineStack>();
   e.scrambled = e.file.marker;
   BuildLabelIndex();
+  ForgetPreparedLines();
   ClearRow24();
 }
 
@@ -145,22 +145,41 @@ void OpenScript(std::string_view name) { OpenScriptAt(name, nullptr); }
 
 namespace {
 
-constexpr std::size_t kPreparedSlots = 1024;  // a power of two
+constexpr int kPreparedBitsMin = 6;
+constexpr int kPreparedBitsMax = 15;
 
+constexpr std::size_t kPreparedWays = 4;  // slots a line may take, from its home slot on
+
+// The slot of a position: the one of its four that holds it, else a free
+// one of them, else one of them chosen by the position. The home slot is
+// the top bits of the position's product with a large odd number, so that
+// nearby lines spread over the slots.
 PreparedLine& SlotOf(std::uint32_t pos) {
-  return g_engine.prepared[(pos * 2654435761u) >> 22];  // the top 10 bits of the product
+  EngineState& e = g_engine;
+  const std::size_t mask = e.prepared.size() - 1;
+  const std::size_t home = (pos * 2654435761u) >> (32 - e.prepared_bits);
+  PreparedLine* free = nullptr;
+  for (std::size_t k = 0; k < kPreparedWays; ++k) {
+    PreparedLine& slot = e.prepared[(home + k) & mask];
+    if (slot.pos == pos) return slot;
+    if (!free && slot.pos == PreparedLine::kNone) free = &slot;
+  }
+  return free ? *free : e.prepared[(home + pos % kPreparedWays) & mask];
 }
 
 }  // namespace
 
 void ForgetPreparedLines() {
+  EngineState& e = g_engine;
   g_run.prepared = nullptr;
-  g_engine.prepared.assign(kPreparedSlots, PreparedLine{});
+  int bits = kPreparedBitsMin;
+  while (bits < kPreparedBitsMax && (std::uint32_t{1} << bits) < 2 * std::uint64_t{e.labels[e.level].lines}) ++bits;
+  e.prepared_bits = bits;
+  e.prepared.assign(std::size_t{1} << bits, PreparedLine{});
 }
 
 void ReadLine() {
   EngineState& e = g_engine;
-  Text line;
   const std::uint32_t pos = e.line_start = e.file.pos;
   if (!e.file_open || pos >= e.file.bytes().size()) {
     g_run.end_flag = true;
@@ -168,25 +187,27 @@ void ReadLine() {
     return;
   }
   PreparedLine& slot = SlotOf(pos);
-  if (slot.pos == pos && slot.scrambled == e.scrambled) {
-    if (slot.direct) {
-      line = Text(e.file.bytes().substr(pos, slot.size));
-    } else {
-      std::uint32_t p = pos;
-      lang::NextLine(e.file, p, e.scrambled, line);
-    }
-    e.file.pos = slot.next;
+  const bool known = slot.pos == pos && slot.scrambled == e.scrambled;
+  if (known && slot.direct) {
+    // The line's bytes go straight to the current line.
+    g_run.current_line.assign(e.file.bytes().substr(pos, slot.size));
   } else {
-    lang::NextLine(e.file, e.file.pos, e.scrambled, line);
-    slot = PreparedLine{};
-    slot.pos = pos;
-    slot.next = e.file.pos;
-    slot.size = static_cast<std::uint8_t>(line.size());
-    slot.direct = !e.file.utf8 && !e.scrambled;
-    slot.scrambled = e.scrambled;
+    Text line;
+    std::uint32_t p = pos;
+    lang::NextLine(e.file, p, e.scrambled, line);
+    if (!known) {
+      slot = PreparedLine{};
+      slot.pos = pos;
+      slot.next = p;
+      slot.size = static_cast<std::uint8_t>(line.size());
+      slot.direct = !e.file.utf8 && !e.scrambled;
+      slot.scrambled = e.scrambled;
+    }
+    g_run.current_line = line;
   }
+  e.file.pos = slot.next;
+  g_run.words_split = false;
   g_run.end_flag = false;
-  SetCurrentLine(line);
   g_run.prepared = &slot;
 }
 
@@ -253,6 +274,7 @@ void BuildLabelIndex() {
   for (;;) {
     const std::uint32_t at = pos;
     if (!lang::NextLine(e.file, pos, e.scrambled, line)) break;
+    ++index.lines;
     platform::PollExitSignal();
     if (!line.empty() && line[0] == ':') index.entries.push_back({at, pos, LabelHash(LabelText(line).view())});
   }

@@ -27,7 +27,8 @@ using platform::UpperCase;
 // A script line as the run loop met it before: where the next line starts,
 // and once it was dispatched as a command, its words and its command. The
 // running script keeps a fixed number of them, found by the line's position
-// (a loop runs the same lines again); a slot holds one line at a time.
+// (a loop runs the same lines again); a slot holds one line at a time, and
+// there are about twice as many slots as the script has lines, up to 32768.
 struct PreparedLine {
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
   std::uint32_t pos = kNone;      // position of the line (kNone: the slot is free)
@@ -86,6 +87,7 @@ struct LabelIndex {
   std::shared_ptr<const std::string> source;  // the bytes the labels were read from
   bool utf8 = false;                          // how those lines were read
   bool scrambled = false;
+  std::uint32_t lines = 0;                    // lines of the script
   std::vector<LabelEntry> entries;            // grouped by bucket
   std::vector<std::uint32_t> buckets;         // bucket b: entries[buckets[b]] up to entries[buckets[b + 1]]
 };
@@ -134,6 +136,7 @@ struct EngineState {
   std::unique_ptr<SubroutineStack> subs;  // subroutine stack of the running script
   Text top_name;                          // the top-level script's full path name
   std::vector<PreparedLine> prepared;     // prepared lines of the running script, by position
+  int prepared_bits = 0;                  // prepared.size() is 2 to this power
 };
 
 extern EngineState g_engine;

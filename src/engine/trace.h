@@ -28,7 +28,7 @@ struct TraceState {
   std::size_t matched = 0;    // how far into substituted the substitutions got
   bool pending = false;       // the line is noted but not yet written
   std::string numbered_host;  // the script whose line starts are known
-  std::size_t numbered_size = 0;
+  std::size_t numbered_size = 0;  // its size then (a reloaded file that changed is counted afresh)
   std::vector<std::uint32_t> line_starts;  // positions of its lines, in order
 };
 

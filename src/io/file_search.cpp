@@ -4,11 +4,11 @@
 // table maps each raw byte through the fold and no upper-cased copy of a
 // block is made.
 //
-// A short text gains little from skipping, as no shift is longer than the
-// text; there the search tests 32 (or 16) positions at once for the text's
-// first and last byte, each standing for the raw bytes that fold to it, and
-// compares only where both fit. A single byte that folds from no other is
-// found by memchr.
+// Testing 32 (or 16) positions at once for the text's first and last byte,
+// each standing for the raw bytes that fold to it, and comparing only where
+// both fit, runs faster than skipping for texts of every length; skipping
+// is left for a first or last byte that too many raw bytes fold to. A
+// single byte that folds from no other is found by memchr.
 #include "io/file_search.h"
 
 #include <unistd.h>
@@ -31,7 +31,6 @@ namespace io {
 namespace {
 
 constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
-constexpr std::size_t kShortText = 8;   // texts shorter than this test positions in parallel
 constexpr std::size_t kClassMax = 8;    // raw bytes one folded byte may stand for
 
 struct Searcher {
@@ -84,29 +83,77 @@ std::size_t ScanSkipping(const Searcher& s, const std::uint8_t* p, std::size_t f
 }
 
 #if defined(__x86_64__)
-// Positions from i on, 32 at a time, whose first and last byte fit; i is
-// left where fewer than 32 remain.
-__attribute__((target("avx2"))) inline __m256i InClassWide(__m256i v, const std::array<std::uint8_t, kClassMax>& cls,
-                                                            std::size_t count) {
-  __m256i hit = _mm256_setzero_si256();
-  for (std::size_t k = 0; k < count; ++k)
-    hit = _mm256_or_si256(hit, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(cls[k]))));
+// A byte class as 32 copies of each of its bytes, made once a scan.
+struct WideClass {
+  __m256i bytes[kClassMax];
+  std::size_t count;
+};
+
+__attribute__((target("avx2"))) inline WideClass MakeWideClass(const std::array<std::uint8_t, kClassMax>& cls,
+                                                                std::size_t count) {
+  WideClass w;
+  w.count = count;
+  for (std::size_t k = 0; k < count; ++k) w.bytes[k] = _mm256_set1_epi8(static_cast<char>(cls[k]));
+  return w;
+}
+
+// Single says the class is one byte, as every class is when nothing folds.
+template <bool Single>
+__attribute__((target("avx2"))) inline __m256i InClassWide(__m256i v, const WideClass& c) {
+  __m256i hit = _mm256_cmpeq_epi8(v, c.bytes[0]);
+  if (!Single)
+    for (std::size_t k = 1; k < c.count; ++k) hit = _mm256_or_si256(hit, _mm256_cmpeq_epi8(v, c.bytes[k]));
   return hit;
 }
 
-__attribute__((target("avx2"))) std::size_t ScanPairsWide(const Searcher& s, const std::uint8_t* p,
-                                                            std::size_t len, std::size_t& i) {
-  for (; i + 31 + s.m <= len; i += 32) {
-    __m256i hit = InClassWide(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i)), s.first_class, s.first_count);
-    if (s.m > 1)
-      hit = _mm256_and_si256(hit, InClassWide(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + s.m - 1)),
-                                           s.last_class, s.last_count));
-    for (auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(hit)); mask; mask &= mask - 1) {
-      std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
-      if (MatchesAt(s, p + at)) return at;
-    }
+// The positions of 32 from at whose first and last byte fit.
+template <bool Single>
+__attribute__((target("avx2"))) inline __m256i PairHits(const std::uint8_t* p, std::size_t at, std::size_t back,
+                                                         const WideClass& first, const WideClass& last) {
+  __m256i hit = InClassWide<Single>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at)), first);
+  if (back > 0)
+    hit = _mm256_and_si256(
+        hit, InClassWide<Single>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at + back)), last));
+  return hit;
+}
+
+// The first of the marked positions from at where the whole text is.
+std::size_t Verify(const Searcher& s, const std::uint8_t* p, std::size_t at, std::uint32_t mask) {
+  for (; mask; mask &= mask - 1) {
+    std::size_t pos = at + static_cast<std::size_t>(__builtin_ctz(mask));
+    if (MatchesAt(s, p + pos)) return pos;
   }
   return kNotFound;
+}
+
+// Positions from i on whose first and last byte fit, 64 and then 32 at a
+// time; i is left where fewer than 32 remain.
+template <bool Single>
+__attribute__((target("avx2"))) std::size_t ScanPairsWideOf(const Searcher& s, const std::uint8_t* p,
+                                                              std::size_t len, std::size_t& i) {
+  const WideClass first = MakeWideClass(s.first_class, s.first_count);
+  const WideClass last = MakeWideClass(s.last_class, s.last_count);
+  const std::size_t back = s.m - 1;
+  for (; i + 63 + s.m <= len; i += 64) {
+    const __m256i a = PairHits<Single>(p, i, back, first, last);
+    const __m256i b = PairHits<Single>(p, i + 32, back, first, last);
+    const __m256i any = _mm256_or_si256(a, b);
+    if (_mm256_testz_si256(any, any)) continue;
+    std::size_t at = Verify(s, p, i, static_cast<std::uint32_t>(_mm256_movemask_epi8(a)));
+    if (at == kNotFound) at = Verify(s, p, i + 32, static_cast<std::uint32_t>(_mm256_movemask_epi8(b)));
+    if (at != kNotFound) return at;
+  }
+  for (; i + 31 + s.m <= len; i += 32) {
+    std::size_t at =
+        Verify(s, p, i, static_cast<std::uint32_t>(_mm256_movemask_epi8(PairHits<Single>(p, i, back, first, last))));
+    if (at != kNotFound) return at;
+  }
+  return kNotFound;
+}
+
+std::size_t ScanPairsWide(const Searcher& s, const std::uint8_t* p, std::size_t len, std::size_t& i) {
+  return s.first_count == 1 && s.last_count == 1 ? ScanPairsWideOf<true>(s, p, len, i)
+                                                 : ScanPairsWideOf<false>(s, p, len, i);
 }
 
 // The same 16 at a time, with the instructions every x86-64 has.
@@ -141,7 +188,7 @@ std::size_t Scan(const Searcher& s, const std::uint8_t* p, std::size_t len) {
   }
   std::size_t i = 0;
 #if defined(__x86_64__)
-  if (s.m < kShortText && s.first_count <= kClassMax && s.last_count <= kClassMax) {
+  if (s.first_count <= kClassMax && s.last_count <= kClassMax) {
     std::size_t at = kHasAvx2 ? ScanPairsWide(s, p, len, i) : kNotFound;
     if (at == kNotFound) at = ScanPairsNarrow(s, p, len, i);
     if (at != kNotFound) return at;

@@ -19,6 +19,11 @@ namespace lang {
 bool LoadScriptFile(const std::string& host_path, ScriptFile& out) {
   int fd = platform::OpenHost(host_path, O_RDONLY | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return false;
+  ReadScriptFile(fd, host_path, out);
+  return true;
+}
+
+void ReadScriptFile(int fd, const std::string& host_path, ScriptFile& out) {
   // Refused before it is read: a file whose positions would not fit.
   struct stat st;
   const bool sized = fstat(fd, &st) == 0;
@@ -62,7 +67,6 @@ bool LoadScriptFile(const std::string& host_path, ScriptFile& out) {
   out.host_form = !out.marker && (out.utf8 || (ascii(bytes) && bytes.find('\n') != std::string::npos &&
                                                bytes.find('\r') == std::string::npos));
   out.text = std::make_shared<const std::string>(std::move(bytes));
-  return true;
 }
 
 Text Unscramble(std::string_view raw) {
@@ -105,8 +109,10 @@ bool NextLine(const ScriptFile& file, std::uint32_t& pos, bool scrambled, Text& 
 
 bool NextLine(std::string_view b, bool utf8, std::uint32_t& pos, bool scrambled, Text& line) {
   if (pos >= b.size()) return false;
-  std::size_t end = b.find_first_of("\r\n", pos);
-  if (end == std::string_view::npos) end = b.size();
+  // One pass for either line end (a search for a set looks at each byte
+  // once for every member).
+  std::size_t end = pos;
+  while (end < b.size() && b[end] != '\r' && b[end] != '\n') ++end;
   std::string_view raw(b.data() + pos, end - pos);
   std::size_t next = end;
   if (next < b.size()) {

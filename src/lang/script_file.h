@@ -35,6 +35,9 @@ struct ScriptFile {
 // decision made). False when it cannot be opened; a read error, or a file
 // larger than kScriptMax, is fatal.
 bool LoadScriptFile(const std::string& host_path, ScriptFile& out);
+// The same for a file the caller has opened for reading (the descriptor is
+// closed); host_path names it in diagnostics.
+void ReadScriptFile(int fd, const std::string& host_path, ScriptFile& out);
 // The next line of a script text from pos (advanced past the line end),
 // turned into code page 437 and unscrambled when asked; false at the end.
 bool NextLine(const ScriptFile& file, std::uint32_t& pos, bool scrambled, Text& line);

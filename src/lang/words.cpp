@@ -139,7 +139,7 @@ int WordCount(std::string_view text, char delimiter) { return Scan(text, INT_MAX
 Words SplitWords(std::string_view text, char delimiter) {
   Words w;
   w.delimiter = delimiter;
-  const int keep = text.size() <= UINT16_MAX ? kWordsKept : 0;
+  const std::uint8_t keep = text.size() <= UINT16_MAX ? kWordsKept : 0;
   // Under the blank, a text without quotes or parentheses is runs of
   // characters between blanks and TABs.
   if (delimiter == kBlank && keep > 0 &&

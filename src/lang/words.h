@@ -34,8 +34,8 @@ struct WordPlace {
 };
 struct Words {
   char delimiter = kBlank;                    // the delimiter they were split with
+  std::uint8_t kept = 0;                      // words with a place (none for a text beyond 65535)
   int count = 0;                              // WordCount of the text
-  int kept = 0;                               // words with a place (none for a text beyond 65535)
   std::array<WordPlace, kWordsKept> spans{};  // word n at spans[n - 1]
 };
 Words SplitWords(std::string_view text, char delimiter);

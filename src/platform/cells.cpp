@@ -22,8 +22,8 @@ void FillRow(int row, int left, int right, std::uint8_t attr) {
 
 void ScrollUp() {
   const Rect& w = g_screen.window;
-  for (int r = w.top; r < w.bottom; ++r)
-    for (int c = w.left; c <= w.right; ++c) At(r, c) = At(r + 1, c);
+  const int width = w.right - w.left + 1;
+  for (int r = w.top; r < w.bottom; ++r) std::copy_n(&At(r + 1, w.left), width, &At(r, w.left));
   FillRow(w.bottom, w.left, w.right, g_screen.attr);
 }
 

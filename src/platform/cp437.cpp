@@ -221,6 +221,9 @@ std::string Utf8LineToCp437(std::string_view line) {
 }
 
 std::string Utf8ToCp437(std::string_view s) {
+  // ASCII is the same in both.
+  if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<std::uint8_t>(c) < 0x80; }))
+    return std::string(s);
   std::string out;
   out.reserve(s.size());
   std::size_t i = 0;

@@ -1,6 +1,7 @@
 // The headless backend: the screen lives only in memory, keys come from the
 // VANO_KEYS script, time is virtual (VANO_CLOCK) and advances only while the
 // program waits, and snapshots of the screen go to the VANO_SCREEN_DUMP file.
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -271,6 +272,25 @@ bool StartSvgDirectory(const char* dir, std::string& error) {
   return true;
 }
 
+// The images of an earlier run (the names this backend gives them) leave
+// the directory with the first image of this run, so that it holds only
+// this run's; until then the script sees the directory as it was.
+void RemoveEarlierImages() {
+  DIR* d = opendir(g_headless.svg_dir.c_str());
+  if (!d) return;
+  std::vector<std::string> earlier;
+  while (dirent* e = readdir(d)) {
+    std::string_view n = e->d_name;
+    std::size_t dash = n.find('-');
+    bool numbered = dash >= 3 && dash != std::string_view::npos;
+    for (std::size_t i = 0; numbered && i < dash; ++i) numbered = n[i] >= '0' && n[i] <= '9';
+    std::string_view kind = numbered ? n.substr(dash + 1) : std::string_view();
+    if (kind == "snap.svg" || kind == "end.svg" || kind == "exit.svg") earlier.emplace_back(n);
+  }
+  closedir(d);
+  for (const std::string& n : earlier) unlink((g_headless.svg_dir + "/" + n).c_str());
+}
+
 void WriteSvgFile(int number, const char* kind, const std::array<Cell, kCols * kRows>& cells, int col,
                   int row, CursorShape shape) {
   char name[64];
@@ -331,7 +351,7 @@ void WriteSnapshot(const char* kind) {
   CursorShape shape;
   std::uint32_t bells;
   CopyCells(cells, col, row, shape, bells);
-  ++g_headless.snapshots;
+  if (g_headless.snapshots++ == 0 && !g_headless.svg_dir.empty()) RemoveEarlierImages();
   if (!g_headless.svg_dir.empty()) WriteSvgFile(g_headless.snapshots, kind, cells, col, row, shape);
   if (g_headless.dump_path.empty()) return;
   std::FILE* f = std::fopen(g_headless.dump_path.c_str(), "ab");

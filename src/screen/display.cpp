@@ -27,8 +27,6 @@ PresentationState g_presentation;
 
 namespace {
 
-constexpr char kMarkOpen = '\xAF';   // » starts mark-up
-constexpr char kMarkClose = '\xAE';  // « ends it
 
 enum class Action : std::uint8_t {
   Window, Standard, Speed, Fast, Type, Click, Quiet, Colours, ColoursGiven, Clear, ClearEol,

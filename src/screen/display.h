@@ -20,6 +20,9 @@ inline constexpr std::string_view kVersion = "1.10a";
 
 using platform::Text;
 
+inline constexpr char kMarkOpen = '\xAF';   // » starts mark-up
+inline constexpr char kMarkClose = '\xAE';  // « ends it
+
 struct PresentationState {
   std::uint8_t line_counter = 0;   // text lines shown since the last reset
   std::int16_t page_length = 23;   // lines per page; a page is full when the counter passes it

@@ -17,28 +17,31 @@
 namespace vars {
 
 void CmdSet() {
-  Text name = engine::SubstitutedArg(2);
-  if (!SetText(name.view(), engine::SubstitutedArg(3).view())) lang::Abort(lang::kSetNotStored);
+  Text name_scratch, value_scratch;
+  std::string_view name = engine::SubstitutedArgView(2, name_scratch);
+  if (!SetText(name, engine::SubstitutedArgView(3, value_scratch))) lang::Abort(lang::kSetNotStored);
 }
 
 // A failed evaluation stores its value all the same: 0, or a date's day number.
 void CmdMath() {
-  Text name = engine::SubstitutedArg(2);
-  EvalResult r = EvaluateExpression(engine::SubstitutedArg(3).view());
-  if (!SetNumber(name.view(), r.value)) lang::Abort(lang::kMathNotStored);
+  Text name_scratch, value_scratch;
+  std::string_view name = engine::SubstitutedArgView(2, name_scratch);
+  EvalResult r = EvaluateExpression(engine::SubstitutedArgView(3, value_scratch));
+  if (!SetNumber(name, r.value)) lang::Abort(lang::kMathNotStored);
 }
 
 void CmdIncDec() {
   double step = 1;
+  Text scratch;
   if (engine::ArgCount() >= 3) {
-    EvalResult r = EvaluateExpression(engine::SubstitutedArg(3).view());
+    EvalResult r = EvaluateExpression(engine::SubstitutedArgView(3, scratch));
     if (r.status == 1) step = r.value;
   }
-  Text name = engine::SubstitutedArg(2);
-  NumberLookup v = GetNumber(name.view());
+  std::string_view name = engine::SubstitutedArgView(2, scratch);
+  NumberLookup v = GetNumber(name);
   if (v.found && !v.is_number) lang::Abort(lang::kStepOfText);
   if (engine::CommandWord() == "/DEC") step = -step;
-  SetNumber(name.view(), v.value + step);
+  SetNumber(name, v.value + step);
 }
 
 void CmdSubst() {

@@ -2,11 +2,12 @@
 //
 // The list is a vector: appending keeps creation order, updates are made in
 // place, and removal closes the gap, so the order of the rest never changes.
-// The index maps each name to its place in the list; a removal renumbers
-// the places behind the gap.
+// The index maps each name to its place in the list; a removal or a group
+// clear lays it anew.
 #include "vars/store.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/cp437.h"
 
@@ -18,42 +19,74 @@ namespace {
 
 constexpr std::size_t kNameMax = 32;
 
-// A name cut to 32 characters and upper-cased.
+// A name cut to 32 characters and upper-cased, with its hash (FNV-1a over
+// the upper-cased bytes, the high half folded into the low).
 struct Key {
   char bytes[kNameMax];
   std::size_t size;
+  std::uint32_t hash;
   std::string_view view() const { return {bytes, size}; }
 };
 
 Key NormalName(std::string_view name) {
   Key k;
   k.size = std::min(name.size(), kNameMax);
-  for (std::size_t i = 0; i < k.size; ++i) k.bytes[i] = platform::UpperChar(name[i]);
+  std::uint64_t h = 14695981039346656037ull;
+  for (std::size_t i = 0; i < k.size; ++i) {
+    k.bytes[i] = platform::UpperChar(name[i]);
+    h = (h ^ static_cast<std::uint8_t>(k.bytes[i])) * 1099511628211ull;
+  }
+  k.hash = static_cast<std::uint32_t>(h ^ (h >> 32));
   return k;
 }
 
-Variable* Find(const Key& key) {
-  auto it = g_store.index.find(key.view());
-  return it == g_store.index.end() ? nullptr : &g_store.list[it->second];
+// The slot that holds the key's place, or the free slot where its probe ends.
+std::uint32_t& SlotOf(const Key& key) {
+  auto& slots = g_store.slots;
+  const std::size_t mask = slots.size() - 1;
+  for (std::size_t i = key.hash & mask;; i = (i + 1) & mask) {
+    std::uint32_t& s = slots[i];
+    if (s == 0) return s;
+    const Variable& v = g_store.list[s - 1];
+    if (v.hash == key.hash && v.name.size() == key.size && std::memcmp(v.name.data(), key.bytes, key.size) == 0)
+      return s;
+  }
 }
 
+Variable* Find(const Key& key) {
+  if (g_store.slots.empty()) return nullptr;
+  const std::uint32_t s = SlotOf(key);
+  return s ? &g_store.list[s - 1] : nullptr;
+}
+
+// Lays the index anew over the list, with room for at least twice as many
+// variables as it holds.
 void Reindex() {
-  g_store.index.clear();
-  for (std::size_t i = 0; i < g_store.list.size(); ++i)
-    g_store.index.emplace(g_store.list[i].name, static_cast<std::uint32_t>(i));
+  auto& slots = g_store.slots;
+  std::size_t size = 16;
+  while (size < 2 * (g_store.list.size() + 1)) size *= 2;
+  slots.assign(size, 0);
+  const std::size_t mask = size - 1;
+  for (std::size_t p = 0; p < g_store.list.size(); ++p) {
+    std::size_t i = g_store.list[p].hash & mask;
+    while (slots[i] != 0) i = (i + 1) & mask;
+    slots[i] = static_cast<std::uint32_t>(p + 1);
+  }
 }
 
 // The variable that takes a write of that kind: the one of that name, or a
 // new one appended to the list; null when the name holds the other kind.
-Variable* Writable(std::string_view name, VariableKind kind) {
-  Key key = NormalName(name);
+// A value that lives in the list must be copied before an append moves it.
+Variable* Writable(const Key& key, VariableKind kind) {
   if (Variable* v = Find(key)) return v->kind == kind ? v : nullptr;
+  if (2 * (g_store.list.size() + 1) > g_store.slots.size()) Reindex();
   Variable v;
   v.name = key.view();
   v.kind = kind;
+  v.hash = key.hash;
   v.group = g_store.current_group.view();
-  g_store.index.emplace(v.name, static_cast<std::uint32_t>(g_store.list.size()));
   g_store.list.push_back(std::move(v));
+  SlotOf(key) = static_cast<std::uint32_t>(g_store.list.size());
   return &g_store.list.back();
 }
 
@@ -61,7 +94,7 @@ Variable* Writable(std::string_view name, VariableKind kind) {
 
 void Init() {
   g_store.list.clear();
-  g_store.index.clear();
+  g_store.slots.clear();
   g_store.current_group.clear();
 }
 
@@ -79,10 +112,16 @@ TextLookup GetText(std::string_view name) {
 }
 
 bool SetText(std::string_view name, std::string_view value) {
+  const Key key = NormalName(name);
+  if (Variable* v = Find(key)) {
+    if (v->kind != VariableKind::Text) return false;
+    v->text.assign(value.data(), value.size());  // assign copes with a value inside v->text
+    return true;
+  }
   Text copy(value);  // the value may live in the list, which an append can move
-  Variable* v = Writable(name, VariableKind::Text);
-  if (v) v->text.assign(copy.view());
-  return v != nullptr;
+  Variable* v = Writable(key, VariableKind::Text);
+  v->text.assign(copy.view());
+  return true;
 }
 
 NumberLookup GetNumber(std::string_view name) {
@@ -93,20 +132,17 @@ NumberLookup GetNumber(std::string_view name) {
 }
 
 bool SetNumber(std::string_view name, double value) {
-  Variable* v = Writable(name, VariableKind::Number);
+  Variable* v = Writable(NormalName(name), VariableKind::Number);
   if (v) v->number = value;
   return v != nullptr;
 }
 
 void Remove(std::string_view name) {
-  auto it = g_store.index.find(NormalName(name).view());
-  if (it == g_store.index.end()) return;
-  const std::uint32_t place = it->second;
-  g_store.index.erase(it);
+  const Variable* v = Find(NormalName(name));
+  if (!v) return;
   auto& l = g_store.list;
-  l.erase(l.begin() + place);
-  for (auto& [_, p] : g_store.index)
-    if (p > place) --p;
+  l.erase(l.begin() + (v - l.data()));
+  Reindex();
 }
 
 void ClearGroup(std::string_view group) {
@@ -123,7 +159,7 @@ void ClearGroup(std::string_view group) {
 
 void ClearAll() {
   g_store.list.clear();
-  g_store.index.clear();
+  g_store.slots.clear();
 }
 
 void SetCurrentGroup(std::string_view group) {

@@ -11,10 +11,8 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/text.h"
@@ -30,21 +28,18 @@ enum class VariableKind { Number = 0, Text = 1, Missing = 2 };
 struct Variable {
   std::string name;     // upper-cased, at most 32 characters
   VariableKind kind;    // Number or Text, never Missing
+  std::uint32_t hash;   // hash of the name, as the index places it
   std::string group;    // current group when created
   std::string text;     // the value of a text variable
   double number = 0;    // the value of a number variable
 };
 
-// Looks names up by their view, without making a string of them.
-struct NameHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
 struct VariableStore {
   std::vector<Variable> list;  // every variable, in creation order
-  // The place in the list of each name.
-  std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> index;
+  // The index by name: open addressing over a power-of-two number of slots,
+  // at most half of them in use; a slot holds a place in the list plus one
+  // (0: free). A name's probe starts at its hash's slot and walks forward.
+  std::vector<std::uint32_t> slots;
   Text current_group;          // group of the running script
 };
 

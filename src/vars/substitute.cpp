@@ -5,6 +5,7 @@
 #include "vars/substitute.h"
 #include "vars/results.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -196,25 +197,46 @@ void SetPicker(Picker picker) { g_picker = picker; }
 
 namespace {
 
+// The characters substitution acts on: enclosing quotes, the picker keys,
+// built-in names, references, codes and calls.
+constexpr std::array<bool, 256> kActive = [] {
+  std::array<bool, 256> t{};
+  for (unsigned char c : std::string_view("\"${%@~")) t[c] = true;
+  return t;
+}();
+
+// A text without any of them, short enough not to be cut, is its own result.
+bool Inactive(std::string_view text) {
+  return text.size() <= kInputMax &&
+         std::none_of(text.begin(), text.end(), [](char c) { return kActive[static_cast<unsigned char>(c)]; });
+}
+
 Text SubstituteWork(std::string_view text) {
+  if (Inactive(text)) return Text(text);
   text = text.substr(0, std::min(text.size(), kInputMax));
   if (!text.empty() && text.front() == '"' && text.back() == '"')
     text = text.size() == 1 ? std::string_view() : text.substr(1, text.size() - 2);
-  Text work(text);
   bool picker = false, names = false, references = false;
   for (char c : text) {
     picker |= c == '$';
     names |= c == '{';
     references |= c == '%' || c == '@' || c == '~';
   }
-  if (picker) {
-    for (std::string_view key : kPickerKeys) PickerPass(work, key);
-    names = work.view().find('{') != std::string_view::npos;  // a pick may hold a built-in name
+  Text work;
+  std::string_view in = text;
+  if (picker || names) {
+    work = Text(text);
+    if (picker) {
+      for (std::string_view key : kPickerKeys) PickerPass(work, key);
+      names = work.view().find('{') != std::string_view::npos;  // a pick may hold a built-in name
+    }
+    if (names) ReplaceBuiltIns(work);
+    in = work.view();
+    // The earlier steps may have brought in the characters, or taken them out.
+    if (in.find_first_of("%@~") == std::string_view::npos) return work;
+  } else if (!references) {
+    return Text(text);
   }
-  if (names) ReplaceBuiltIns(work);
-  std::string_view in = work.view();
-  // The earlier steps may have brought in the characters, or taken them out.
-  if ((picker || names) ? in.find_first_of("%@~") == std::string_view::npos : !references) return work;
 
   Text out;
   std::size_t pos = 0;
@@ -227,11 +249,13 @@ Text SubstituteWork(std::string_view text) {
       ++pos;
     }
   }
-  CollapseBackslashes(out);
+  if (out.view().find("\\\\") != std::string_view::npos) CollapseBackslashes(out);
   return out;
 }
 
 }  // namespace
+
+bool SubstitutesToItself(std::string_view text) { return !g_substitute.observer && Inactive(text); }
 
 Text Substitute(std::string_view text) {
   if (!g_substitute.observer) return SubstituteWork(text);

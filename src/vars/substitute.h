@@ -17,6 +17,9 @@ namespace vars {
 using platform::Text;
 
 Text Substitute(std::string_view text);
+// True when Substitute(text) is the text itself and nobody watches
+// substitutions: the caller may use the text as it stands.
+bool SubstitutesToItself(std::string_view text);
 
 // The file picker that the forms "$P", "$F" and "$E" run: the mask and the
 // form in, the result text out. Start-up sets the interactive one; without

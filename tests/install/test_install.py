@@ -18,6 +18,7 @@ EXPECTED = [
     "share/doc/vano/LANGUAGE.md",
     "share/doc/vano/HOWTO.md",
     "share/doc/vano/examples/DEMO.SCR",
+    "share/doc/vano/pictures/demo-menu.svg",
     "share/doc/vano/examples/SETUP.SCR",
     "share/doc/vano/examples/SHOW.SCR",
     "share/doc/vano/examples/MENU.SCR",
@@ -72,6 +73,14 @@ def main():
                            stdin=subprocess.DEVNULL, timeout=60)
         if r.returncode != 1 or "*** ABORT: No label of that name" not in r.stdout:
             failures.append("the abort did not show the installed message: exit %d\n%s%s"
+                            % (r.returncode, r.stdout, r.stderr))
+        # Also when VANO_DRIVES keeps the script beneath its directory: the
+        # message file is the program's own, not one the script reaches.
+        confined = dict(plain, VANO_DRIVES="C=" + work)
+        r = subprocess.run(["./broken"], cwd=work, env=confined, capture_output=True, text=True,
+                           stdin=subprocess.DEVNULL, timeout=60)
+        if r.returncode != 1 or "*** ABORT: No label of that name" not in r.stdout:
+            failures.append("a confined abort did not show the installed message: exit %d\n%s%s"
                             % (r.returncode, r.stdout, r.stderr))
 
         # The installed scrambler and case runner work with the installed

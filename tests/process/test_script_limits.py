@@ -2,7 +2,8 @@
 """Large scripts: a script file too large for 32-bit line positions is
 refused before it is read, with a message naming it and exit code 1; a
 script of hundreds of thousands of labels jumps to its last label with a
-label index within a small factor of the script's size."""
+label index within a small factor of the script's size; a loop over tens
+of thousands of lines runs each of them as written."""
 import argparse
 import os
 import resource
@@ -95,6 +96,23 @@ def many_labels(vano):
     assert grown < 5 * size, "%d labels (%d bytes) cost %d bytes" % (count, size, grown)
 
 
+def many_lines(vano):
+    """A loop over more lines than the run keeps prepared: every line still
+    runs as written, however the prepared slots are taken and given back."""
+    count = 40_000
+
+    def lines(f):
+        f.write(b"/REPEAT\r\n/INC R\r\n")
+        f.write(b"".join(b"/INC N %d\r\n" % (i % 3) for i in range(count)))
+        # A false condition jumps to its label.
+        total = 3 * sum(i % 3 for i in range(count))
+        f.write(b"/UNTIL (%R EQ 3)\r\n/IF (%N EQ " + str(total).encode() + b") WRONG\r\n/RETURNCODE 7\r\n"
+                b"/HALT\r\n:WRONG\r\n/RETURNCODE 3\r\n")
+    d, exe = script_dir(vano, "lines", lines)
+    code, err, _ = spawn(exe, d)
+    assert code == 7, "exit code %d, stderr %r" % (code, err)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--vano", required=True)
@@ -102,10 +120,11 @@ def main():
     try:
         too_large(a.vano)
         many_labels(a.vano)
+        many_lines(a.vano)
     finally:
         for d in DIRS:
             shutil.rmtree(d, ignore_errors=True)
-    print("2 passed, 0 failed")
+    print("3 passed, 0 failed")
     return 0
 
 

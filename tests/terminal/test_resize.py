@@ -19,14 +19,15 @@ def test_resize_redraws(vano):
         pane.wait_text(tp.TERMINAL_WAIT)
 
         pane.tmux("resize-window", "-t", "t", "-x", "60", "-y", "20")
-        rows = pane.wait_for(lambda rows: len(rows) == 20 and "80 x 25" in rows[19], "the size notice")
-        assert rows[:19] == [w[:60].rstrip() for w in want[:19]], "the part that fits:\n" + "\n".join(rows)
+        # The redraw may still be on its way when the notice shows: wait for
+        # the whole of it.
+        fits = [w[:60].rstrip() for w in want[:19]]
+        pane.wait_for(lambda rows: len(rows) == 20 and "80 x 25" in rows[19] and rows[:19] == fits,
+                      "the size notice under the part that fits")
 
         pane.tmux("resize-window", "-t", "t", "-x", "100", "-y", "30")
-        big = pane.wait_for(lambda rows: len(rows) == 30 and not any("80 x 25" in r for r in rows),
-                            "the notice to go")
-        assert big[:25] == want, "the whole screen at the top-left:\n" + "\n".join(big)
-        assert not any(big[25:]), "the rows below the screen stay blank"
+        pane.wait_for(lambda rows: len(rows) == 30 and rows[:25] == want and not any(rows[25:]),
+                      "the whole screen at the top-left, the rows below it blank")
 
         pane.send("Enter")
         assert pane.exit_code() == 1

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """VANO_SCREEN_SVG writes one SVG image per snapshot, named by number and
 kind; an image is valid XML whose glyphs stand in the right cells in the
-right colours, with blinking cells and the cursor marked. A directory that
-cannot take images is refused before the screen opens."""
+right colours, with blinking cells and the cursor marked. A second run
+leaves only its own images there. A directory that cannot take images is
+refused before the screen opens."""
 import argparse
 import os
 import subprocess
@@ -103,9 +104,14 @@ def main():
         glyphs, _, _ = cells_of(os.path.join(d, "shots", "002-end.svg"))
         assert "Bob" in row_text(glyphs, 3, 1, 30)
         before = open(os.path.join(d, "shots", "001-snap.svg"), "rb").read()
+        # A second run leaves only its own images; other files stay.
+        for name in ("004-snap.svg", "notes.txt"):
+            open(os.path.join(d, "shots", name), "w").close()
         r = run(a.vano, d, {"VANO_SCREEN_SVG": "shots", "VANO_SCREEN_DUMP": "dump"})
         assert r.returncode == 0, r.stderr
         assert open(os.path.join(d, "shots", "001-snap.svg"), "rb").read() == before
+        names = sorted(os.listdir(os.path.join(d, "shots")))
+        assert names == ["001-snap.svg", "002-end.svg", "003-exit.svg", "notes.txt"], names
     with tempfile.TemporaryDirectory() as d:
         open(os.path.join(d, "plain"), "w").close()
         for target in ("plain", "missing/deeper"):

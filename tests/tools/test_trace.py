@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""VANO_TRACE appends every processed line (as read and, where it differs,
-as substituted) and every jump, loop, call, return, subroutine and abort to
+"""VANO_TRACE appends every processed line (as read, after unscrambling,
+and where it differs as substituted) and every jump, loop, call, return, subroutine and abort to
 a file; the run's screens, files and exit code are the same without it. A
 trace file that cannot be written is refused before the screen opens."""
 import argparse
@@ -31,6 +31,9 @@ never shown
 /OPEN 1 OUT.TXT W
 /WRITE 1 "%NAME was here"
 /CLOSE 1
+/SET OTHER FALLBACK
+/ASK ANSWER OTHER "Where?" 10
+:FALLBACK
 /GOTO NOWHERE
 """
 
@@ -55,7 +58,8 @@ EXPECTED = [
     "TEST.SCR:15 [0] /GOTO DONE",
     "TEST.SCR:15 [0] > jump to TEST.SCR:16 :DONE",
     "TEST.SCR:18 [0] = /WRITE 1 \"Ann was here\"",
-    "TEST.SCR:20 [0] > abort 5",
+    "TEST.SCR:21 [0] > jump to TEST.SCR:22 :FALLBACK",
+    "TEST.SCR:23 [0] > abort 5",
 ]
 
 
@@ -70,7 +74,7 @@ def run(vano, d, extra):
     if not os.path.exists(exe):
         os.symlink(os.path.abspath(vano), exe)
     env = {k: v for k, v in os.environ.items() if not k.startswith("VANO_")}
-    env.update(VANO_TERM="headless", VANO_KEYS="<snap>Ann<Enter><snap>x",
+    env.update(VANO_TERM="headless", VANO_KEYS="<snap>Ann<Enter>nowhere<Enter><snap>x",
                VANO_CLOCK="1994-12-25 10:00:00", VANO_SCREEN_DUMP="dump", **extra)
     r = subprocess.run([exe], cwd=d, env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
     dump = open(os.path.join(d, "dump"), "rb").read() if os.path.exists(os.path.join(d, "dump")) else b""
@@ -108,6 +112,22 @@ def main():
         again = open(os.path.join(d, "trace.txt"), encoding="utf-8").read().split("\n")
         if again.count("=== run TEST.SCR") != 2:
             failures.append("a second run does not append its trace")
+        # A scrambled script is traced as read, after unscrambling.
+        scramble = os.path.join(os.path.dirname(os.path.abspath(a.vano)), "vano-scramble")
+        if os.path.exists(scramble):
+            with tempfile.TemporaryDirectory() as s:
+                with open(os.path.join(s, "PLAIN.SCR"), "w") as f:
+                    f.write("/SET WHO world\nHello %WHO\n")
+                subprocess.run([scramble, os.path.join(s, "PLAIN.SCR"), os.path.join(s, "TEST.SCR")], check=True)
+                os.symlink(os.path.abspath(a.vano), os.path.join(s, "test"))
+                env = {k: v for k, v in os.environ.items() if not k.startswith("VANO_")}
+                env.update(VANO_TERM="headless", VANO_TRACE="trace.txt")
+                subprocess.run([os.path.join(s, "test")], cwd=s, env=env, stdin=subprocess.DEVNULL,
+                               capture_output=True, timeout=60)
+                lines = open(os.path.join(s, "trace.txt"), encoding="utf-8").read().split("\n")
+                for want in ("TEST.SCR:2 [0] /SET WHO world", "TEST.SCR:3 [0] = Hello world"):
+                    if want not in lines:
+                        failures.append("the scrambled script's trace lacks %r: %r" % (want, lines))
         refused, dump, _ = run(a.vano, d, {"VANO_TRACE": d})
         if refused.returncode != 2 or b"VANO_TRACE" not in refused.stderr or dump:
             failures.append("an unwritable trace is not refused: exit %d %r" % (refused.returncode, refused.stderr))

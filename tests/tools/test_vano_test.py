@@ -2,7 +2,8 @@
 """vano-test as an author uses it: a passing and a failing case (the failure
 shown as a diff of the screen rows, exit code 1), --update writing the
 actual screens into the case and nothing else, --svg writing a case's
-images, a script copied from beside the case, and bad use (exit code 2)."""
+images, "=== expect check" and its update, a script copied from beside
+the case, and bad use (exit code 2)."""
 import argparse
 import os
 import subprocess
@@ -17,6 +18,7 @@ SCRIPT = """\
 /GETS NAME D "Name:" 10
 .C 14 1
 Hello %NAME!
+/SET X %UNSET
 """
 
 CASE = """\
@@ -36,11 +38,13 @@ Hello {name}!
 1,3
 === expect exit
 0
+=== expect check{check}
 """
 
 
-def tool(vano, *args, cwd=None):
-    r = subprocess.run([sys.executable, TOOL, "--vano", vano] + list(args), cwd=cwd,
+def tool(vano, *args, cwd=None, check=None):
+    extra = ["--check", check] if check else []
+    r = subprocess.run([sys.executable, TOOL, "--vano", vano] + extra + list(args), cwd=cwd,
                        capture_output=True, text=True, timeout=120)
     return r.returncode, r.stdout, r.stderr
 
@@ -59,8 +63,8 @@ def main():
     with tempfile.TemporaryDirectory() as d:
         with open(os.path.join(d, "greet.scr"), "w") as f:
             f.write(SCRIPT)
-        good = CASE.format(snap=" N/A!", name="Ann", attrs="1e 1e")
-        bad = CASE.format(snap="", name="Bob", attrs="07 07")
+        good = CASE.format(snap=" N/A!", name="Ann", attrs="1e 1e", check="\n4 unset-variable")
+        bad = CASE.format(snap="", name="Bob", attrs="07 07", check="")
         for name, text in (("good.case", good), ("bad.case", bad)):
             with open(os.path.join(d, name), "w") as f:
                 f.write(text)
@@ -74,6 +78,7 @@ def main():
         expect("-Hello Bob!\n+Hello Ann!" in out, "the end screen's diff: %r" % out)
         expect("-Name:\n+Name: N/A!" in out, "the snapshot's diff: %r" % out)
         expect("expected 0707, got 1e1e" in out, "the attributes: %r" % out)
+        expect("vano-check reports differ" in out and "[unset-variable]" in out, "the checker's findings: %r" % out)
 
         code, out, err = tool(vano, "--update", "--svg", "shots", "bad.case", cwd=d)
         expect(code == 0 and "updated bad.case" in out, "--update: %d %r %r" % (code, out, err))

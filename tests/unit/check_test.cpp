@@ -82,9 +82,11 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"unknown_function", "Length @LNE(abc) and @LEN(abc)\nmail me@host", "1:8 unknown-function"},
         CheckCase{"call_never_closed", "Part @CPY(abc,1,2", "1:6 unclosed-paren"},
         CheckCase{"unclosed_markup", "shown \xAF" "YE yellow", "1:7 unclosed-markup"},
-        CheckCase{"markup_closed", "\xAF" "YE\xAEyellow \xAF\xAF \xAF" "C 14 1\xAEboth\xAF#\xAE", ""},
+        CheckCase{"markup_closed", "\xAF" "YE\xAEyellow \xAF\xAF \xAF" "C 14 1\xAE" "both\xAF#\xAE", ""},
         CheckCase{"markup_codes", "\xAF" "YE\xAEyellow\xAF\xAF \xAF+RE\xAEred\xAFNO\xAE", ""},
-        CheckCase{"unknown_code", ".GO 1 1 YELLO\n\xAF" "BLU\xAEx\xAFNO\xAE", "1:9 unknown-code 2:2 unknown-code"},
+        CheckCase{"shown_rest_of_condition", "/SET A 1\n/(%A EQ 1) \xAF" "YE yellow\n/(%A EQ 1) /(%A EQ 1) .GO 1 1 YELLO",
+                  "2:12 unclosed-markup 3:31 unknown-code"},
+        CheckCase{"unknown_code", ".GO 1 1 YELLO\n\xAF" "BLU\xAEx\xAFNO\xAE\n/SET C YE\n.%C", "1:9 unknown-code 2:2 unknown-code 4:2 unknown-code"},
         CheckCase{"codes_with_arguments", ".WI 1 1 80 20 C 14 1 SP 5 PAUSE 1 GO 1 1\n.WI FULL CLR\n/DISP YE RE", ""},
         // Variables.
         CheckCase{"inc_of_text", "/SET N 0\n/INC N", "2:6 inc-of-text"},

@@ -12,6 +12,7 @@
 
 #include "engine/state.h"
 #include "io/file_search.h"
+#include "platform/cp437.h"
 #include "vars/store.h"
 
 namespace {
@@ -208,6 +209,33 @@ TEST(Search, FindsOccurrencesThatSpanTwoBlocks) {
       EXPECT_EQ(Find(content, text, true), at) << text << " at " << at;
       EXPECT_EQ(Find(content, text, false), -1) << text << " at " << at;
       EXPECT_EQ(Find(content, text, true, at + 1), -1) << text << " at " << at;
+    }
+  }
+}
+
+// Against the plain definition: texts of every length from 1 to 40, taken
+// from the content or made up, in contents of few letters (so that first
+// and last bytes fit often), folded and as written.
+TEST(Search, AgreesWithAPlainSearchAtEveryLength) {
+  const std::string letters = "abAB\x84\x8e";
+  std::uint32_t seed = 7;
+  auto next = [&] { return (seed = seed * 1103515245 + 12345) >> 16; };
+  auto fold = [](std::string t) {
+    for (char& c : t) c = static_cast<char>(platform::kUpperCase[static_cast<std::uint8_t>(c)]);
+    return t;
+  };
+  for (int round = 0; round < 12; ++round) {
+    std::string content;
+    for (int k = 0; k < 300; ++k) content.push_back(letters[next() % letters.size()]);
+    for (std::size_t m = 1; m <= 40; ++m) {
+      std::string text = round % 2 ? content.substr(next() % (content.size() - m), m) : std::string();
+      if (text.empty())
+        for (std::size_t k = 0; k < m; ++k) text.push_back(letters[next() % letters.size()]);
+      for (bool folded : {false, true}) {
+        std::size_t want = folded ? fold(content).find(fold(text)) : content.find(text);
+        EXPECT_EQ(Find(content, text, folded), want == std::string::npos ? -1 : static_cast<std::int64_t>(want))
+            << "length " << m << (folded ? " folded" : "");
+      }
     }
   }
 }
