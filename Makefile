@@ -53,13 +53,15 @@ fuzz:
 # Whole scripts, generated and mutated, run by the sanitizer build for
 # FUZZ_SCRIPTS_SECONDS, FUZZ_SCRIPTS_JOBS at once; findings are kept in
 # build-asan/whole_scripts/findings and make the make fail.
+# FUZZ_SCRIPTS_SEED picks the inputs (default: a new seed each time).
 FUZZ_SCRIPTS_SECONDS ?= 300
 FUZZ_SCRIPTS_JOBS ?= 4
+FUZZ_SCRIPTS_SEED ?= $(shell date +%s)
 fuzz-scripts:
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVANO_SANITIZE=address,undefined
 	cmake --build build-asan -j $(JOBS) --target vano
 	python3 fuzz/whole_scripts.py --vano build-asan/vano --seconds $(FUZZ_SCRIPTS_SECONDS) \
-	  --jobs $(FUZZ_SCRIPTS_JOBS) --out build-asan/whole_scripts
+	  --jobs $(FUZZ_SCRIPTS_JOBS) --seed $(FUZZ_SCRIPTS_SEED) --out build-asan/whole_scripts
 
 # The interpreter against bash, dash, Tcl, Lua and grep, and the
 # micro-benchmarks: a release build, then docs/PERFORMANCE.md.
