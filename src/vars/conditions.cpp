@@ -52,11 +52,33 @@ int Compare(const Text& left, const Text& right) {
   return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
+// The last condition split, with the delimiter it was split under: a loop
+// tests the same condition each time round.
+struct ConditionState {
+  bool known = false;
+  char delimiter = 0;
+  Text inner;
+  lang::Words words;
+};
+
+ConditionState g_condition;
+
+lang::Words SplitCondition(std::string_view inner, char delimiter) {
+  ConditionState& c = g_condition;
+  if (!c.known || c.delimiter != delimiter || c.inner.view() != inner) {
+    c.words = lang::SplitWords(inner, delimiter);
+    c.inner = Text(inner);  // a longer text never matches its cut copy: it is split each time
+    c.delimiter = delimiter;
+    c.known = true;
+  }
+  return c.words;
+}
+
 }  // namespace
 
 int EvaluateCondition(std::string_view condition, CaseMode mode) {
   std::string_view inner = condition.size() >= 2 ? condition.substr(1, condition.size() - 2) : std::string_view();
-  const lang::Words words = lang::SplitWords(inner, engine::Delimiter());
+  const lang::Words words = SplitCondition(inner, engine::Delimiter());
   auto word = [&](int n) { return lang::WordOf(inner, words, n); };
   // Word n where it stands in the condition; a copy in spare only for a
   // word that was not kept.
