@@ -7,7 +7,7 @@ BUILD_DIR holds a release build of `vano` and `vano_bench`. Every benchmark
 runs our script and its peer's alternately, in rounds of hyperfine runs, so
 that both see the same load on a shared machine; the document reports the
 medians over all rounds and their ratio. Peak memory is each program's
-maximum resident set (wait4), and the instructions per loop iteration come
+maximum resident set (GNU time), the median of three runs, and the instructions per loop iteration come
 from callgrind: the difference between two loop lengths, divided by the
 difference of their iteration counts, so that start-up cancels out.
 
@@ -75,14 +75,18 @@ class Bench:
                     times[r["command"]] += r["times"]
         return {c: statistics.median(t) for c, t in times.items()}
 
-    def peak(self, command):
-        """Maximum resident set of one run, in MB, as GNU time reports it: a
-        child of this process would count this process's memory too."""
+    def peak(self, command, runs=3):
+        """Maximum resident set of a run, in MB, as GNU time reports it (a
+        child of this process would count this process's memory too); the
+        median of a few runs, since one run's figure moves by a few hundred KB."""
         out = os.path.join(self.dir, "peak.txt")
-        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", out] + command.split(), cwd=self.dir,
-                       env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        with open(out) as f:
-            return int(f.read().split()[-1]) / 1024.0
+        peaks = []
+        for _ in range(runs):
+            subprocess.run(["/usr/bin/time", "-f", "%M", "-o", out] + command.split(), cwd=self.dir,
+                           env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            with open(out) as f:
+                peaks.append(int(f.read().split()[-1]) / 1024.0)
+        return statistics.median(peaks)
 
     def instructions(self, command):
         out = os.path.join(self.dir, "callgrind.out")
@@ -392,7 +396,7 @@ def write_document(b, search, memory, micro, profiles):
     w("`make bench` builds a release binary and writes this document. Each benchmark runs our script and "
       "its peer alternately in one run (rounds of hyperfine runs), on a shared and loaded machine "
       f"({cpu}, {os.cpu_count()} cores); the ratios are what counts, the absolute times move by about "
-      "15 % between runs. Peak memory is the largest resident set of one run. Instructions per iteration "
+      "15 % between runs. Peak memory is the largest resident set of a run, the median of three runs. Instructions per iteration "
       "are callgrind's count for the loop, start-up taken out (two loop lengths, the difference divided by "
       "the difference of iterations).\n")
     w("| Benchmark | Goal | VANO | Peer | Ratio (peer time / ours) | Peak memory (ours / peer) |")
