@@ -13,10 +13,12 @@ import sys
 import tempfile
 
 
-def sanitized(vano):
+def built_with(vano, *markers):
+    """Whether the program was built with a sanitizer whose start-up symbol
+    is one of markers."""
     with open(vano, "rb") as f:
         data = f.read()
-    return b"__asan_init" in data or b"__tsan_init" in data
+    return any(m in data for m in markers)
 
 
 def spawn(exe, cwd, limit_memory=False):
@@ -48,11 +50,6 @@ def spawn(exe, cwd, limit_memory=False):
     return code, text, int(words[-1]) * 1024
 
 
-def tsan(vano):
-    with open(vano, "rb") as f:
-        return b"__tsan_init" in f.read()
-
-
 DIRS = []
 
 
@@ -71,7 +68,7 @@ def too_large(vano):
         f.write(b"Hello\r\n")
         f.truncate((1 << 32) + 1)  # sparse: no disk space used
     d, exe = script_dir(vano, "huge", make)
-    code, err, _ = spawn(exe, d, limit_memory=not sanitized(vano))
+    code, err, _ = spawn(exe, d, limit_memory=not built_with(vano, b"__asan_init", b"__tsan_init"))
     assert code == 1, "exit code %d, stderr %r" % (code, err)
     assert b"HUGE.SCR is too large for a script: 4294967297 bytes" in err, err
 
@@ -91,7 +88,7 @@ def many_labels(vano):
     _, _, base = spawn(exe0, d0)
     grown = peak - base
     print("%d labels (%d bytes) cost %d bytes" % (count, size, grown))
-    if tsan(vano):
+    if built_with(vano, b"__tsan_init"):
         return  # ThreadSanitizer's shadow memory grows with every page touched
     assert grown < 5 * size, "%d labels (%d bytes) cost %d bytes" % (count, size, grown)
 
