@@ -1,6 +1,7 @@
-// Script files in memory. A script's bytes are read once when it is opened;
-// its label index is built in the same breath, lines are served from memory,
-// and a jump is an offset change. Positions are byte offsets of the file.
+// Script files. A script's bytes are read once when it is opened (a large
+// one through a window that moves with the position); its label index is
+// built in the same breath, lines are served from memory, and a jump is an
+// offset change. Positions are byte offsets of the file.
 #include "engine/scripts.h"
 
 #include <algorithm>
@@ -86,9 +87,33 @@ std::optional<std::string> SearchFile(std::string_view name) {
 
 std::uint32_t CurrentPosition() { return g_engine.file.pos; }
 
+namespace {
+
+// The bytes of a line that the run loop copies straight from the window.
+constexpr std::uint32_t kLineHeld = platform::kTextMax + 1;
+
+// A window load found the running script's file changed: what was
+// prepared from the old bytes goes.
+void TakeChange() {
+  if (!g_engine.file.changed) return;
+  g_engine.file.changed = false;
+  ForgetPreparedLines();
+}
+
+}  // namespace
+
 bool SetPosition(std::uint32_t pos) {
-  if (!g_engine.file_open || pos > g_engine.file.bytes().size()) return false;
-  g_engine.file.pos = pos;
+  EngineState& e = g_engine;
+  if (!e.file_open) return false;
+  if (e.file.windowed) {
+    // The line there is read next: the window moves to it, and finds out
+    // whether the file still reaches it.
+    const bool held = lang::HoldBytes(e.file, pos, kLineHeld);
+    TakeChange();
+    if (!held) return false;
+  }
+  if (pos > e.file.end) return false;
+  e.file.pos = pos;
   return true;
 }
 
@@ -112,6 +137,11 @@ void OpenScriptAt(std::string_view name, const std::string* found) {
     f.scrambled = e.scrambled;
     f.group = e.group;
     e.stop_label.clear();
+    // A windowed caller keeps how its lines are read, and no bytes.
+    if (e.file.windowed) {
+      lang::ReleaseScriptFile(e.file);
+      f.file = std::move(e.file);
+    }
     e.file = ScriptFile{};
     e.file_open = false;
   }
@@ -129,7 +159,7 @@ void OpenScriptAt(std::string_view name, const std::string* found) {
   // different scripts, and "/ENDEXEC CLEAR" of one must not clear the other.
   e.group = UpperCase(BaseName(e.script_name.view()));
   vars::SetCurrentGroup(e.group.view());
-  if (!lang::LoadScriptFile(e.script_host, e.file)) lang::Abort(lang::kScriptNotOpened);
+  if (!lang::OpenScriptFile(e.script_host, e.file)) lang::Abort(lang::kScriptNotOpened);
   e.file_open = true;
   if (e.level == 0) e.top_name = e.script_name;
   e.subs = std::make_unique<SubroutineStack>();
@@ -181,34 +211,44 @@ void ForgetPreparedLines() {
 void ReadLine() {
   EngineState& e = g_engine;
   const std::uint32_t pos = e.line_start = e.file.pos;
-  if (!e.file_open || pos >= e.file.bytes().size()) {
+  if (e.file.windowed && e.file_open) {
+    if (!lang::HoldBytes(e.file, pos, kLineHeld)) lang::FatalReadError(e.script_host);
+    TakeChange();
+  }
+  if (!e.file_open || pos >= e.file.end) {
     g_run.end_flag = true;
     SetCurrentLine(Text("*"));
     return;
   }
-  PreparedLine& slot = SlotOf(pos);
-  const bool known = slot.pos == pos && slot.scrambled == e.scrambled;
-  if (known && slot.direct) {
+  PreparedLine* slot = &SlotOf(pos);
+  bool known = slot->pos == pos && slot->scrambled == e.scrambled;
+  if (known && slot->direct) {
     // The line's bytes go straight to the current line.
-    g_run.current_line.assign(e.file.bytes().substr(pos, slot.size));
+    g_run.current_line.assign(lang::HeldBytes(e.file, pos, slot->size));
   } else {
     Text line;
     std::uint32_t p = pos;
     lang::NextLine(e.file, p, e.scrambled, line);
+    if (e.file.changed) {
+      // The line was read as the file now is; nothing before it holds.
+      TakeChange();
+      known = false;
+      slot = &SlotOf(pos);
+    }
     if (!known) {
-      slot = PreparedLine{};
-      slot.pos = pos;
-      slot.next = p;
-      slot.size = static_cast<std::uint8_t>(line.size());
-      slot.direct = !e.file.utf8 && !e.scrambled;
-      slot.scrambled = e.scrambled;
+      *slot = PreparedLine{};
+      slot->pos = pos;
+      slot->next = p;
+      slot->size = static_cast<std::uint8_t>(line.size());
+      slot->direct = !e.file.utf8 && !e.scrambled;
+      slot->scrambled = e.scrambled;
     }
     g_run.current_line = line;
   }
-  e.file.pos = slot.next;
+  e.file.pos = slot->next;
   g_run.words_split = false;
   g_run.end_flag = false;
-  g_run.prepared = &slot;
+  g_run.prepared = slot;
 }
 
 namespace {
@@ -225,7 +265,13 @@ std::uint32_t LabelHash(std::string_view text) {
 Text EntryText(const LabelIndex& index, const LabelEntry& entry) {
   std::uint32_t pos = entry.line;
   Text line;
-  lang::NextLine(*index.source, index.utf8, pos, index.scrambled, line);
+  if (index.source) {
+    lang::NextLine(*index.source, index.utf8, pos, index.scrambled, line);
+  } else {
+    // A windowed script's label line is read from its file as it now is
+    // (read as UTF-8 or not as it was when the index was built).
+    lang::NextLine(g_engine.file, pos, index.scrambled, line);
+  }
   return LabelText(line);
 }
 
@@ -235,11 +281,21 @@ namespace {
 // bytes stand is compared where it lies, without reading it into a text.
 bool EntryIs(const LabelIndex& index, const LabelEntry& entry, std::string_view text) {
   if (index.utf8 || index.scrambled) return EntryText(index, entry).view() == text;
-  const std::string_view b = *index.source;
-  const std::size_t stop = std::min(b.size(), std::size_t{entry.line} + platform::kTextMax);
-  std::size_t end = entry.line;
+  std::string_view b;
+  std::size_t at = entry.line;
+  if (index.source) {
+    b = *index.source;
+  } else {
+    // The window moves to the label line: it is the jump's target.
+    ScriptFile& f = g_engine.file;
+    if (!lang::HoldBytes(f, entry.line, kLineHeld)) return false;
+    b = lang::HeldBytes(f, entry.line, kLineHeld);
+    at = 0;
+  }
+  const std::size_t stop = std::min(b.size(), at + platform::kTextMax);
+  std::size_t end = at;
   while (end < stop && b[end] != '\r' && b[end] != '\n') ++end;
-  const std::string_view line = lang::TrimBlanksAndControls(b.substr(entry.line, end - entry.line));
+  const std::string_view line = lang::TrimBlanksAndControls(b.substr(std::min(at, b.size()), end - std::min(at, b.size())));
   if (line.size() != text.size()) return false;
   for (std::size_t i = 0; i < line.size(); ++i)
     if (platform::UpperChar(line[i]) != text[i]) return false;
@@ -281,9 +337,11 @@ void BuildLabelIndex() {
   EngineState& e = g_engine;
   LabelIndex& index = e.labels[e.level];
   index = LabelIndex{};
-  index.source = e.file.text;
+  // A windowed script's labels are read again from its file.
+  if (!e.file.windowed) index.source = e.file.text;
   index.utf8 = e.file.utf8;
   index.scrambled = e.scrambled;
+  if (e.file.windowed) index.entries.reserve(e.file.label_lines);
   std::uint32_t pos = e.file.start;
   Text line;
   for (;;) {
@@ -303,7 +361,9 @@ void BuildLabelIndex() {
   std::sort(index.entries.begin(), index.entries.end(), [mask](const LabelEntry& a, const LabelEntry& b) {
     return (a.hash & mask) != (b.hash & mask) ? (a.hash & mask) < (b.hash & mask) : a.line < b.line;
   });
-  index.entries.shrink_to_fit();
+  // A reserve made for the lines that could be labels is kept unless it
+  // is far too large.
+  if (!e.file.windowed || index.entries.capacity() > 2 * index.entries.size()) index.entries.shrink_to_fit();
   index.buckets.assign(n + 1, 0);
   for (const LabelEntry& l : index.entries) ++index.buckets[(l.hash & mask) + 1];
   for (std::size_t b = 0; b < n; ++b) index.buckets[b + 1] += index.buckets[b];
@@ -316,6 +376,7 @@ bool LookupLabel(std::string_view a, std::string_view b) {
   const LabelIndex& index = e.labels[e.level];
   LabelMatch ma = FindLabel(index, a, here);
   LabelMatch mb = b == a ? LabelMatch{} : FindLabel(index, b, here);
+  TakeChange();
   const LabelEntry* target = Earlier(ma.forward, mb.forward);
   bool forward = target != nullptr;
   if (!target) target = Earlier(ma.first, mb.first);
@@ -376,11 +437,19 @@ void EndLevel() {
     e.scrambled = f.scrambled;
     e.subs = std::move(f.subs);
     --e.level;
-    if (!lang::LoadScriptFile(e.script_host, e.file)) lang::Abort(lang::kScriptNotOpened);
+    if (f.file.windowed) {
+      // Opened again by name, read the way it was read before.
+      e.file = std::move(f.file);
+      f.file = ScriptFile{};
+      if (!lang::ReopenScriptFile(e.file)) lang::Abort(lang::kScriptNotOpened);
+      e.file.changed = false;
+    } else if (!lang::OpenScriptFile(e.script_host, e.file)) {
+      lang::Abort(lang::kScriptNotOpened);
+    }
     // The caller's labels were read from its bytes as they were when it
     // was opened; unchanged bytes are shared with them again.
     const LabelIndex& labels = e.labels[e.level];
-    if (labels.source && *labels.source == e.file.bytes()) e.file.text = labels.source;
+    if (labels.source && !e.file.windowed && *labels.source == e.file.bytes()) e.file.text = labels.source;
     ForgetPreparedLines();
     e.file_open = true;
     if (!SetPosition(f.return_pos)) lang::Abort(lang::kScriptNotPositioned);
