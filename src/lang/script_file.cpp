@@ -308,7 +308,10 @@ void ReleaseScriptFile(ScriptFile& f) {
 }
 
 bool HoldBytes(ScriptFile& f, std::uint32_t pos, std::uint32_t n) {
-  if (!f.windowed || pos >= f.end) return true;
+  if (!f.windowed) return true;
+  // At or past the end: whether the file has grown or shrunk since.
+  if (pos >= f.end && !CheckIdentity(f)) return false;
+  if (pos >= f.end) return true;
   const std::uint64_t stop = std::min<std::uint64_t>(std::uint64_t{pos} + n, f.end);
   const std::uint64_t window_end = std::uint64_t{f.window_at} + f.window.size();
   if (pos >= f.window_at && stop <= window_end) return true;
