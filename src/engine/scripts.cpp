@@ -102,17 +102,22 @@ void TakeChange() {
 
 }  // namespace
 
+namespace {
+
+// The line at pos of a windowed script is read next: the window moves to
+// it, and finds out whether the file still reaches it.
+[[gnu::noinline]] bool HoldLine(std::uint32_t pos) {
+  const bool held = lang::HoldBytes(g_engine.file, pos, kLineHeld);
+  TakeChange();
+  return held;
+}
+
+}  // namespace
+
 bool SetPosition(std::uint32_t pos) {
   EngineState& e = g_engine;
-  if (!e.file_open) return false;
-  if (e.file.windowed) {
-    // The line there is read next: the window moves to it, and finds out
-    // whether the file still reaches it.
-    const bool held = lang::HoldBytes(e.file, pos, kLineHeld);
-    TakeChange();
-    if (!held) return false;
-  }
-  if (pos > e.file.end) return false;
+  if (e.file.windowed && !HoldLine(pos)) return false;
+  if (!e.file_open || pos > e.file.end) return false;
   e.file.pos = pos;
   return true;
 }
@@ -211,20 +216,21 @@ void ForgetPreparedLines() {
 void ReadLine() {
   EngineState& e = g_engine;
   const std::uint32_t pos = e.line_start = e.file.pos;
-  if (e.file.windowed && e.file_open) {
-    if (!lang::HoldBytes(e.file, pos, kLineHeld)) lang::FatalReadError(e.script_host);
-    TakeChange();
-  }
   if (!e.file_open || pos >= e.file.end) {
-    g_run.end_flag = true;
-    SetCurrentLine(Text("*"));
-    return;
+    // A windowed script read to its end may have grown since.
+    const bool grown = e.file_open && e.file.windowed && HoldLine(pos) && pos < e.file.end;
+    if (!grown) {
+      g_run.end_flag = true;
+      SetCurrentLine(Text("*"));
+      return;
+    }
   }
   PreparedLine* slot = &SlotOf(pos);
   bool known = slot->pos == pos && slot->scrambled == e.scrambled;
   if (known && slot->direct) {
-    // The line's bytes go straight to the current line.
-    g_run.current_line.assign(lang::HeldBytes(e.file, pos, slot->size));
+    // The line's bytes go straight to the current line (a whole script's:
+    // a windowed one's line is read through its window).
+    g_run.current_line.assign(std::string_view(e.file.text->data() + pos, slot->size));
   } else {
     Text line;
     std::uint32_t p = pos;
@@ -240,7 +246,7 @@ void ReadLine() {
       slot->pos = pos;
       slot->next = p;
       slot->size = static_cast<std::uint8_t>(line.size());
-      slot->direct = !e.file.utf8 && !e.scrambled;
+      slot->direct = !e.file.utf8 && !e.scrambled && !e.file.windowed;
       slot->scrambled = e.scrambled;
     }
     g_run.current_line = line;
@@ -271,35 +277,39 @@ Text EntryText(const LabelIndex& index, const LabelEntry& entry) {
     // A windowed script's label line is read from its file as it now is
     // (read as UTF-8 or not as it was when the index was built).
     lang::NextLine(g_engine.file, pos, index.scrambled, line);
+    TakeChange();
   }
   return LabelText(line);
 }
 
 namespace {
 
-// Whether the entry's label text is text. The line of a script read as its
-// bytes stand is compared where it lies, without reading it into a text.
-bool EntryIs(const LabelIndex& index, const LabelEntry& entry, std::string_view text) {
-  if (index.utf8 || index.scrambled) return EntryText(index, entry).view() == text;
-  std::string_view b;
-  std::size_t at = entry.line;
-  if (index.source) {
-    b = *index.source;
-  } else {
-    // The window moves to the label line: it is the jump's target.
-    ScriptFile& f = g_engine.file;
-    if (!lang::HoldBytes(f, entry.line, kLineHeld)) return false;
-    b = lang::HeldBytes(f, entry.line, kLineHeld);
-    at = 0;
-  }
+[[gnu::noinline]] std::string_view HeldLabelLine(std::uint32_t line) {
+  ScriptFile& f = g_engine.file;
+  const bool held = lang::HoldBytes(f, line, kLineHeld);
+  TakeChange();
+  return held ? lang::HeldBytes(f, line, kLineHeld) : std::string_view();
+}
+
+// Whether the label line from at in b, trimmed and upper-cased, is text.
+[[gnu::always_inline]] inline bool LabelLineIs(std::string_view b, std::size_t at, std::string_view text) {
   const std::size_t stop = std::min(b.size(), at + platform::kTextMax);
   std::size_t end = at;
   while (end < stop && b[end] != '\r' && b[end] != '\n') ++end;
-  const std::string_view line = lang::TrimBlanksAndControls(b.substr(std::min(at, b.size()), end - std::min(at, b.size())));
+  const std::string_view line = lang::TrimBlanksAndControls(b.substr(at, end - at));
   if (line.size() != text.size()) return false;
   for (std::size_t i = 0; i < line.size(); ++i)
     if (platform::UpperChar(line[i]) != text[i]) return false;
   return true;
+}
+
+// Whether the entry's label text is text. The line of a script read as its
+// bytes stand is compared where it lies, without reading it into a text; a
+// windowed script's window moves to it (it is the jump's target, read next).
+bool EntryIs(const LabelIndex& index, const LabelEntry& entry, std::string_view text) {
+  if (index.utf8 || index.scrambled) return EntryText(index, entry).view() == text;
+  if (index.source) return LabelLineIs(*index.source, entry.line, text);
+  return LabelLineIs(HeldLabelLine(entry.line), 0, text);
 }
 
 struct LabelMatch {
@@ -376,7 +386,6 @@ bool LookupLabel(std::string_view a, std::string_view b) {
   const LabelIndex& index = e.labels[e.level];
   LabelMatch ma = FindLabel(index, a, here);
   LabelMatch mb = b == a ? LabelMatch{} : FindLabel(index, b, here);
-  TakeChange();
   const LabelEntry* target = Earlier(ma.forward, mb.forward);
   bool forward = target != nullptr;
   if (!target) target = Earlier(ma.first, mb.first);
