@@ -92,25 +92,11 @@ namespace {
 // The bytes of a line that the run loop copies straight from the window.
 constexpr std::uint32_t kLineHeld = platform::kTextMax + 1;
 
-// A window load found the running script's file changed: what was
-// prepared from the old bytes goes.
-void TakeChange() {
-  if (!g_engine.file.changed) return;
-  g_engine.file.changed = false;
-  ForgetPreparedLines();
-}
-
-}  // namespace
-
-namespace {
-
 // The line at pos of a windowed script is read next: the window moves to
-// it, and finds out whether the file still reaches it.
-[[gnu::noinline]] bool HoldLine(std::uint32_t pos) {
-  const bool held = lang::HoldBytes(g_engine.file, pos, kLineHeld);
-  TakeChange();
-  return held;
-}
+// it, and finds out whether the file still reaches it. A change of the
+// file found on the way is taken by the next ReadLine (the line running
+// now, and its operation record, were made before it).
+[[gnu::noinline]] bool HoldLine(std::uint32_t pos) { return lang::HoldBytes(g_engine.file, pos, kLineHeld); }
 
 }  // namespace
 
@@ -211,6 +197,8 @@ void ForgetPreparedLines() {
   while (bits < kPreparedBitsMax && (std::uint32_t{1} << bits) < 2 * std::uint64_t{e.labels[e.level].lines}) ++bits;
   e.prepared_bits = bits;
   e.prepared.assign(std::size_t{1} << bits, PreparedLine{});
+  e.operations.clear();
+  e.free_operations.clear();
 }
 
 void ReadLine() {
@@ -236,12 +224,15 @@ void ReadLine() {
     std::uint32_t p = pos;
     lang::NextLine(e.file, p, e.scrambled, line);
     if (e.file.changed) {
-      // The line was read as the file now is; nothing before it holds.
-      TakeChange();
+      // A load found the file changed: the line was read as the file now
+      // is, and nothing prepared from the old bytes holds.
+      e.file.changed = false;
+      ForgetPreparedLines();
       known = false;
       slot = &SlotOf(pos);
     }
     if (!known) {
+      if (slot->operation < PreparedLine::kOperationsMax) e.free_operations.push_back(slot->operation);
       *slot = PreparedLine{};
       slot->pos = pos;
       slot->next = p;
@@ -277,7 +268,6 @@ Text EntryText(const LabelIndex& index, const LabelEntry& entry) {
     // A windowed script's label line is read from its file as it now is
     // (read as UTF-8 or not as it was when the index was built).
     lang::NextLine(g_engine.file, pos, index.scrambled, line);
-    TakeChange();
   }
   return LabelText(line);
 }
@@ -286,9 +276,7 @@ namespace {
 
 [[gnu::noinline]] std::string_view HeldLabelLine(std::uint32_t line) {
   ScriptFile& f = g_engine.file;
-  const bool held = lang::HoldBytes(f, line, kLineHeld);
-  TakeChange();
-  return held ? lang::HeldBytes(f, line, kLineHeld) : std::string_view();
+  return lang::HoldBytes(f, line, kLineHeld) ? lang::HeldBytes(f, line, kLineHeld) : std::string_view();
 }
 
 // Whether the label line from at in b, trimmed and upper-cased, is text.
@@ -347,6 +335,7 @@ void BuildLabelIndex() {
   EngineState& e = g_engine;
   LabelIndex& index = e.labels[e.level];
   index = LabelIndex{};
+  ++e.label_epoch;
   // A windowed script's labels are read again from its file.
   if (!e.file.windowed) index.source = e.file.text;
   index.utf8 = e.file.utf8;
@@ -379,9 +368,9 @@ void BuildLabelIndex() {
   for (std::size_t b = 0; b < n; ++b) index.buckets[b + 1] += index.buckets[b];
 }
 
-bool LookupLabel(std::string_view a, std::string_view b) {
+JumpTarget FindJumpTarget(std::string_view a, std::string_view b) {
   EngineState& e = g_engine;
-  if (!e.file_open) return false;
+  if (!e.file_open) return {};
   const std::uint32_t here = e.file.pos;
   const LabelIndex& index = e.labels[e.level];
   LabelMatch ma = FindLabel(index, a, here);
@@ -389,14 +378,21 @@ bool LookupLabel(std::string_view a, std::string_view b) {
   const LabelEntry* target = Earlier(ma.forward, mb.forward);
   bool forward = target != nullptr;
   if (!target) target = Earlier(ma.first, mb.first);
-  if (!target || !SetPosition(target->pos)) return false;
-  if (forward) {
-    auto& loops = e.loops;
-    while (!loops.empty() && (loops.back().end < target->pos || loops.back().start > target->pos))
+  if (!target) return {};
+  return {true, target->pos, forward};
+}
+
+bool TakeJump(const JumpTarget& target) {
+  if (!target.found || !SetPosition(target.pos)) return false;
+  if (target.forward) {
+    auto& loops = g_engine.loops;
+    while (!loops.empty() && (loops.back().end < target.pos || loops.back().start > target.pos))
       loops.pop_back();
   }
   return true;
 }
+
+bool LookupLabel(std::string_view a, std::string_view b) { return TakeJump(FindJumpTarget(a, b)); }
 
 // The level goes up only once the arguments are stored: an abort while
 // storing them ("32", "33") must not end a level whose caller frame was
@@ -432,6 +428,7 @@ void EndLevel() {
     clear = UpperCase(SubstitutedArg(2).view()) == "CLEAR";
   if (clear) vars::ClearGroup(e.group.view());
   e.labels[e.level] = LabelIndex{};  // a later jump at this level finds no label
+  ++e.label_epoch;
   if (e.level > 0) {
     if (!g_run.cancel_all) g_run.end_flag = false;
     e.file = ScriptFile{};

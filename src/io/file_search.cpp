@@ -17,7 +17,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -203,22 +203,36 @@ std::int64_t FindInFile(int fd, std::int64_t start, std::string_view text, bool 
   if (text.empty()) return -1;
   const Searcher searcher = MakeSearcher(text, fold);
   const std::size_t m = text.size();
-  // The buffer keeps the last m-1 bytes of a block in front of the next,
-  // so that an occurrence across two blocks is found.
-  std::vector<std::uint8_t> buf(m - 1 + kSearchBlock);
+  // Each read lands where the buffer's address matches the file offset
+  // within a page, and every read but the first ends on a page boundary of
+  // the file: the kernel copies from its page cache several times slower
+  // into a destination a few bytes ahead of the source than into one that
+  // lines up. In front of the place a read lands, the head keeps the last
+  // m-1 bytes of the previous block, so that an occurrence across two
+  // blocks is found. The buffer is not cleared: only what a read fills is
+  // looked at, and a small file touches few of its pages.
+  const std::size_t head = (m - 1 + kSearchPage - 1) / kSearchPage * kSearchPage;
+  const std::size_t size = head + kSearchBlock;
+  auto storage = std::make_unique_for_overwrite<std::uint8_t[]>(size + kSearchPage);
+  void* aligned = storage.get();
+  std::size_t space = size + kSearchPage;
+  std::uint8_t* const buf = static_cast<std::uint8_t*>(std::align(kSearchPage, size, aligned, space));
   std::size_t kept = 0;
-  std::int64_t base = start;  // file offset of buf[0]
+  std::int64_t pos = start;  // file offset of the next read
   for (;;) {
     platform::PollExitSignal();  // once a block: a search through /dev/zero never ends by itself
-    ssize_t n = pread(fd, buf.data() + kept, kSearchBlock, base + static_cast<std::int64_t>(kept));
+    const std::size_t lead = static_cast<std::size_t>(pos) % kSearchPage;
+    std::uint8_t* const dest = buf + head + lead;
+    ssize_t n = pread(fd, dest, kSearchBlock - lead, pos);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return -1;
     const std::size_t len = kept + static_cast<std::size_t>(n);
-    std::size_t at = Scan(searcher, buf.data(), len);
-    if (at != kNotFound) return base + static_cast<std::int64_t>(at);
-    kept = std::min(m - 1, len);
-    std::memmove(buf.data(), buf.data() + len - kept, kept);
-    base += static_cast<std::int64_t>(len - kept);
+    std::size_t at = Scan(searcher, dest - kept, len);
+    if (at != kNotFound) return pos - static_cast<std::int64_t>(kept) + static_cast<std::int64_t>(at);
+    pos += n;
+    const std::size_t keep = std::min(m - 1, len);
+    std::memmove(buf + head + static_cast<std::size_t>(pos) % kSearchPage - keep, dest + n - keep, keep);
+    kept = keep;
   }
 }
 

@@ -8,8 +8,9 @@
 
 namespace io {
 
-// The block the search reads at a time.
-inline constexpr std::size_t kSearchBlock = 32767;
+// The most the search reads at a time, and the page its reads line up with.
+inline constexpr std::size_t kSearchBlock = 256 * 1024;
+inline constexpr std::size_t kSearchPage = 4096;
 
 // The offset of the first occurrence of the text in the file from start
 // on, bytes upper-cased before comparing when fold is set; -1 when none.

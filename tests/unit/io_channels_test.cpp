@@ -195,22 +195,61 @@ TEST(Search, FindsTheFirstOccurrenceFromTheStart) {
     EXPECT_EQ(Find(c.content, c.text, c.fold, c.start), c.at) << c.content << " / " << c.text;
 }
 
+// Reads end on the file's page boundaries: the first one from the start
+// of the page that holds the search start, a whole block on. Every split of
+// the text over the first and second read's end is found, and the very end
+// of the file, for starts on and off a page.
 TEST(Search, FindsOccurrencesThatSpanTwoBlocks) {
   const std::int64_t block = static_cast<std::int64_t>(io::kSearchBlock);
-  // A short text and one long enough for skipping; every split over the
-  // first and second block's end, and the very end of a file of several blocks.
+  const std::int64_t page = static_cast<std::int64_t>(io::kSearchPage);
+  // A short text and one long enough for skipping.
   for (std::string text : {"NEEDLE", "A LONGER NEEDLE"}) {
     const auto m = static_cast<std::int64_t>(text.size());
     std::string lower = text;
     for (char& c : lower) c = static_cast<char>(c == ' ' ? c : c - 'A' + 'a');
-    for (std::int64_t at : {block - m + 1, block - m / 2, block - 1, block, 2 * block - m, 2 * block - 2, 3 * block - m}) {
-      std::string content(static_cast<std::size_t>(3 * block), 'x');
-      content.replace(static_cast<std::size_t>(at), lower.size(), lower);
-      EXPECT_EQ(Find(content, text, true), at) << text << " at " << at;
-      EXPECT_EQ(Find(content, text, false), -1) << text << " at " << at;
-      EXPECT_EQ(Find(content, text, true, at + 1), -1) << text << " at " << at;
+    for (std::int64_t start : {std::int64_t{0}, std::int64_t{1}, page - 1, 3 * page + 7}) {
+      const std::int64_t first = start / page * page + block;  // where the first read ends
+      const std::int64_t size = first + 2 * block;
+      for (std::int64_t at : {first - m + 1, first - m / 2, first - 1, first, first + block - m, first + block - 2,
+                              size - m}) {
+        std::string content(static_cast<std::size_t>(size), 'x');
+        content.replace(static_cast<std::size_t>(at), lower.size(), lower);
+        std::string path = TempFile("span", content);
+        int fd = open(path.c_str(), O_RDONLY);
+        const std::string where = text + " at " + std::to_string(at) + " from " + std::to_string(start);
+        EXPECT_EQ(io::FindInFile(fd, start, text, true), at) << where;
+        EXPECT_EQ(io::FindInFile(fd, start, text, false), -1) << where;
+        EXPECT_EQ(io::FindInFile(fd, at + 1, text, true), -1) << where;
+        EXPECT_EQ(io::FindInFile(fd, at, text, true), at) << where;
+        close(fd);
+      }
     }
   }
+}
+
+// A file of exactly one block, and texts the rest of the file is too short
+// to hold.
+TEST(Search, FileOfOneBlockAndTextsLongerThanWhatIsLeft) {
+  const std::size_t block = io::kSearchBlock;
+  std::string content(block, 'x');
+  content.replace(block - 3, 3, "END");
+  struct Case {
+    std::int64_t start;
+    std::string text;
+    std::int64_t at;
+  } cases[] = {
+      {0, "xEND", static_cast<std::int64_t>(block) - 4},
+      {static_cast<std::int64_t>(block) - 3, "END", static_cast<std::int64_t>(block) - 3},
+      {static_cast<std::int64_t>(block) - 3, "ENDx", -1},
+      {static_cast<std::int64_t>(block) - 2, "END", -1},
+      {static_cast<std::int64_t>(block), "E", -1},
+      {static_cast<std::int64_t>(block) + 10, "x", -1},
+      {static_cast<std::int64_t>(block) - 251, std::string(248, 'x') + "EN", static_cast<std::int64_t>(block) - 251},
+      {static_cast<std::int64_t>(block) - 251, std::string(250, 'x') + "END", -1},
+      {static_cast<std::int64_t>(block) - 253, std::string(250, 'x') + "END", static_cast<std::int64_t>(block) - 253},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Find(content, c.text, true, c.start), c.at) << c.text.substr(0, 8) << " from " << c.start;
 }
 
 // Against the plain definition: texts of every length from 1 to 40, taken
