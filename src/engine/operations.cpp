@@ -40,21 +40,26 @@ void CompileJump(Operation& op) {
   op.jump = true;
 }
 
-// The jump of a false "/IF" by its record: the label's place is looked up
-// once for the label index and the position it is jumped from.
-void Jump(Operation& op) {
+// Where the record's label leads: looked up once for the label index and
+// the position it is jumped from. False when no such label exists.
+bool KnownTarget(Operation& op) {
   EngineState& e = g_engine;
-  if (!op.found || op.found_epoch != e.label_epoch || op.found_here != e.file.pos) {
-    const JumpTarget t = FindJumpTarget(op.label, "");
-    if (!t.found) {
-      IfOutcome(false);  // the general road tells what is missing
-      return;
-    }
-    op.found = true;
-    op.found_epoch = e.label_epoch;
-    op.found_here = e.file.pos;
-    op.found_pos = t.pos;
-    op.found_forward = t.forward;
+  if (op.found && op.found_epoch == e.label_epoch && op.found_here == e.file.pos) return true;
+  const JumpTarget t = FindJumpTarget(op.label, "");
+  if (!t.found) return false;
+  op.found = true;
+  op.found_epoch = e.label_epoch;
+  op.found_here = e.file.pos;
+  op.found_pos = t.pos;
+  op.found_forward = t.forward;
+  return true;
+}
+
+// The jump of a false "/IF" by its record.
+void Jump(Operation& op) {
+  if (!KnownTarget(op)) {
+    IfOutcome(false);  // the general road tells what is missing
+    return;
   }
   // The current line shows the jump as the general road leaves it.
   g_run.current_line.assign(op.goto_line);
@@ -85,6 +90,11 @@ std::uint16_t CompileOperation(const CommandEntry& c) {
     op.kind = Operation::Kind::Test;
     op.until = c.word == "/UNTIL";
     if (!op.until) CompileJump(op);
+  } else if (c.handler == CmdGoto) {
+    // "/GOTO LABEL": one label, upper-cased, no second one.
+    if (w.count != 2 || w.kept != 2 || !vars::SubstitutesToItself(word(2))) return PreparedLine::kNoOperation;
+    op.kind = Operation::Kind::Goto;
+    op.label = JumpLabel(word(2), true).str();
   } else {
     return PreparedLine::kNoOperation;
   }
@@ -101,6 +111,12 @@ std::uint16_t CompileOperation(const CommandEntry& c) {
 }
 
 bool RunOperation(Operation& op) {
+  if (op.kind == Operation::Kind::Goto) {
+    if (vars::SubstitutionWatched() || !KnownTarget(op) || !TakeJump({true, op.found_pos, op.found_forward}))
+      return false;
+    TraceJump();
+    return true;
+  }
   if (op.kind == Operation::Kind::Step) {
     if (vars::SubstitutionWatched()) return false;
     vars::Variable* v = vars::FindBound(op.name, op.bound);

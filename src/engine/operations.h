@@ -1,5 +1,5 @@
 // Operation records: the commands a loop runs most ("/INC", "/DEC", "/IF",
-// "/UNTIL"), read more closely once their script line is dispatched again,
+// "/UNTIL", "/GOTO"), read more closely once their script line is dispatched again,
 // so that each further run goes from the words to the values without the
 // texts between them, wherever the general road would give the same result.
 #pragma once

@@ -53,7 +53,7 @@ struct PreparedLine {
 // the line again needs no texts where the general road would give the same
 // result. Each record belongs to one prepared line and goes with it.
 struct Operation {
-  enum class Kind : std::uint8_t { Step, Test };
+  enum class Kind : std::uint8_t { Step, Test, Goto };
   Kind kind = Kind::Step;
   // Step: "/INC NAME" or "/DEC NAME", NAME written as it stands.
   double step = 1;
@@ -64,6 +64,7 @@ struct Operation {
   vars::CompiledCondition condition;
   // The jump of a false "/IF" whose label is written as it stands: the
   // line "/GOTO LABEL" it becomes, its words, and the label looked up.
+  // Goto: "/GOTO LABEL", the label written as it stands.
   bool jump = false;
   std::string goto_line;
   lang::Words goto_words;
