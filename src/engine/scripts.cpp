@@ -176,6 +176,8 @@ void ForgetPreparedLines() {
   while (bits < kPreparedBitsMax && (std::uint32_t{1} << bits) < 2 * std::uint64_t{e.labels[e.level].lines}) ++bits;
   e.prepared_bits = bits;
   e.prepared.assign(std::size_t{1} << bits, PreparedLine{});
+  e.operations.clear();
+  e.free_operations.clear();
 }
 
 void ReadLine() {
@@ -196,6 +198,7 @@ void ReadLine() {
     std::uint32_t p = pos;
     lang::NextLine(e.file, p, e.scrambled, line);
     if (!known) {
+      if (slot.operation < PreparedLine::kOperationsMax) e.free_operations.push_back(slot.operation);
       slot = PreparedLine{};
       slot.pos = pos;
       slot.next = p;
@@ -281,6 +284,7 @@ void BuildLabelIndex() {
   EngineState& e = g_engine;
   LabelIndex& index = e.labels[e.level];
   index = LabelIndex{};
+  ++e.label_epoch;
   index.source = e.file.text;
   index.utf8 = e.file.utf8;
   index.scrambled = e.scrambled;
@@ -309,9 +313,9 @@ void BuildLabelIndex() {
   for (std::size_t b = 0; b < n; ++b) index.buckets[b + 1] += index.buckets[b];
 }
 
-bool LookupLabel(std::string_view a, std::string_view b) {
+JumpTarget FindJumpTarget(std::string_view a, std::string_view b) {
   EngineState& e = g_engine;
-  if (!e.file_open) return false;
+  if (!e.file_open) return {};
   const std::uint32_t here = e.file.pos;
   const LabelIndex& index = e.labels[e.level];
   LabelMatch ma = FindLabel(index, a, here);
@@ -319,14 +323,21 @@ bool LookupLabel(std::string_view a, std::string_view b) {
   const LabelEntry* target = Earlier(ma.forward, mb.forward);
   bool forward = target != nullptr;
   if (!target) target = Earlier(ma.first, mb.first);
-  if (!target || !SetPosition(target->pos)) return false;
-  if (forward) {
-    auto& loops = e.loops;
-    while (!loops.empty() && (loops.back().end < target->pos || loops.back().start > target->pos))
+  if (!target) return {};
+  return {true, target->pos, forward};
+}
+
+bool TakeJump(const JumpTarget& target) {
+  if (!target.found || !SetPosition(target.pos)) return false;
+  if (target.forward) {
+    auto& loops = g_engine.loops;
+    while (!loops.empty() && (loops.back().end < target.pos || loops.back().start > target.pos))
       loops.pop_back();
   }
   return true;
 }
+
+bool LookupLabel(std::string_view a, std::string_view b) { return TakeJump(FindJumpTarget(a, b)); }
 
 // The level goes up only once the arguments are stored: an abort while
 // storing them ("32", "33") must not end a level whose caller frame was
@@ -362,6 +373,7 @@ void EndLevel() {
     clear = UpperCase(SubstitutedArg(2).view()) == "CLEAR";
   if (clear) vars::ClearGroup(e.group.view());
   e.labels[e.level] = LabelIndex{};  // a later jump at this level finds no label
+  ++e.label_epoch;
   if (e.level > 0) {
     if (!g_run.cancel_all) g_run.end_flag = false;
     e.file = ScriptFile{};
