@@ -78,23 +78,29 @@ void CmdGoto() {
 
 void CmdIfUntil() {
   const bool until = g_run.command_word == "/UNTIL";
-  auto& loops = g_engine.loops;
   // "/UNTIL" outside a loop does nothing, whatever its words: its count is
   // checked here, after that test ("/IF" has been checked by the dispatcher).
-  if (until && loops.empty()) return;
+  if (until && g_engine.loops.empty()) return;
   if (g_run.word_count < 2) lang::Abort(lang::kMissingWord);
   vars::CaseMode mode = g_run.word_count >= 4 && UpperCase(Arg(4).view()) == "ASIS"
                             ? vars::CaseMode::AsWritten
                             : vars::CaseMode::IgnoreCase;
   Text spare;
   bool holds = vars::EvaluateCondition(ArgView(2, spare), mode) == 1;
-  if (until) {
-    if (holds) loops.pop_back();
-    else if (!SetPosition(loops.back().start)) lang::Abort(lang::kLoopLost);
-    else TraceLoop();
-    return;
-  }
+  if (until) UntilOutcome(holds);
+  else IfOutcome(holds);
+}
+
+void UntilOutcome(bool holds) {
+  auto& loops = g_engine.loops;
+  if (holds) loops.pop_back();
+  else if (!SetPosition(loops.back().start)) lang::Abort(lang::kLoopLost);
+  else TraceLoop();
+}
+
+void IfOutcome(bool holds) {
   if (holds) return;
+  Text spare;
   Text target("ENDIF");
   if (g_run.word_count >= 3 && !Arg(3).empty()) target = UpperCase(SubstitutedArgView(3, spare));
   JumpToOutcome(target.view(), true);

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "engine/control.h"
+#include "engine/operations.h"
 #include "engine/scripts.h"
 #include "engine/state.h"
 #include "io/channels.h"
@@ -131,6 +132,10 @@ void Dispatch() {
     g_run.word_count = g_run.words.count;
     const CommandEntry& c = kCommands[prepared->command];
     g_run.command_word = c.word;
+    std::uint16_t& k = prepared->operation;
+    if (k == PreparedLine::kUntried) k = CompileOperation(c);
+    if (k < PreparedLine::kOperationsMax && g_run.word_count >= c.min_words && RunOperation(g_engine.operations[k]))
+      return;
     Run(c);
     return;
   }
@@ -144,6 +149,9 @@ void Dispatch() {
     if (prepared) {
       prepared->words = g_run.words;
       prepared->command = static_cast<std::uint8_t>(c - kCommands.data());
+      // A line split again under another delimiter has its record made again.
+      if (prepared->operation < PreparedLine::kOperationsMax) g_engine.free_operations.push_back(prepared->operation);
+      prepared->operation = PreparedLine::kUntried;
     }
     Run(*c);
     return;

@@ -26,6 +26,18 @@ void ForgetPreparedLines();
 // Builds the label index of the running script: every line that begins
 // with ":", trimmed and upper-cased, with the position after it.
 void BuildLabelIndex();
+// Where a jump to label a or b leads from the current position: the first
+// of them beyond it, else the first in the file.
+struct JumpTarget {
+  bool found = false;
+  std::uint32_t pos = 0;    // the line after the label
+  bool forward = false;     // the label lies beyond the current position
+};
+JumpTarget FindJumpTarget(std::string_view a, std::string_view b);
+// Goes there; a forward jump leaves the loops it jumps out of. False when
+// nothing was found.
+bool TakeJump(const JumpTarget& target);
+// Both: false when neither label exists.
 bool LookupLabel(std::string_view a, std::string_view b);
 // The text of an indexed label, read again from the bytes it came from.
 Text EntryText(const LabelIndex& index, const LabelEntry& entry);

@@ -101,22 +101,27 @@ void InitEnvironment() {
   g_environment = EnvironmentBlock{};
   std::string list;
   for (char** e = environ; e && *e; ++e) {
-    std::string entry(*e);
-    if (entry.empty()) continue;  // an empty string would end the list
-    if (entry.rfind("PATH=", 0) == 0) {
-      g_environment.host_path = entry.substr(5);
+    const std::string_view host(*e);
+    if (host.empty()) continue;  // an empty string would end the list
+    // An ASCII string is the same in code page 437: it is taken as it stands.
+    std::string converted;
+    std::string_view entry = host;
+    if (host.starts_with("PATH=")) {
+      g_environment.host_path = host.substr(5);
       g_environment.dos_path = platform::DosSearchPath(g_environment.host_path);
-      entry = "PATH=" + g_environment.dos_path;
-    } else {
-      entry = platform::Utf8ToCp437(entry);
+      converted = "PATH=" + g_environment.dos_path;
+      entry = converted;
+    } else if (!platform::IsAscii(host)) {
+      converted = platform::Utf8ToCp437(host);
+      entry = converted;
     }
     if (list.size() + entry.size() + 2 > kEnvironmentMax) continue;
     list += entry;
     list.push_back('\0');
   }
   list.push_back('\0');
-  g_environment.bytes = list;
   g_environment.size = std::min(kEnvironmentMax, (list.size() + kEnvironmentRoom + 15) / 16 * 16);
+  g_environment.bytes = std::move(list);
 }
 
 std::string_view EnvValue(std::string_view name) {

@@ -225,10 +225,16 @@ std::string Utf8LineToCp437(std::string_view line) {
   return out;
 }
 
+bool IsAscii(std::string_view s) {
+  // The bytes are or-ed together without an early end, which the compiler
+  // turns into a vector loop.
+  std::uint8_t all = 0;
+  for (char c : s) all |= static_cast<std::uint8_t>(c);
+  return all < 0x80;
+}
+
 std::string Utf8ToCp437(std::string_view s) {
-  // ASCII is the same in both.
-  if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<std::uint8_t>(c) < 0x80; }))
-    return std::string(s);
+  if (IsAscii(s)) return std::string(s);
   std::string out;
   out.reserve(s.size());
   std::size_t i = 0;

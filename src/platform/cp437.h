@@ -55,6 +55,9 @@ bool LooksLikeUtf8(std::string_view s);
 // code page 437 text, whose box-drawing and mark-up bytes mostly form no
 // UTF-8, is not taken for UTF-8 for the odd pair that does ("├┤").
 bool LinesLookLikeUtf8(std::string_view text);
+// True when every byte is below 0x80: such a text reads the same in UTF-8
+// and code page 437.
+bool IsAscii(std::string_view s);
 // UTF-8 to code page 437 ('?' for what the code page lacks; a malformed byte
 // is taken as a code page 437 byte unchanged).
 std::string Utf8ToCp437(std::string_view s);

@@ -33,7 +33,9 @@ template <typename Fn>
 void ForEachPart(std::string_view s, std::string_view separators, Fn fn) {
   std::size_t i = 0;
   while (i < s.size()) {
-    std::size_t end = s.find_first_of(separators, i);
+    // One separator is looked for as a character (find_first_of would test
+    // each byte of s against the set in a call of its own).
+    std::size_t end = separators.size() == 1 ? s.find(separators[0], i) : s.find_first_of(separators, i);
     if (end == std::string_view::npos) end = s.size();
     if (end > i) fn(s.substr(i, end - i));
     i = end + 1;
@@ -86,14 +88,14 @@ std::string NormalRoot(std::string r) {
   return r;
 }
 
-bool Under(const std::string& path, const std::string& root) {
+bool Under(std::string_view path, std::string_view root) {
   if (root == "/") return !path.empty() && path[0] == '/';
   return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
                           path[root.size()] == '/');
 }
 
 // The drive whose root holds the host path (the deepest root wins), or -1.
-int DriveHolding(const std::string& path) {
+int DriveHolding(std::string_view path) {
   int best = -1;
   for (int d = 0; d < 26; ++d) {
     if (g_drives.root[d].empty() || !Under(path, g_drives.root[d])) continue;
@@ -402,12 +404,13 @@ std::optional<std::string> HostPath(std::string_view name, NameCase last_name) {
 }
 
 Text DosPath(std::string_view host) {
-  std::string h(host);
-  int best = DriveHolding(h);
+  int best = DriveHolding(host);
   if (best < 0) return Text();
   const std::string& root = g_drives.root[best];
-  std::string rest = root == "/" ? h.substr(1) : h.substr(std::min(h.size(), root.size() + 1));
-  std::string out;
+  std::string_view rest = root == "/" ? host.substr(1) : host.substr(std::min(host.size(), root.size() + 1));
+  // Built in the text itself: what passes 255 characters is cut as it is
+  // appended.
+  Text out;
   out.push_back(static_cast<char>('A' + best));
   out += ":\\";
   bool first = true;
@@ -416,7 +419,7 @@ Text DosPath(std::string_view host) {
     out += UpperCase(Cp437Name(comp)).view();
     first = false;
   });
-  return Text(out);
+  return out;
 }
 
 Text FullPathName(std::string_view dos_name) {

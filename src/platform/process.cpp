@@ -30,6 +30,20 @@ bool IsExecutableFile(const std::string& p) {
   return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(p.c_str(), X_OK) == 0;
 }
 
+// The program file, links followed. The kernel's name for it has them
+// followed already (one system call, where resolving it again takes one a
+// component); a file deleted since its start, or out of this process's
+// reach, has no name to give.
+std::string ProgramFileName() {
+  char buf[4096];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0 || buf[0] != '/') return {};
+  buf[n] = '\0';
+  const std::string_view name(buf, static_cast<std::size_t>(n));
+  if (name.ends_with(" (deleted)") && access(buf, F_OK) != 0) return {};
+  return std::string(name);
+}
+
 }  // namespace
 
 std::string FindOnHostPath(const std::string& name) {
@@ -62,7 +76,7 @@ void InitProcess(int argc, char** argv) {
   char resolved[4096];
   if (realpath(dir.c_str(), resolved)) dir = resolved;
   g_process.program_host_dir = dir;
-  if (realpath("/proc/self/exe", resolved)) g_process.program_file = resolved;
+  g_process.program_file = ProgramFileName();
 
   std::string cp = Utf8ToCp437(base);
   std::size_t dot = cp.rfind('.');
@@ -117,39 +131,48 @@ void MarkClosingLine() { g_process.closing_row = CursorRow(); }
 
 namespace {
 
-bool ShowsSomething(const Cell& c) { return (c.ch != ' ' && c.ch != 0) || (c.attr & 0x70); }
+// A cell shows something unless it holds a blank or NUL on a black
+// background: ch & 0xDF is 0 for exactly those two characters.
+unsigned Shown(const Cell& c) { return (c.ch & 0xDFu) | (c.attr & 0x70u); }
+
+// A whole row is tested without an early end, as a vector loop.
+bool RowShowsNothing(const Cell* row) {
+  unsigned shown = 0;
+  for (int c = 0; c < kCols; ++c) shown |= Shown(row[c]);
+  return shown == 0;
+}
+
+// Where a row ends: the position after its last cell that shows something,
+// 0 for a row that shows nothing.
+int RowEnd(const Cell* row) {
+  if (RowShowsNothing(row)) return 0;
+  int end = kCols;
+  while (!Shown(row[end - 1])) --end;
+  return end;
+}
 
 // Rows first_row .. 25 of a screen (counted from 1) up to the last one that
 // shows something, each cut behind its last such cell.
 void AppendRows(const std::array<Cell, kCols * kRows>& cells, int first_row,
                 std::vector<std::vector<Cell>>& out) {
-  int last_row = 0;
-  for (int r = first_row; r <= kRows; ++r)
-    for (int c = 0; c < kCols; ++c)
-      if (ShowsSomething(cells[(r - 1) * kCols + c])) last_row = r;
+  int last_row = kRows;
+  while (last_row >= first_row && RowShowsNothing(&cells[(last_row - 1) * kCols])) --last_row;
   for (int r = first_row; r <= last_row; ++r) {
     const Cell* row = &cells[(r - 1) * kCols];
-    int end = 0;
-    for (int c = 0; c < kCols; ++c)
-      if (ShowsSomething(row[c])) end = c + 1;
-    out.emplace_back(row, row + end);
+    out.emplace_back(row, row + RowEnd(row));
   }
 }
 
 }  // namespace
 
+// The rows are taken under the model's lock, straight from the screens:
+// no copy of either.
 std::vector<std::vector<Cell>> RowsToKeep() {
-  std::array<Cell, kCols * kRows> end, now;
-  bool have_end;
-  {
-    std::lock_guard<std::mutex> model(g_screen.lock);
-    have_end = g_process.end_snapshot_written;
-    end = g_process.end_cells;
-    now = g_screen.cells;
-  }
   std::vector<std::vector<Cell>> rows;
-  AppendRows(have_end ? end : now, 1, rows);
-  if (have_end && g_process.closing_row > 0) AppendRows(now, g_process.closing_row, rows);
+  std::lock_guard<std::mutex> model(g_screen.lock);
+  const bool have_end = g_process.end_snapshot_written;
+  AppendRows(have_end ? g_process.end_cells : g_screen.cells, 1, rows);
+  if (have_end && g_process.closing_row > 0) AppendRows(g_screen.cells, g_process.closing_row, rows);
   return rows;
 }
 

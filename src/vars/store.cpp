@@ -93,6 +93,7 @@ Variable* Writable(const Key& key, VariableKind kind) {
 }  // namespace
 
 void Init() {
+  ++g_store.removals;
   g_store.list.clear();
   g_store.slots.clear();
   g_store.current_group.clear();
@@ -100,6 +101,13 @@ void Init() {
 
 const Variable* FindVariable(std::string_view name) { return Find(NormalName(name)); }
 Variable* FindVariableToChange(std::string_view name) { return Find(NormalName(name)); }
+
+Variable* FindBound(std::string_view name, BoundName& bound) {
+  if (bound.removals == g_store.removals) return &g_store.list[bound.place];
+  Variable* v = Find(NormalName(name));
+  if (v) bound = {g_store.removals, static_cast<std::uint32_t>(v - g_store.list.data())};
+  return v;
+}
 
 VariableKind KindOf(std::string_view name) {
   const Variable* v = FindVariable(name);
@@ -143,6 +151,7 @@ void Remove(std::string_view name) {
   if (!v) return;
   auto& l = g_store.list;
   l.erase(l.begin() + (v - l.data()));
+  ++g_store.removals;
   Reindex();
 }
 
@@ -155,10 +164,12 @@ void ClearGroup(std::string_view group) {
   auto gone = std::remove_if(l.begin(), l.end(), [&](const Variable& v) { return v.group == group; });
   if (gone == l.end()) return;
   l.erase(gone, l.end());
+  ++g_store.removals;
   Reindex();
 }
 
 void ClearAll() {
+  ++g_store.removals;
   g_store.list.clear();
   g_store.slots.clear();
 }

@@ -41,6 +41,10 @@ struct VariableStore {
   // (0: free). A name's probe starts at its hash's slot and walks forward.
   std::vector<std::uint32_t> slots;
   Text current_group;          // group of the running script
+  // Counts every removal from the list ("/CLEAR", a group cleared, a
+  // variable removed): a place remembered under the same count still holds
+  // the same variable, since appends never move one to another place.
+  std::uint64_t removals = 1;
 };
 
 extern VariableStore g_store;
@@ -62,6 +66,15 @@ void Init();
 const Variable* FindVariable(std::string_view name);
 // The same, to change its value in place.
 Variable* FindVariableToChange(std::string_view name);
+// A name looked up once for a line that runs again: the place of its
+// variable in the list, valid while no variable has been removed since.
+struct BoundName {
+  std::uint64_t removals = 0;  // the store's removals when bound (0: not bound)
+  std::uint32_t place = 0;     // the variable's place in the list
+};
+// The variable of that name, as FindVariableToChange finds it, through the
+// place bound before when it still holds; binds it when found.
+Variable* FindBound(std::string_view name, BoundName& bound);
 VariableKind KindOf(std::string_view name);
 TextLookup GetText(std::string_view name);
 bool SetText(std::string_view name, std::string_view value);

@@ -257,6 +257,8 @@ Text SubstituteWork(std::string_view text) {
 
 bool SubstitutesToItself(std::string_view text) { return !g_substitute.observer && Inactive(text); }
 
+bool SubstitutionWatched() { return g_substitute.observer != nullptr; }
+
 Text Substitute(std::string_view text) {
   if (!g_substitute.observer) return SubstituteWork(text);
   ++g_substitute.depth;

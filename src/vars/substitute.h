@@ -20,6 +20,8 @@ Text Substitute(std::string_view text);
 // True when Substitute(text) is the text itself and nobody watches
 // substitutions: the caller may use the text as it stands.
 bool SubstitutesToItself(std::string_view text);
+// True when an observer is told of substitutions (the trace is on).
+bool SubstitutionWatched();
 
 // The file picker that the forms "$P", "$F" and "$E" run: the mask and the
 // form in, the result text out. Start-up sets the interactive one; without

@@ -33,7 +33,9 @@ def main():
             fields[f] = subprocess.run(["dpkg-deb", "-f", deb, f], capture_output=True, text=True).stdout.strip()
         if fields["Package"] != "vano":
             failures.append("package name %r" % fields["Package"])
-        for need in ("libncursesw6", "python3"):
+        # The programs carry their libraries within them; what they read at
+        # run time is the terminfo database, and vano-test needs Python.
+        for need in ("ncurses-base", "python3"):
             if need not in fields["Depends"]:
                 failures.append("Depends lacks %s: %r" % (need, fields["Depends"]))
         root = os.path.join(tmp, "root")

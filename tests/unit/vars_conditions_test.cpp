@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <optional>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "engine/args.h"
 #include "vars/store.h"
@@ -31,6 +36,14 @@ class Condition : public ::testing::TestWithParam<ConditionCase> {
 TEST_P(Condition, Holds) {
   const ConditionCase& c = GetParam();
   EXPECT_EQ(vars::EvaluateCondition(c.condition, c.mode), c.result) << c.condition;
+  // A condition the compiled road takes answers the same there.
+  vars::CompiledCondition compiled;
+  if (vars::CompileCondition(c.condition, ' ', compiled)) {
+    const int fast = vars::EvaluateCompiled(compiled, ' ');
+    if (fast >= 0) {
+      EXPECT_EQ(fast, c.result) << c.condition;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,6 +89,117 @@ TEST(Conditions, WordsFollowTheDelimiter) {
   EXPECT_EQ(vars::EvaluateCondition("(a b,EQ,a b)", kIgnore), 1);
   EXPECT_EQ(vars::EvaluateCondition("(x,IN,'a,x')", kIgnore), 1);
   engine::ResetDelimiter();
+}
+
+// The compiled road against the general one, for every condition below and
+// every value of N: wherever the compiled road answers, it answers what
+// EvaluateCondition does, in both case modes; and it answers exactly where
+// N is a number the default form writes as its whole digits.
+using Value = std::variant<std::monostate, double, std::string>;  // missing, number, text
+
+bool FastFor(const Value& v) {
+  if (!std::holds_alternative<double>(v)) return false;
+  const double x = std::get<double>(v);
+  return x > -1e14 && x < 1e15 && x == std::trunc(x);
+}
+
+TEST(CompiledConditions, AgreeWithTheGeneralRoad) {
+  const std::vector<std::string> conditions = {
+      "(%N EQ 1000000)", "(%N EQ 0)",   "(%N NE 2147483648)", "(%N LT 2147483648)", "(%N GT 2147483647)",
+      "(%N GE 900719925474099)", "(%N EQ \"5\")", "(%N LE 999999999999999)", "(%N = 5)", "(%N == 00005)", "(%N <> 5)",
+      "(%N != 0)", "(%N < 1)", "(%N > 1)", "(%N >= 0)", "(%N <= 0)", "(5 GT %N)", "(%N eq %M)",
+      "(%N LT %M)", "(%n EQ 34592)", "(%N EQ 1 junk)", "(0 EQ 0)",
+  };
+  const std::vector<Value> values = {
+      Value{}, 0.0, -0.0, 1.0, -1.0, 5.0, 34592.0, 1000000.0, 2147483647.0, 2147483648.0, -2147483648.0,
+      9007199254740992.0, 9007199254740993.0, 999999999999999.0, 1e15, -99999999999999.0, -1e14, 0.5, 2.5,
+      -2.5, 1e-300, std::numeric_limits<double>::infinity(), Value{"5"}, Value{"1000000"}, Value{"09/16/94"},
+      Value{"abc"}, Value{""}, Value{"-0"},
+  };
+  for (const std::string& condition : conditions) {
+    vars::CompiledCondition compiled;
+    ASSERT_TRUE(vars::CompileCondition(condition, ' ', compiled)) << condition;
+    for (const Value& n : values) {
+      vars::Init();
+      vars::SetNumber("M", 2147483648.0);
+      if (const double* x = std::get_if<double>(&n)) vars::SetNumber("N", *x);
+      if (const std::string* t = std::get_if<std::string>(&n)) vars::SetText("N", *t);
+      const std::string what = condition + " with N " +
+                               (std::get_if<double>(&n) ? std::to_string(std::get<double>(n))
+                                                        : std::get_if<std::string>(&n) ? std::get<std::string>(n)
+                                                                                       : "missing");
+      const int fast = vars::EvaluateCompiled(compiled, ' ');
+      const bool uses_n = condition.find("%N") != std::string::npos || condition.find("%n") != std::string::npos;
+      EXPECT_EQ(fast >= 0, !uses_n || FastFor(n)) << what;
+      for (vars::CaseMode mode : {kIgnore, kAsIs}) {
+        if (fast >= 0) {
+          EXPECT_EQ(fast, vars::EvaluateCondition(condition, mode)) << what;
+        }
+      }
+    }
+  }
+}
+
+// Forms the compiled road leaves to the general one.
+TEST(CompiledConditions, OnlyPlainNumbersAndReferencesCompile) {
+  for (const char* condition :
+       {"(%N EQ 1.5)", "(%N EQ -5)", "(%N EQ 1234567890123456)", "(%N EQ 09/16/94)", "(%N EQ 1E3)",
+        "(%N IN 5)", "(%N LIKE 5)", "(%N EQ ~49)", "(%N(5) EQ 5)", "(%N(R5) EQ 5)", "(%N %OP 5)",
+        "(%N EQ @ABS(5))", "(%N EQ {X})", "(%N EQ $P)", "((%N EQ 1) OR (1 EQ 1))",
+        "(%N EQ)", "(%N)", "()", "(", "(%% EQ 5)", "(% EQ 5)", "(%N- EQ 5)"}) {
+    vars::CompiledCondition compiled;
+    EXPECT_FALSE(vars::CompileCondition(condition, ' ', compiled)) << condition;
+  }
+}
+
+// A reference is bound to its variable's place in the store; every removal
+// drops the binding, and a variable made again of the other kind is read
+// as it is now.
+TEST(CompiledConditions, BindingsFollowTheStore) {
+  vars::Init();
+  vars::SetCurrentGroup("SUB.SCR");
+  vars::SetNumber("A", 1);
+  vars::SetCurrentGroup("TEST.SCR");
+  vars::SetNumber("B", 2);
+  vars::SetNumber("N", 5);
+  vars::CompiledCondition compiled;
+  ASSERT_TRUE(vars::CompileCondition("(%N EQ 5)", ' ', compiled));
+  struct Step {
+    void (*change)();
+    int expected;  // the compiled road's answer, -1 where it hands over
+  };
+  const std::vector<Step> steps = {
+      {[] {}, 1},
+      {[] { vars::SetNumber("N", 6); }, 0},
+      {[] { vars::Remove("B"); }, 0},  // N moves one place down
+      {[] { vars::SetNumber("N", 5); }, 1},
+      {[] { vars::ClearGroup("SUB.SCR"); }, 1},  // and again
+      {[] { vars::SetNumber("Z", 5); }, 1},  // an append moves nothing
+      {[] { vars::Remove("N"); }, -1},
+      {[] { vars::SetText("N", "5"); }, -1},
+      {[] { vars::ClearAll(); }, -1},
+      {[] { vars::SetNumber("B", 1); vars::SetNumber("N", 5); }, 1},
+      {[] { vars::ClearGroup("ALL"); vars::SetNumber("N", 4); }, 0},
+  };
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    steps[k].change();
+    const int fast = vars::EvaluateCompiled(compiled, ' ');
+    EXPECT_EQ(fast, steps[k].expected) << "step " << k;
+    if (fast >= 0) {
+      EXPECT_EQ(fast, vars::EvaluateCondition("(%N EQ 5)", kIgnore)) << "step " << k;
+    }
+  }
+}
+
+// A condition compiled under one delimiter hands over under another.
+TEST(CompiledConditions, KeepToTheirDelimiter) {
+  vars::Init();
+  vars::SetNumber("N", 3);
+  vars::CompiledCondition compiled;
+  ASSERT_TRUE(vars::CompileCondition("(%N,GE,3)", ',', compiled));
+  EXPECT_EQ(vars::EvaluateCompiled(compiled, ','), 1);
+  EXPECT_EQ(vars::EvaluateCompiled(compiled, ' '), -1);
+  EXPECT_FALSE(vars::CompileCondition("(%N,GE,3)", ' ', compiled));
 }
 
 }  // namespace

@@ -129,6 +129,39 @@ TEST_F(Store, LookupsFollowRemovals) {
   EXPECT_EQ(vars::GetText("late").value.str(), "x");
 }
 
+// A bound name finds what a lookup by name finds after every change, for
+// names bound before it and names that were missing when bound.
+TEST_F(Store, BoundNamesFollowEveryRemoval) {
+  const std::vector<std::string> names = {"A", "b", "N", "LONGNAMEOFTHIRTYTWOCHARACTERSXYZ1", "Z"};
+  std::vector<vars::BoundName> bound(names.size());
+  auto check = [&](const char* step) {
+    for (std::size_t k = 0; k < names.size(); ++k)
+      EXPECT_EQ(vars::FindBound(names[k], bound[k]), vars::FindVariableToChange(names[k])) << step << " " << names[k];
+  };
+  vars::SetNumber("A", 1);
+  vars::SetText("B", "x");
+  vars::SetCurrentGroup("SUB.SCR");
+  vars::SetNumber("N", 3);
+  vars::SetCurrentGroup("TEST.SCR");
+  vars::SetNumber("LONGNAMEOFTHIRTYTWOCHARACTERSXYZ1-longer", 4);
+  check("made");
+  for (int i = 0; i < 100; ++i) vars::SetNumber("M" + std::to_string(i), i);  // the list moves in memory
+  check("appended");
+  vars::Remove("A");
+  check("removed");
+  vars::SetNumber("Z", 5);
+  check("made again");
+  vars::ClearGroup("SUB.SCR");
+  check("group cleared");
+  vars::ClearAll();
+  check("all cleared");
+  vars::SetText("N", "now text");
+  vars::SetNumber("A", 9);
+  check("made of the other kind");
+  vars::Init();
+  check("started again");
+}
+
 TEST_F(Store, LongGroupsSharingTheirStartStayApart) {
   vars::SetCurrentGroup("VERYLONGNAME1.SCR");
   vars::SetText("A", "1");
