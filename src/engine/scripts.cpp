@@ -1,6 +1,7 @@
-// Script files in memory. A script's bytes are read once when it is opened;
-// its label index is built in the same breath, lines are served from memory,
-// and a jump is an offset change. Positions are byte offsets of the file.
+// Script files. A script's bytes are read once when it is opened (a large
+// one through a window that moves with the position); its label index is
+// built in the same breath, lines are served from memory, and a jump is an
+// offset change. Positions are byte offsets of the file.
 #include "engine/scripts.h"
 
 #include <algorithm>
@@ -86,9 +87,24 @@ std::optional<std::string> SearchFile(std::string_view name) {
 
 std::uint32_t CurrentPosition() { return g_engine.file.pos; }
 
+namespace {
+
+// The bytes of a line that the run loop copies straight from the window.
+constexpr std::uint32_t kLineHeld = platform::kTextMax + 1;
+
+// The line at pos of a windowed script is read next: the window moves to
+// it, and finds out whether the file still reaches it. A change of the
+// file found on the way is taken by the next ReadLine (the line running
+// now, and its operation record, were made before it).
+[[gnu::noinline]] bool HoldLine(std::uint32_t pos) { return lang::HoldBytes(g_engine.file, pos, kLineHeld); }
+
+}  // namespace
+
 bool SetPosition(std::uint32_t pos) {
-  if (!g_engine.file_open || pos > g_engine.file.bytes().size()) return false;
-  g_engine.file.pos = pos;
+  EngineState& e = g_engine;
+  if (e.file.windowed && !HoldLine(pos)) return false;
+  if (!e.file_open || pos > e.file.end) return false;
+  e.file.pos = pos;
   return true;
 }
 
@@ -112,6 +128,11 @@ void OpenScriptAt(std::string_view name, const std::string* found) {
     f.scrambled = e.scrambled;
     f.group = e.group;
     e.stop_label.clear();
+    // A windowed caller keeps how its lines are read, and no bytes.
+    if (e.file.windowed) {
+      lang::ReleaseScriptFile(e.file);
+      f.file = std::move(e.file);
+    }
     e.file = ScriptFile{};
     e.file_open = false;
   }
@@ -129,7 +150,7 @@ void OpenScriptAt(std::string_view name, const std::string* found) {
   // different scripts, and "/ENDEXEC CLEAR" of one must not clear the other.
   e.group = UpperCase(BaseName(e.script_name.view()));
   vars::SetCurrentGroup(e.group.view());
-  if (!lang::LoadScriptFile(e.script_host, e.file)) lang::Abort(lang::kScriptNotOpened);
+  if (!lang::OpenScriptFile(e.script_host, e.file)) lang::Abort(lang::kScriptNotOpened);
   e.file_open = true;
   if (e.level == 0) e.top_name = e.script_name;
   e.subs = std::make_unique<SubroutineStack>();
@@ -183,35 +204,48 @@ void ForgetPreparedLines() {
 void ReadLine() {
   EngineState& e = g_engine;
   const std::uint32_t pos = e.line_start = e.file.pos;
-  if (!e.file_open || pos >= e.file.bytes().size()) {
-    g_run.end_flag = true;
-    SetCurrentLine(Text("*"));
-    return;
+  if (!e.file_open || pos >= e.file.end) {
+    // A windowed script read to its end may have grown since.
+    const bool grown = e.file_open && e.file.windowed && HoldLine(pos) && pos < e.file.end;
+    if (!grown) {
+      g_run.end_flag = true;
+      SetCurrentLine(Text("*"));
+      return;
+    }
   }
-  PreparedLine& slot = SlotOf(pos);
-  const bool known = slot.pos == pos && slot.scrambled == e.scrambled;
-  if (known && slot.direct) {
-    // The line's bytes go straight to the current line.
-    g_run.current_line.assign(e.file.bytes().substr(pos, slot.size));
+  PreparedLine* slot = &SlotOf(pos);
+  bool known = slot->pos == pos && slot->scrambled == e.scrambled;
+  if (known && slot->direct) {
+    // The line's bytes go straight to the current line (a whole script's:
+    // a windowed one's line is read through its window).
+    g_run.current_line.assign(std::string_view(e.file.text->data() + pos, slot->size));
   } else {
     Text line;
     std::uint32_t p = pos;
     lang::NextLine(e.file, p, e.scrambled, line);
+    if (e.file.changed) {
+      // A load found the file changed: the line was read as the file now
+      // is, and nothing prepared from the old bytes holds.
+      e.file.changed = false;
+      ForgetPreparedLines();
+      known = false;
+      slot = &SlotOf(pos);
+    }
     if (!known) {
-      if (slot.operation < PreparedLine::kOperationsMax) e.free_operations.push_back(slot.operation);
-      slot = PreparedLine{};
-      slot.pos = pos;
-      slot.next = p;
-      slot.size = static_cast<std::uint8_t>(line.size());
-      slot.direct = !e.file.utf8 && !e.scrambled;
-      slot.scrambled = e.scrambled;
+      if (slot->operation < PreparedLine::kOperationsMax) e.free_operations.push_back(slot->operation);
+      *slot = PreparedLine{};
+      slot->pos = pos;
+      slot->next = p;
+      slot->size = static_cast<std::uint8_t>(line.size());
+      slot->direct = !e.file.utf8 && !e.scrambled && !e.file.windowed;
+      slot->scrambled = e.scrambled;
     }
     g_run.current_line = line;
   }
-  e.file.pos = slot.next;
+  e.file.pos = slot->next;
   g_run.words_split = false;
   g_run.end_flag = false;
-  g_run.prepared = &slot;
+  g_run.prepared = slot;
 }
 
 namespace {
@@ -228,25 +262,42 @@ std::uint32_t LabelHash(std::string_view text) {
 Text EntryText(const LabelIndex& index, const LabelEntry& entry) {
   std::uint32_t pos = entry.line;
   Text line;
-  lang::NextLine(*index.source, index.utf8, pos, index.scrambled, line);
+  if (index.source) {
+    lang::NextLine(*index.source, index.utf8, pos, index.scrambled, line);
+  } else {
+    // A windowed script's label line is read from its file as it now is
+    // (read as UTF-8 or not as it was when the index was built).
+    lang::NextLine(g_engine.file, pos, index.scrambled, line);
+  }
   return LabelText(line);
 }
 
 namespace {
 
-// Whether the entry's label text is text. The line of a script read as its
-// bytes stand is compared where it lies, without reading it into a text.
-bool EntryIs(const LabelIndex& index, const LabelEntry& entry, std::string_view text) {
-  if (index.utf8 || index.scrambled) return EntryText(index, entry).view() == text;
-  const std::string_view b = *index.source;
-  const std::size_t stop = std::min(b.size(), std::size_t{entry.line} + platform::kTextMax);
-  std::size_t end = entry.line;
+[[gnu::noinline]] std::string_view HeldLabelLine(std::uint32_t line) {
+  ScriptFile& f = g_engine.file;
+  return lang::HoldBytes(f, line, kLineHeld) ? lang::HeldBytes(f, line, kLineHeld) : std::string_view();
+}
+
+// Whether the label line from at in b, trimmed and upper-cased, is text.
+[[gnu::always_inline]] inline bool LabelLineIs(std::string_view b, std::size_t at, std::string_view text) {
+  const std::size_t stop = std::min(b.size(), at + platform::kTextMax);
+  std::size_t end = at;
   while (end < stop && b[end] != '\r' && b[end] != '\n') ++end;
-  const std::string_view line = lang::TrimBlanksAndControls(b.substr(entry.line, end - entry.line));
+  const std::string_view line = lang::TrimBlanksAndControls(b.substr(at, end - at));
   if (line.size() != text.size()) return false;
   for (std::size_t i = 0; i < line.size(); ++i)
     if (platform::UpperChar(line[i]) != text[i]) return false;
   return true;
+}
+
+// Whether the entry's label text is text. The line of a script read as its
+// bytes stand is compared where it lies, without reading it into a text; a
+// windowed script's window moves to it (it is the jump's target, read next).
+bool EntryIs(const LabelIndex& index, const LabelEntry& entry, std::string_view text) {
+  if (index.utf8 || index.scrambled) return EntryText(index, entry).view() == text;
+  if (index.source) return LabelLineIs(*index.source, entry.line, text);
+  return LabelLineIs(HeldLabelLine(entry.line), 0, text);
 }
 
 struct LabelMatch {
@@ -285,9 +336,11 @@ void BuildLabelIndex() {
   LabelIndex& index = e.labels[e.level];
   index = LabelIndex{};
   ++e.label_epoch;
-  index.source = e.file.text;
+  // A windowed script's labels are read again from its file.
+  if (!e.file.windowed) index.source = e.file.text;
   index.utf8 = e.file.utf8;
   index.scrambled = e.scrambled;
+  if (e.file.windowed) index.entries.reserve(e.file.label_lines);
   std::uint32_t pos = e.file.start;
   Text line;
   for (;;) {
@@ -307,7 +360,9 @@ void BuildLabelIndex() {
   std::sort(index.entries.begin(), index.entries.end(), [mask](const LabelEntry& a, const LabelEntry& b) {
     return (a.hash & mask) != (b.hash & mask) ? (a.hash & mask) < (b.hash & mask) : a.line < b.line;
   });
-  index.entries.shrink_to_fit();
+  // A reserve made for the lines that could be labels is kept unless it
+  // is far too large.
+  if (!e.file.windowed || index.entries.capacity() > 2 * index.entries.size()) index.entries.shrink_to_fit();
   index.buckets.assign(n + 1, 0);
   for (const LabelEntry& l : index.entries) ++index.buckets[(l.hash & mask) + 1];
   for (std::size_t b = 0; b < n; ++b) index.buckets[b + 1] += index.buckets[b];
@@ -388,11 +443,19 @@ void EndLevel() {
     e.scrambled = f.scrambled;
     e.subs = std::move(f.subs);
     --e.level;
-    if (!lang::LoadScriptFile(e.script_host, e.file)) lang::Abort(lang::kScriptNotOpened);
+    if (f.file.windowed) {
+      // Opened again by name, read the way it was read before.
+      e.file = std::move(f.file);
+      f.file = ScriptFile{};
+      if (!lang::ReopenScriptFile(e.file)) lang::Abort(lang::kScriptNotOpened);
+      e.file.changed = false;
+    } else if (!lang::OpenScriptFile(e.script_host, e.file)) {
+      lang::Abort(lang::kScriptNotOpened);
+    }
     // The caller's labels were read from its bytes as they were when it
     // was opened; unchanged bytes are shared with them again.
     const LabelIndex& labels = e.labels[e.level];
-    if (labels.source && *labels.source == e.file.bytes()) e.file.text = labels.source;
+    if (labels.source && !e.file.windowed && *labels.source == e.file.bytes()) e.file.text = labels.source;
     ForgetPreparedLines();
     e.file_open = true;
     if (!SetPosition(f.return_pos)) lang::Abort(lang::kScriptNotPositioned);

@@ -121,7 +121,7 @@ struct LabelEntry {
 };
 
 struct LabelIndex {
-  std::shared_ptr<const std::string> source;  // the bytes the labels were read from
+  std::shared_ptr<const std::string> source;  // the bytes the labels were read from (none: the running script's file)
   bool utf8 = false;                          // how those lines were read
   bool scrambled = false;
   std::uint32_t lines = 0;                    // lines of the script
@@ -155,6 +155,7 @@ struct CallerFrame {
   std::unique_ptr<SubroutineStack> subs;  // the caller's subroutine stack
   bool scrambled = false;    // the caller's scrambled flag
   Text group;                // the caller's variable group
+  ScriptFile file;           // a windowed caller: how its lines are read (no bytes)
 };
 
 struct EngineState {

@@ -31,10 +31,10 @@ std::string_view FileName(std::string_view path) {
 
 int LineNumberAt(std::uint32_t pos) {
   TraceState& t = g_trace;
-  const ScriptFile& f = g_engine.file;
-  if (t.numbered_host != g_engine.script_host || t.numbered_size != f.bytes().size()) {
+  ScriptFile& f = g_engine.file;
+  if (t.numbered_host != g_engine.script_host || t.numbered_size != f.end) {
     t.numbered_host = g_engine.script_host;
-    t.numbered_size = f.bytes().size();
+    t.numbered_size = f.end;
     t.line_starts.clear();
     std::uint32_t p = f.start;
     Text ignored;

@@ -1,5 +1,5 @@
-// Script texts read whole: the Ctrl-Z cut, the byte-order mark, the UTF-8
-// decision, line ends and unscrambling.
+// Script texts read whole or by windows: the Ctrl-Z cut, the byte-order
+// mark, the UTF-8 decision, line ends and unscrambling.
 #include "lang/script_file.h"
 
 #include <fcntl.h>
@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "lang/abort.h"
 #include "platform/cp437.h"
@@ -66,8 +67,262 @@ void ReadScriptFile(int fd, const std::string& host_path, ScriptFile& out) {
   };
   out.host_form = !out.marker && (out.utf8 || (ascii(bytes) && bytes.find('\n') != std::string::npos &&
                                                bytes.find('\r') == std::string::npos));
+  out.end = static_cast<std::uint32_t>(bytes.size());
   out.text = std::make_shared<const std::string>(std::move(bytes));
 }
+
+OpenFd& OpenFd::operator=(OpenFd&& o) noexcept {
+  if (this != &o) {
+    if (fd >= 0) close(fd);
+    fd = o.fd;
+    o.fd = -1;
+  }
+  return *this;
+}
+
+OpenFd::~OpenFd() {
+  if (fd >= 0) close(fd);
+}
+
+namespace {
+
+FileIdentity IdentityOf(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+          static_cast<std::uint64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtim.tv_sec),
+          static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+}
+
+// Reads up to n bytes at pos; the count read, or -1 on a read error.
+ssize_t ReadAt(int fd, char* into, std::size_t n, std::uint64_t pos) {
+  std::size_t got = 0;
+  while (got < n) {
+    ssize_t r = pread(fd, into + got, n - got, static_cast<off_t>(pos + got));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (r == 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  return static_cast<ssize_t>(got);
+}
+
+// One pass over a script's bytes in pieces, deciding what LoadScriptFile
+// decides from the whole text: where it ends (a Ctrl-Z), the byte-order
+// mark and the first line, whether its lines look like UTF-8 (decoded byte
+// by byte, the way LinesLookLikeUtf8 decodes a line), and the host form.
+struct Survey {
+  std::uint64_t size = 0;  // bytes before the end
+  bool ended = false;      // a Ctrl-Z was met
+  std::string head;        // the first bytes, enough for the mark and the marker line
+  std::size_t utf8_lines = 0, other_lines = 0;
+  bool multi = false, bad = false;  // of the line being passed
+  int need = 0, cont = 0;  // continuation bytes still to come, and of the whole sequence
+  std::uint32_t value = 0;
+  bool ascii = true, lf = false, cr = false;
+  bool line_start = true;
+  std::uint32_t label_lines = 0;  // lines that begin with what can read as ":"
+};
+
+constexpr std::size_t kHead = 16;
+
+void EndSurveyLine(Survey& s) {
+  if (s.need) s.bad = true;  // a sequence cut short by the line's end
+  if (s.bad) ++s.other_lines;
+  else if (s.multi) ++s.utf8_lines;
+  s.multi = s.bad = false;
+  s.need = 0;
+}
+
+void Feed(Survey& s, std::string_view b) {
+  if (s.ended) return;
+  if (const void* z = std::memchr(b.data(), 26, b.size())) {
+    b = b.substr(0, static_cast<const char*>(z) - b.data());
+    s.ended = true;
+  }
+  if (s.head.size() < kHead) s.head.append(b.substr(0, kHead - s.head.size()));
+  s.size += b.size();
+  constexpr std::uint8_t kScrambledColon = ':' ^ kScrambleKey;
+  for (char ch : b) {
+    const auto c = static_cast<std::uint8_t>(ch);
+    if (s.line_start) {
+      s.label_lines += c == ':' || c == kScrambledColon || c == '\\';
+      s.line_start = false;
+    }
+    if (c < 0x80 && !s.need) {
+      if (c == '\r' || c == '\n') {
+        (c == '\r' ? s.cr : s.lf) = true;
+        EndSurveyLine(s);
+        s.line_start = true;
+      }
+      continue;
+    }
+    s.ascii = s.ascii && c < 0x80;
+    if (c == '\r' || c == '\n') {  // in the middle of a sequence
+      (c == '\r' ? s.cr : s.lf) = true;
+      EndSurveyLine(s);
+      s.line_start = true;
+      continue;
+    }
+    if (s.bad) continue;  // the line is not UTF-8 whatever follows
+    if (s.need) {
+      if ((c & 0xC0) != 0x80) {
+        s.bad = true;
+        s.need = 0;
+        continue;
+      }
+      s.value = (s.value << 6) | (c & 0x3F);
+      if (--s.need) continue;
+      const std::uint32_t v = s.value;
+      // Overlong forms, surrogates and values past U+10FFFF are malformed.
+      if ((s.cont == 2 && v < 0x800) || (s.cont == 3 && v < 0x10000) || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF))
+        s.bad = true;
+      else
+        s.multi = true;
+      continue;
+    }
+    const int n = static_cast<int>(platform::Utf8Length(c)) - 1;
+    if (n < 1) {
+      s.bad = true;
+      continue;
+    }
+    s.need = s.cont = n;
+    s.value = c & (0x7F >> (n + 1));
+  }
+}
+
+// Takes the survey's decisions into the script.
+void Decide(Survey& s, ScriptFile& out) {
+  EndSurveyLine(s);
+  const std::string_view head(s.head);
+  const bool bom = head.compare(0, 3, "\xEF\xBB\xBF") == 0;
+  out.start = out.pos = bom ? 3 : 0;
+  std::string_view first = head.substr(std::min<std::size_t>(out.start, head.size()));
+  first = first.substr(0, first.find_first_of("\r\n"));
+  out.marker = platform::UpperCase(first) == "/VANO";
+  out.utf8 = bom || (!out.marker && s.utf8_lines > 2 * s.other_lines);
+  out.host_form = !out.marker && (out.utf8 || (s.ascii && s.lf && !s.cr));
+  out.end = static_cast<std::uint32_t>(s.size);
+  out.label_lines = s.label_lines + 1;  // the line behind a byte-order mark
+}
+
+// The end of a windowed script as its file now is: its size, or its first
+// Ctrl-Z. False on a read error.
+bool FindEnd(ScriptFile& f, std::uint64_t size) {
+  f.window.resize(f.window_max);
+  for (std::uint64_t at = 0; at < size;) {
+    const ssize_t n = ReadAt(f.fd.fd, f.window.data(), f.window.size(), at);
+    if (n < 0) return false;
+    if (n == 0) break;
+    if (const void* z = std::memchr(f.window.data(), 26, static_cast<std::size_t>(n))) {
+      size = at + static_cast<std::uint64_t>(static_cast<const char*>(z) - f.window.data());
+      break;
+    }
+    at += static_cast<std::uint64_t>(n);
+    if (static_cast<std::uint64_t>(n) < f.window.size()) size = at;
+  }
+  f.end = static_cast<std::uint32_t>(std::min<std::uint64_t>(size, kScriptMax));
+  f.window.clear();
+  f.window_at = 0;
+  return true;
+}
+
+// Loads the window from at on (as much as there is up to the end). A file
+// that is not as it was has its end found anew and is marked changed.
+bool CheckIdentity(ScriptFile& f) {
+  struct stat st;
+  if (fstat(f.fd.fd, &st) != 0) return false;
+  const FileIdentity now = IdentityOf(st);
+  if (now == f.id) return true;
+  f.id = now;
+  f.changed = true;
+  return FindEnd(f, now.size);
+}
+
+bool LoadWindow(ScriptFile& f, std::uint32_t at) {
+  if (!CheckIdentity(f)) return false;
+  const std::size_t want = at < f.end ? std::min<std::size_t>(f.window_max, f.end - at) : 0;
+  f.window.resize(want);
+  const ssize_t n = ReadAt(f.fd.fd, f.window.data(), want, at);
+  if (n < 0) return false;
+  f.window_at = at;
+  if (static_cast<std::size_t>(n) < want) {
+    // Cut short since it was looked at: the file ends here now.
+    f.window.resize(static_cast<std::size_t>(n));
+    f.end = at + static_cast<std::uint32_t>(n);
+    f.changed = true;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool OpenScriptFile(const std::string& host_path, ScriptFile& out) {
+  int fd = platform::OpenHost(host_path, O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) <= out.window_max ||
+      static_cast<std::uint64_t>(st.st_size) > kScriptMax) {
+    ReadScriptFile(fd, host_path, out);
+    out.windowed = false;
+    return true;
+  }
+  out.text = std::make_shared<const std::string>();
+  out.windowed = true;
+  out.fd = OpenFd(fd);
+  out.host_path = host_path;
+  out.id = IdentityOf(st);
+  out.changed = false;
+  Survey s;
+  out.window.resize(out.window_max);
+  for (std::uint64_t at = 0; !s.ended;) {
+    platform::PollExitSignal();
+    const ssize_t n = ReadAt(fd, out.window.data(), out.window.size(), at);
+    if (n < 0) FatalReadError(host_path);
+    if (n == 0) break;
+    at += static_cast<std::uint64_t>(n);
+    if (at > kScriptMax) FatalFileTooLarge(host_path, at);
+    Feed(s, std::string_view(out.window.data(), static_cast<std::size_t>(n)));
+  }
+  Decide(s, out);
+  out.window.clear();
+  out.window_at = 0;
+  return true;
+}
+
+bool ReopenScriptFile(ScriptFile& f) {
+  int fd = platform::OpenHost(f.host_path, O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  f.fd = OpenFd(fd);
+  f.window.clear();
+  f.window_at = 0;
+  // A read error shows when the script is positioned.
+  CheckIdentity(f);
+  return true;
+}
+
+void ReleaseScriptFile(ScriptFile& f) {
+  f.fd = OpenFd();
+  std::string().swap(f.window);
+  f.window_at = 0;
+}
+
+bool HoldBytes(ScriptFile& f, std::uint32_t pos, std::uint32_t n) {
+  if (!f.windowed) return true;
+  // At or past the end: whether the file has grown or shrunk since.
+  if (pos >= f.end && !CheckIdentity(f)) return false;
+  if (pos >= f.end) return true;
+  const std::uint64_t stop = std::min<std::uint64_t>(std::uint64_t{pos} + n, f.end);
+  const std::uint64_t window_end = std::uint64_t{f.window_at} + f.window.size();
+  if (pos >= f.window_at && stop <= window_end) return true;
+  // Reading on past the window's end starts the next window at the line;
+  // a jump gets a quarter of a window behind it too, for the lines it
+  // loops back to.
+  std::uint32_t at = pos;
+  if (pos < f.window_at || pos > window_end) at = pos - std::min(pos, f.window_max / 4);
+  return LoadWindow(f, at);
+}
+
 
 Text Unscramble(std::string_view raw) {
   if (raw == "/VANO") return Text("*");
@@ -105,6 +360,93 @@ std::string ScrambleLine(std::string_view line) {
 
 bool NextLine(const ScriptFile& file, std::uint32_t& pos, bool scrambled, Text& line) {
   return NextLine(file.bytes(), file.utf8, pos, scrambled, line);
+}
+
+namespace {
+
+// The raw bytes of a line that a text of 255 characters can take: a
+// scrambled character takes up to 2, a UTF-8 one up to 4.
+constexpr std::size_t kLineKept = 4 * platform::kTextMax + 4;
+
+// Whether the window holds the line at pos whole, with what follows its
+// line end (a LF after a CR), or the line runs to the script's end.
+bool LineHeld(const ScriptFile& f, std::uint32_t pos) {
+  const std::string_view w = HeldBytes(f, pos, f.end - pos);
+  if (w.empty()) return false;
+  const bool to_end = pos + w.size() >= f.end;
+  for (std::size_t i = 0; i < w.size(); ++i)
+    if (w[i] == '\r' || w[i] == '\n') return i + 1 < w.size() || to_end;
+  return to_end;
+}
+
+// A line longer than the window: passed window by window up to its end,
+// keeping the bytes its text can take, and for a UTF-8 script finding out
+// whether all of it decodes (a line that does not is read as it stands).
+void ReadLongLine(ScriptFile& f, std::uint32_t& pos, bool scrambled, Text& line) {
+  std::string kept;
+  Survey s;
+  std::uint32_t at = pos, next = f.end;
+  bool ended = false;
+  while (!ended && at < f.end) {
+    if (!HoldBytes(f, at, f.window_max)) FatalReadError(f.host_path);
+    if (at >= f.end) break;  // cut short on the way
+    std::string_view w = HeldBytes(f, at, f.end - at);
+    std::size_t stop = 0;
+    while (stop < w.size() && w[stop] != '\r' && w[stop] != '\n') ++stop;
+    const std::string_view part = w.substr(0, stop);
+    if (kept.size() < kLineKept) kept.append(part.substr(0, kLineKept - kept.size()));
+    if (f.utf8 && !scrambled && !s.bad) Feed(s, part);
+    at += static_cast<std::uint32_t>(stop);
+    if (stop < w.size()) {
+      ended = true;
+      next = at + 1;
+      if (w[stop] == '\r' && next < f.end) {
+        if (!HoldBytes(f, next, 1)) FatalReadError(f.host_path);
+        const std::string_view after = HeldBytes(f, next, 1);
+        if (!after.empty() && after[0] == '\n') ++next;
+      }
+    }
+  }
+  pos = std::min(next, f.end);
+  if (scrambled) {
+    line = Unscramble(kept);
+  } else if (f.utf8) {
+    EndSurveyLine(s);
+    if (s.other_lines) {
+      line = Text(kept);
+    } else {
+      std::size_t whole = 0;  // the kept bytes up to the last whole character
+      while (whole < kept.size() && whole + platform::Utf8Length(static_cast<std::uint8_t>(kept[whole])) <= kept.size())
+        whole += platform::Utf8Length(static_cast<std::uint8_t>(kept[whole]));
+      line = Text(platform::Utf8LineToCp437(std::string_view(kept).substr(0, whole)));
+    }
+  } else {
+    line = Text(kept);
+  }
+}
+
+}  // namespace
+
+bool NextLine(ScriptFile& f, std::uint32_t& pos, bool scrambled, Text& line) {
+  if (!f.windowed) return NextLine(f.bytes(), f.utf8, pos, scrambled, line);
+  if (pos >= f.end) return false;
+  if (!LineHeld(f, pos)) {
+    // The next window starts at the line.
+    if (!HoldBytes(f, pos, 1) || (!LineHeld(f, pos) && !(f.window_at == pos || LoadWindow(f, pos))))
+      FatalReadError(f.host_path);
+    if (pos >= f.end) return false;
+    if (!LineHeld(f, pos)) {
+      ReadLongLine(f, pos, scrambled, line);
+      return true;
+    }
+  }
+  // The window stands for the script from its first byte up to its end
+  // or the line's end, whichever comes first.
+  const std::string_view w(f.window);
+  std::uint32_t rel = pos - f.window_at;
+  NextLine(w, f.utf8, rel, scrambled, line);
+  pos = f.window_at + rel;
+  return true;
 }
 
 bool NextLine(std::string_view b, bool utf8, std::uint32_t& pos, bool scrambled, Text& line) {

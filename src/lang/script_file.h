@@ -1,8 +1,9 @@
-// Script texts: a script file read whole, its lines served from memory and
-// unscrambled when the script is scrambled. Positions are byte offsets of
-// the file.
+// Script texts: a script file read whole, or a large one read from its open
+// file a window at a time; its lines are served from memory and unscrambled
+// when the script is scrambled. Positions are byte offsets of the file.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,16 +20,57 @@ inline constexpr std::uint8_t kScrambleKey = 0xA5;
 // The largest script file: every position in it fits 32 bits.
 inline constexpr std::uint64_t kScriptMax = 0xFFFFFFFFu;
 
-// The text of one opened script, read once when it is opened. The bytes are
-// shared with what is built from them (the label index).
+// A script larger than this is read through a window of this many bytes
+// around the position; a smaller one is read whole when it is opened.
+inline constexpr std::uint32_t kScriptWindow = 1u << 18;
+
+// What tells one state of a file from another: a change of contents shows
+// in its size or modification time, a replaced file in its inode.
+struct FileIdentity {
+  std::uint64_t dev = 0, ino = 0, size = 0;
+  std::int64_t mtime_s = 0, mtime_ns = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// A descriptor closed with its holder.
+struct OpenFd {
+  int fd = -1;
+  OpenFd() = default;
+  explicit OpenFd(int f) : fd(f) {}
+  OpenFd(OpenFd&& o) noexcept : fd(o.fd) { o.fd = -1; }
+  OpenFd& operator=(OpenFd&& o) noexcept;
+  OpenFd(const OpenFd&) = delete;
+  OpenFd& operator=(const OpenFd&) = delete;
+  ~OpenFd();
+};
+
+// The text of one opened script. A script of at most window_max bytes is
+// read whole when it is opened, its bytes shared with what is built from
+// them (the label index). A larger one stays open and holds only a window
+// of its bytes, loaded as the position moves; how its lines are read (code
+// page or UTF-8, where line 1 starts, scrambled or not) is decided by one
+// pass over it at opening. A change of the file (its identity) found at a
+// window load is read as the file now is: the end is found anew and
+// changed is set, so that what was prepared from the old bytes is dropped.
 struct ScriptFile {
   std::shared_ptr<const std::string> text = std::make_shared<const std::string>();
-  std::string_view bytes() const { return *text; }  // up to the file's end or a Ctrl-Z
+  std::string_view bytes() const { return *text; }  // a whole script: up to the file's end or a Ctrl-Z
   bool utf8 = false;        // lines are UTF-8 and are turned into code page 437
   std::uint32_t start = 0;  // position of line 1 (3 behind a UTF-8 byte-order mark)
   bool marker = false;      // line 1 reads "/VANO" in any case: the script is scrambled
   bool host_form = false;   // written for this host: read as UTF-8, or plain ASCII with lone LF line ends
   std::uint32_t pos = 0;    // position of the next line to read
+  std::uint32_t end = 0;    // position of the end: the file's end or its first Ctrl-Z
+
+  std::uint32_t window_max = kScriptWindow;  // the window's size (tests lower it)
+  bool windowed = false;    // read a window at a time from fd
+  OpenFd fd;
+  std::string host_path;    // for diagnostics
+  std::string window;       // bytes from window_at on
+  std::uint32_t window_at = 0;
+  FileIdentity id;          // the file as its end was found
+  bool changed = false;     // a load found the file changed; the holder resets it
+  std::uint32_t label_lines = 0;  // windowed: at least as many lines as can be labels
 };
 
 // Reads a whole file into a script text (bytes up to a Ctrl-Z, the UTF-8
@@ -38,8 +80,32 @@ bool LoadScriptFile(const std::string& host_path, ScriptFile& out);
 // The same for a file the caller has opened for reading (the descriptor is
 // closed); host_path names it in diagnostics.
 void ReadScriptFile(int fd, const std::string& host_path, ScriptFile& out);
+// Opens a script for running: read whole when it has at most
+// out.window_max bytes, else kept open for reading by windows. False when
+// it cannot be opened; a read error, or a file larger than kScriptMax, is
+// fatal.
+bool OpenScriptFile(const std::string& host_path, ScriptFile& out);
+// Opens a windowed script again by name after a called script ended: the
+// way its lines are read stays as it was decided; when the file is no
+// longer as it was, its end is found anew and changed is set. False when
+// it cannot be opened.
+bool ReopenScriptFile(ScriptFile& file);
+// Lets go of a windowed script's file and window (a caller waiting for a
+// called script keeps no bytes).
+void ReleaseScriptFile(ScriptFile& file);
+// Makes the window hold the bytes from pos up to n of them (fewer at the
+// end); false when they cannot be read. A whole script holds everything.
+bool HoldBytes(ScriptFile& file, std::uint32_t pos, std::uint32_t n);
+// The held bytes from pos, at most n.
+inline std::string_view HeldBytes(const ScriptFile& f, std::uint32_t pos, std::uint32_t n) {
+  if (!f.windowed) return f.bytes().substr(std::min<std::size_t>(pos, f.bytes().size()), n);
+  if (pos < f.window_at || pos - f.window_at >= f.window.size()) return {};
+  return std::string_view(f.window).substr(pos - f.window_at, n);
+}
 // The next line of a script text from pos (advanced past the line end),
 // turned into code page 437 and unscrambled when asked; false at the end.
+// A windowed script's window moves to the line; a read error is fatal.
+bool NextLine(ScriptFile& file, std::uint32_t& pos, bool scrambled, Text& line);
 bool NextLine(const ScriptFile& file, std::uint32_t& pos, bool scrambled, Text& line);
 bool NextLine(std::string_view bytes, bool utf8, std::uint32_t& pos, bool scrambled, Text& line);
 Text Unscramble(std::string_view raw);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,160 @@ TEST(ScriptForm, HostFormIsUtf8OrAsciiWithLoneLineFeeds) {
     EXPECT_EQ(f.host_form, c.host_form) << c.bytes;
   }
   std::remove(path.c_str());
+}
+
+// Windowed reading: a file larger than the window, read through windows of
+// a few bytes, reads every line as the whole file reads it, from its start
+// on and after jumps to any line in either direction, and makes the same
+// decisions (UTF-8 or not, where line 1 starts, scrambled, host form, end).
+struct WindowCase {
+  const char* name;
+  std::string bytes;
+};
+
+std::string Repeat(std::string_view piece, std::size_t n) {
+  std::string out;
+  while (n--) out += piece;
+  return out;
+}
+
+std::vector<WindowCase> WindowCases() {
+  std::vector<WindowCase> cases;
+  std::string ends;  // every line length from 0 to 70, so that CR LF pairs fall across every edge
+  for (int n = 0; n <= 70; ++n) ends += std::string(n, static_cast<char>('a' + n % 26)) + "\r\n";
+  cases.push_back({"CR LF at every offset", ends});
+  std::string cuts;  // lines about the 255-byte cut, and longer than the windows
+  for (int n : {254, 255, 256, 257, 600, 3000}) cuts += std::string(n, static_cast<char>('0' + n % 10)) + "\r\n";
+  cases.push_back({"255-byte cuts", cuts + "last, no line end"});
+  cases.push_back({"lone CR and LF", "a\rb\nc\r\r\nd\n\ne\r" + Repeat("xy\r", 40) + Repeat("z\n", 40)});
+  std::string scrambled = "/VANO\r\n";
+  for (int n = 0; n < 60; ++n) {
+    std::string line(static_cast<std::size_t>(n * 7), static_cast<char>(n * 37));
+    scrambled += lang::ScrambleLine(line) + "\r\n";
+  }
+  scrambled += lang::ScrambleLine(std::string(700, '\x1a')) + "\r\n";  // escapes all along a long line
+  cases.push_back({"scrambled", scrambled});
+  const std::string utf8 = Repeat("\xC3\xA9t\xC3\xA9 \xE2\x94\x80\xF0\x9F\x98\x80\r\n", 30) +
+                           Repeat("\xE2\x94\x80", 400) + "\n" +        // longer than a window, valid
+                           Repeat("\xC3\xA9", 600) + "\xFF" + "\n" +  // longer, a bad byte at its end
+                           Repeat("\xE2\x94", 3) + "\n";               // a sequence cut short by its line end
+  cases.push_back({"UTF-8", utf8});
+  cases.push_back({"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + utf8});
+  // One line not UTF-8 (its sequence cut by its line end) against three
+  // that are: UTF-8 only when the cut line ends where its LF stands.
+  cases.push_back({"a sequence cut by a line end", "\xC3\n\xC3\xA9\n\xC3\xA9\n\xC3\xA9\n" + Repeat("ascii\n", 300)});
+  // Malformed forms (overlong, a surrogate, past U+10FFFF) against two lines
+  // that are UTF-8: the script is UTF-8 only if they are taken for UTF-8.
+  for (const char* bad : {"\xE0\x80\xAF", "\xF0\x80\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xC1\xAF"})
+    cases.push_back({"malformed UTF-8", std::string(bad) + "\n\xC3\xA9\n\xC3\xA9\n" + Repeat("ascii\n", 300)});
+  cases.push_back({"Ctrl-Z ends it", ends + "\x1a" + ends});
+  cases.push_back({"host form", Repeat("plain ascii\n", 80)});
+  std::mt19937 rng(11);
+  const char pool[] = {'a', ' ', '\r', '\n', ':', '\\', '\xC3', '\xA9', '\xE2', '\x94', '\x80', '\xFF', '\x1a'};
+  for (int k = 0; k < 6; ++k) {
+    std::string bytes;
+    for (int i = 0; i < 2000; ++i) {
+      const char c = pool[rng() % sizeof pool];
+      if (c != '\x1a' || rng() % 50 == 0) bytes.push_back(c);
+    }
+    cases.push_back({"random bytes", (k % 2 ? "/vano\r\n" : "") + bytes});
+  }
+  return cases;
+}
+
+struct ReadLine {
+  std::uint32_t at, next;
+  std::string text;
+};
+
+std::vector<ReadLine> AllLines(lang::ScriptFile& f) {
+  std::vector<ReadLine> lines;
+  std::uint32_t pos = f.start;
+  platform::Text line;
+  for (std::uint32_t at = pos; lang::NextLine(f, pos, f.marker, line); at = pos) lines.push_back({at, pos, line.str()});
+  return lines;
+}
+
+TEST(WindowedScript, ReadsAsTheWholeFileReads) {
+  const std::string path = ::testing::TempDir() + "windowed" + std::to_string(getpid()) + ".scr";
+  for (const WindowCase& c : WindowCases()) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+    lang::ScriptFile whole;
+    ASSERT_TRUE(lang::LoadScriptFile(path, whole));
+    const std::vector<ReadLine> want = AllLines(whole);
+    for (std::uint32_t window : {5u, 16u, 64u, 300u, 1100u}) {
+      if (c.bytes.size() <= window) continue;  // read whole
+      SCOPED_TRACE(std::string(c.name) + ", window " + std::to_string(window));
+      lang::ScriptFile f;
+      f.window_max = window;
+      ASSERT_TRUE(lang::OpenScriptFile(path, f));
+      ASSERT_TRUE(f.windowed);
+      EXPECT_EQ(f.end, whole.end);
+      EXPECT_EQ(f.utf8, whole.utf8);
+      EXPECT_EQ(f.start, whole.start);
+      EXPECT_EQ(f.marker, whole.marker);
+      EXPECT_EQ(f.host_form, whole.host_form);
+      const std::vector<ReadLine> got = AllLines(f);
+      ASSERT_EQ(got.size(), want.size());
+      for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].at, want[i].at) << i;
+        EXPECT_EQ(got[i].next, want[i].next) << i;
+        EXPECT_EQ(got[i].text, want[i].text) << i;
+      }
+      // Jumps: any line, forward and backward, reads as it does in order;
+      // the window holds at least the first bytes of a held line.
+      std::mt19937 rng(window);
+      for (int k = 0; k < 200 && !want.empty(); ++k) {
+        const ReadLine& l = want[rng() % want.size()];
+        ASSERT_TRUE(lang::HoldBytes(f, l.at, 4));
+        EXPECT_EQ(lang::HeldBytes(f, l.at, 4), whole.bytes().substr(l.at, 4));
+        std::uint32_t pos = l.at;
+        platform::Text line;
+        ASSERT_TRUE(lang::NextLine(f, pos, f.marker, line));
+        EXPECT_EQ(pos, l.next);
+        EXPECT_EQ(line.str(), l.text);
+      }
+      EXPECT_FALSE(f.changed);
+    }
+  }
+  std::remove(path.c_str());
+}
+
+// A windowed script's file that changes while it is read is read as it now
+// is: a load finds it changed and its end anew. One that is erased is still
+// read from the open file.
+TEST(WindowedScript, AChangedFileIsReadAsItNowIsAndAnErasedOneAsItWas) {
+  const std::string path = ::testing::TempDir() + "changed" + std::to_string(getpid()) + ".scr";
+  std::string lines;
+  for (int n = 0; n < 100; ++n) lines += "line " + std::to_string(n) + "\r\n";
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << lines;
+  lang::ScriptFile f;
+  f.window_max = 64;
+  ASSERT_TRUE(lang::OpenScriptFile(path, f));
+  std::uint32_t pos = f.start;
+  platform::Text line;
+  ASSERT_TRUE(lang::NextLine(f, pos, false, line));
+  EXPECT_EQ(line.str(), "line 0");
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << "cut\r\n\x1a" << lines;
+  std::vector<std::string> rest;
+  while (lang::NextLine(f, pos, false, line)) rest.push_back(line.str());
+  EXPECT_TRUE(f.changed);
+  EXPECT_EQ(f.end, 5u);  // at the Ctrl-Z
+  EXPECT_LT(rest.size(), 10u);  // what the window held when the file changed
+  EXPECT_FALSE(lang::HoldBytes(f, 200, 4) && !lang::HeldBytes(f, 200, 4).empty());
+
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << lines;
+  lang::ScriptFile g;
+  g.window_max = 64;
+  ASSERT_TRUE(lang::OpenScriptFile(path, g));
+  std::remove(path.c_str());
+  const std::vector<ReadLine> all = AllLines(g);
+  ASSERT_EQ(all.size(), 100u);
+  EXPECT_EQ(all.back().text, "line 99");
+  EXPECT_FALSE(g.changed);
+  // Opened again by name, it is gone.
+  lang::ReleaseScriptFile(g);
+  EXPECT_FALSE(lang::ReopenScriptFile(g));
 }
 
 }  // namespace
