@@ -41,10 +41,13 @@ void CompileJump(Operation& op) {
 }
 
 // Where the record's label leads: looked up once for the label index and
-// the position it is jumped from. False when no such label exists.
+// the position it is jumped from. A windowed script's label lines are read
+// from its file at each lookup, where a change of the file shows: its
+// labels are looked up every time, as by the general road. False when no
+// such label exists.
 bool KnownTarget(Operation& op) {
   EngineState& e = g_engine;
-  if (op.found && op.found_epoch == e.label_epoch && op.found_here == e.file.pos) return true;
+  if (op.found && op.found_epoch == e.label_epoch && op.found_here == e.file.pos && !e.file.windowed) return true;
   const JumpTarget t = FindJumpTarget(op.label, "");
   if (!t.found) return false;
   op.found = true;

@@ -100,7 +100,6 @@ bool RunPrintCommand(const std::string& program, const std::string& host_file) {
 void InitEnvironment() {
   g_environment = EnvironmentBlock{};
   std::string list;
-  list.reserve(kEnvironmentMax);
   for (char** e = environ; e && *e; ++e) {
     const std::string_view host(*e);
     if (host.empty()) continue;  // an empty string would end the list

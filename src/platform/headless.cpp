@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <deque>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -29,13 +29,14 @@ namespace platform {
 namespace {
 
 struct KeyEvent {
-  int code;               // 0-255
   std::int64_t delay;     // microseconds after the previous key was read
+  std::uint8_t code;      // 0-255
   bool snap_before;       // write a "snap" snapshot before delivering it
 };
 
 struct Headless {
-  std::deque<KeyEvent> keys;    // keys still to come
+  std::vector<KeyEvent> keys;   // the keys of VANO_KEYS, in order
+  std::size_t next_key = 0;     // the first of them still to come
   std::int64_t now = 0;         // virtual local time, microseconds
   std::int64_t last_read = 0;   // when the previous key was read (or the start)
   std::string dump_path;        // VANO_SCREEN_DUMP, empty for none
@@ -80,13 +81,21 @@ bool ParseSeconds(std::string_view s, std::int64_t& micros) {
 bool ParseKeys(std::string_view s, std::string& error) {
   std::int64_t delay = 0;
   bool snap = false;
+  // Every key takes at least one byte of the text: one allocation holds them.
+  g_headless.keys.reserve(s.size());
   auto push = [&](int code) {
-    g_headless.keys.push_back({code, delay, snap});
+    g_headless.keys.push_back({delay, static_cast<std::uint8_t>(code), snap});
     delay = 0;
     snap = false;
   };
   std::size_t i = 0;
   while (i < s.size()) {
+    // An ASCII byte is its own key, the same in code page 437.
+    if (static_cast<std::uint8_t>(s[i]) < 0x80 && s[i] != '<') {
+      push(s[i]);
+      ++i;
+      continue;
+    }
     if (s[i] != '<') {
       char32_t cp;
       std::size_t before = i;
@@ -184,14 +193,19 @@ void Advance(std::int64_t to) {
   DeliverTicks(from, to);
 }
 
-// When the next key arrives (there must be one).
-std::int64_t NextArrival() { return g_headless.last_read + g_headless.keys.front().delay; }
+bool KeysLeft() { return g_headless.next_key < g_headless.keys.size(); }
 
-bool NextKeyArrived() { return !g_headless.keys.empty() && NextArrival() <= g_headless.now; }
+// The next key to come (there must be one).
+KeyEvent& NextKey() { return g_headless.keys[g_headless.next_key]; }
+
+// When the next key arrives (there must be one).
+std::int64_t NextArrival() { return g_headless.last_read + NextKey().delay; }
+
+bool NextKeyArrived() { return KeysLeft() && NextArrival() <= g_headless.now; }
 
 void SnapIfMarked() {
-  if (!g_headless.keys.empty() && g_headless.keys.front().snap_before) {
-    g_headless.keys.front().snap_before = false;
+  if (KeysLeft() && NextKey().snap_before) {
+    NextKey().snap_before = false;
     WriteSnapshot("snap");
   }
 }
@@ -201,7 +215,7 @@ void HeadlessFlush() {}
 std::int64_t HeadlessNow() { return g_headless.now; }
 
 bool HeadlessWait(std::int64_t deadline, bool wake_on_key) {
-  if (wake_on_key && !g_headless.keys.empty()) {
+  if (wake_on_key && KeysLeft()) {
     std::int64_t arrival = NextArrival();
     if (arrival <= deadline) {
       Advance(arrival);
@@ -220,11 +234,11 @@ bool HeadlessKeyWaiting() {
 }
 
 int HeadlessReadKey() {
-  if (g_headless.keys.empty()) return -1;
+  if (!KeysLeft()) return -1;
   Advance(NextArrival());
   SnapIfMarked();
-  int code = g_headless.keys.front().code;
-  g_headless.keys.pop_front();
+  int code = NextKey().code;
+  ++g_headless.next_key;
   g_headless.last_read = g_headless.now;
   return code;
 }

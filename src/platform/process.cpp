@@ -30,6 +30,20 @@ bool IsExecutableFile(const std::string& p) {
   return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(p.c_str(), X_OK) == 0;
 }
 
+// The program file, links followed. The kernel's name for it has them
+// followed already (one system call, where resolving it again takes one a
+// component); a file deleted since its start, or out of this process's
+// reach, has no name to give.
+std::string ProgramFileName() {
+  char buf[4096];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0 || buf[0] != '/') return {};
+  buf[n] = '\0';
+  const std::string_view name(buf, static_cast<std::size_t>(n));
+  if (name.ends_with(" (deleted)") && access(buf, F_OK) != 0) return {};
+  return std::string(name);
+}
+
 }  // namespace
 
 std::string FindOnHostPath(const std::string& name) {
@@ -62,7 +76,7 @@ void InitProcess(int argc, char** argv) {
   char resolved[4096];
   if (realpath(dir.c_str(), resolved)) dir = resolved;
   g_process.program_host_dir = dir;
-  if (realpath("/proc/self/exe", resolved)) g_process.program_file = resolved;
+  g_process.program_file = ProgramFileName();
 
   std::string cp = Utf8ToCp437(base);
   std::size_t dot = cp.rfind('.');
