@@ -9,8 +9,16 @@
 // both fit, runs faster than skipping for texts of every length; skipping
 // is left for a first or last byte that too many raw bytes fold to. A
 // single byte that folds from no other is found by memchr.
+//
+// A regular file is scanned where it lies in the page cache, mapped a
+// window at a time, which saves the copy a read makes; the rest, and any
+// file that cannot be mapped, is read a block at a time.
 #include "io/file_search.h"
 
+#include <setjmp.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +39,8 @@ namespace io {
 namespace {
 
 constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
+constexpr std::size_t kLost = static_cast<std::size_t>(-2);  // a page of the mapping is gone
+constexpr std::int64_t kMapAtLeast = 4 * static_cast<std::int64_t>(kSearchBlock);  // smaller rests are read
 constexpr std::size_t kClassMax = 8;    // raw bytes one folded byte may stand for
 
 struct Searcher {
@@ -197,12 +207,97 @@ std::size_t Scan(const Searcher& s, const std::uint8_t* p, std::size_t len) {
   return ScanSkipping(s, p, i, len);
 }
 
-}  // namespace
+// A file that shrinks while it is mapped leaves pages whose access raises
+// SIGBUS. While a mapping is scanned, the handler ends that scan when the
+// fault lies inside it; any other fault goes to the handler in force
+// before, which takes the access when it repeats.
+struct MapGuard {
+  sigjmp_buf resume;
+  const std::uint8_t* volatile lo = nullptr;  // the bytes being scanned
+  const std::uint8_t* volatile hi = nullptr;
+  struct sigaction saved {};
+};
 
-std::int64_t FindInFile(int fd, std::int64_t start, std::string_view text, bool fold) {
-  if (text.empty()) return -1;
-  const Searcher searcher = MakeSearcher(text, fold);
-  const std::size_t m = text.size();
+MapGuard g_map_guard;
+
+void OnBusError(int sig, siginfo_t* info, void*) {
+  const auto* at = static_cast<const std::uint8_t*>(info->si_addr);
+  if (at >= g_map_guard.lo && at < g_map_guard.hi) siglongjmp(g_map_guard.resume, 1);
+  sigaction(sig, &g_map_guard.saved, nullptr);
+}
+
+void GuardMappings() {
+  struct sigaction sa {};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_sigaction = OnBusError;
+  sa.sa_flags = SA_SIGINFO;
+  sigaction(SIGBUS, &sa, &g_map_guard.saved);
+}
+
+void UnguardMappings() {
+  g_map_guard.lo = nullptr;
+  g_map_guard.hi = nullptr;
+  sigaction(SIGBUS, &g_map_guard.saved, nullptr);
+}
+
+// Scan over mapped bytes, between GuardMappings and UnguardMappings; kLost
+// when a page of them could not be read.
+std::size_t ScanMapped(const Searcher& s, const std::uint8_t* p, std::size_t len) {
+  if (sigsetjmp(g_map_guard.resume, 1) != 0) {
+    g_map_guard.lo = nullptr;
+    g_map_guard.hi = nullptr;
+    return kLost;
+  }
+  g_map_guard.lo = p;
+  g_map_guard.hi = p + len;
+  std::size_t at = Scan(s, p, len);
+  g_map_guard.lo = nullptr;
+  g_map_guard.hi = nullptr;
+  return at;
+}
+
+std::size_t HeadFor(std::size_t m) {
+  return (m - 1 + kSearchPage - 1) / kSearchPage * kSearchPage;
+}
+
+// The mapped part of the search: windows of the file from `from` to its
+// size as it is now. Returns the offset of the occurrence or -1; `from` is
+// left at the first position still to be looked at by reading (the last
+// m-1 bytes, what was added meanwhile, or all from a window that could
+// not be mapped or lost pages).
+std::int64_t FindMapped(const Searcher& s, int fd, std::int64_t& from) {
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size - from < kMapAtLeast) return -1;
+  const std::int64_t end = st.st_size;
+  const auto m = static_cast<std::int64_t>(s.m);
+  const std::size_t head = HeadFor(s.m);
+  std::int64_t found = -1;
+  GuardMappings();
+  while (found < 0 && end - from >= m) {
+    platform::PollExitSignal();
+    // The window decides the positions from `from` to its end less the
+    // head; their texts reach into the head.
+    const std::int64_t base = from / static_cast<std::int64_t>(kSearchPage) * static_cast<std::int64_t>(kSearchPage);
+    const auto span = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(kSearchWindow + head), end - base));
+    void* map = mmap(nullptr, span, PROT_READ, MAP_SHARED, fd, base);
+    if (map == MAP_FAILED) break;
+    madvise(map, span, MADV_SEQUENTIAL);
+    const auto skip = static_cast<std::size_t>(from - base);
+    const std::size_t at = ScanMapped(s, static_cast<const std::uint8_t*>(map) + skip, span - skip);
+    munmap(map, span);
+    if (at == kLost) break;
+    if (at != kNotFound)
+      found = from + static_cast<std::int64_t>(at);
+    else
+      from = base + static_cast<std::int64_t>(span) - m + 1;
+  }
+  UnguardMappings();
+  return found;
+}
+
+// The read part of the search, from `from` to the end of the data.
+std::int64_t FindRead(const Searcher& s, int fd, std::int64_t from) {
+  const std::size_t m = s.m;
   // Each read lands where the buffer's address matches the file offset
   // within a page, and every read but the first ends on a page boundary of
   // the file: the kernel copies from its page cache several times slower
@@ -211,14 +306,14 @@ std::int64_t FindInFile(int fd, std::int64_t start, std::string_view text, bool 
   // m-1 bytes of the previous block, so that an occurrence across two
   // blocks is found. The buffer is not cleared: only what a read fills is
   // looked at, and a small file touches few of its pages.
-  const std::size_t head = (m - 1 + kSearchPage - 1) / kSearchPage * kSearchPage;
+  const std::size_t head = HeadFor(m);
   const std::size_t size = head + kSearchBlock;
   auto storage = std::make_unique_for_overwrite<std::uint8_t[]>(size + kSearchPage);
   void* aligned = storage.get();
   std::size_t space = size + kSearchPage;
   std::uint8_t* const buf = static_cast<std::uint8_t*>(std::align(kSearchPage, size, aligned, space));
   std::size_t kept = 0;
-  std::int64_t pos = start;  // file offset of the next read
+  std::int64_t pos = from;  // file offset of the next read
   for (;;) {
     platform::PollExitSignal();  // once a block: a search through /dev/zero never ends by itself
     const std::size_t lead = static_cast<std::size_t>(pos) % kSearchPage;
@@ -227,13 +322,32 @@ std::int64_t FindInFile(int fd, std::int64_t start, std::string_view text, bool 
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return -1;
     const std::size_t len = kept + static_cast<std::size_t>(n);
-    std::size_t at = Scan(searcher, dest - kept, len);
+    std::size_t at = Scan(s, dest - kept, len);
     if (at != kNotFound) return pos - static_cast<std::int64_t>(kept) + static_cast<std::int64_t>(at);
     pos += n;
     const std::size_t keep = std::min(m - 1, len);
     std::memmove(buf + head + static_cast<std::size_t>(pos) % kSearchPage - keep, dest + n - keep, keep);
     kept = keep;
   }
+}
+
+}  // namespace
+
+std::int64_t FindInFile(int fd, std::int64_t start, std::string_view text, bool fold) {
+  if (text.empty()) return -1;
+  const Searcher searcher = MakeSearcher(text, fold);
+  std::int64_t from = start;
+  std::int64_t found = FindMapped(searcher, fd, from);
+  return found >= 0 ? found : FindRead(searcher, fd, from);
+}
+
+std::int64_t FindInMapping(const std::uint8_t* p, std::size_t len, std::string_view text, bool fold) {
+  if (text.empty()) return -1;
+  const Searcher searcher = MakeSearcher(text, fold);
+  GuardMappings();
+  const std::size_t at = ScanMapped(searcher, p, len);
+  UnguardMappings();
+  return at == kLost ? -2 : at == kNotFound ? -1 : static_cast<std::int64_t>(at);
 }
 
 std::int64_t LineStartBefore(int fd, std::int64_t pos) {

@@ -11,10 +11,16 @@ namespace io {
 // The most the search reads at a time, and the page its reads line up with.
 inline constexpr std::size_t kSearchBlock = 256 * 1024;
 inline constexpr std::size_t kSearchPage = 4096;
+// A regular file is mapped this much at a time, plus a page for a text
+// that reaches beyond (longer texts: as many pages as they need).
+inline constexpr std::size_t kSearchWindow = std::size_t{4} << 20;
 
 // The offset of the first occurrence of the text in the file from start
 // on, bytes upper-cased before comparing when fold is set; -1 when none.
 std::int64_t FindInFile(int fd, std::int64_t start, std::string_view text, bool fold);
+// The same over len bytes of a mapped file from p on, the offset from p;
+// -2 when a page of them is gone (the file shrank while mapped).
+std::int64_t FindInMapping(const std::uint8_t* p, std::size_t len, std::string_view text, bool fold);
 // The start of the line holding the offset: just behind the last CR or LF
 // before it, or 0.
 std::int64_t LineStartBefore(int fd, std::int64_t pos);

@@ -9,6 +9,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 FAILURES = []
@@ -173,6 +174,40 @@ def test_backup_survives_interrupted_writes(vano):
               "the original is damaged")
         left = sorted(set(os.listdir(d)) - {"DATA.TXT", "DATA.BAK", "TEST.SCR", "test"})
         check("full disk during the copy", not left, "files left behind: %r" % left)
+
+
+def test_search_survives_a_file_that_shrinks(vano):
+    """/SEARCH scans a large file mapped; another process cutting the file
+    short and lengthening it again while the scans run (pages of the mapping
+    vanish under them) ends no run: every search has an outcome."""
+    script = ("/OPEN 9 LOG.TXT W\n/OPEN 1 BIG.TXT R\n/REPEAT\n/INC N\n/FILESEEK 1 0\n"
+              "/SEARCH 1 needle\n:SEARCHOK\n:SEARCHERROR\n/UNTIL (%N EQ 150)\n/WRITE 9 %N\n")
+    size = 16 << 20
+    with tempfile.TemporaryDirectory() as d:
+        path = os.path.join(d, "BIG.TXT")
+        with open(path, "wb") as f:
+            f.write(b"x" * size)
+        done = threading.Event()
+
+        def churn():
+            while not done.is_set():
+                fd = os.open(path, os.O_RDWR)
+                os.ftruncate(fd, 4096)
+                time.sleep(0.0005)
+                os.ftruncate(fd, size)
+                os.close(fd)
+                time.sleep(0.001)
+        t = threading.Thread(target=churn)
+        t.start()
+        try:
+            p = start(vano, d, script)
+            code, err = finish(p, timeout=60)
+        finally:
+            done.set()
+            t.join()
+        check("shrinking file", code == 0, "exit code %r, stderr %r" % (code, err))
+        log = open(os.path.join(d, "LOG.TXT"), "rb").read() if code == 0 else b""
+        check("shrinking file", log == b"150\n", repr(log))
 
 
 def main():

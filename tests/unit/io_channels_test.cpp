@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -250,6 +252,76 @@ TEST(Search, FileOfOneBlockAndTextsLongerThanWhatIsLeft) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(Find(content, c.text, true, c.start), c.at) << c.text.substr(0, 8) << " from " << c.start;
+}
+
+// A large regular file is scanned mapped, a window at a time, the next
+// window beginning at the page of the first position the last one could
+// not decide. Occurrences on both sides of a window's end, across it and
+// at the end of the file are found, from starts on and off a page.
+TEST(Search, FindsOccurrencesAcrossMappedWindows) {
+  const std::int64_t page = static_cast<std::int64_t>(io::kSearchPage);
+  const std::int64_t window = static_cast<std::int64_t>(io::kSearchWindow);
+  for (std::string text : {"N", "NEEDLE", "A LONGER NEEDLE"}) {
+    const auto m = static_cast<std::int64_t>(text.size());
+    std::string lower = text;
+    for (char& c : lower) c = static_cast<char>(c == ' ' ? c : c - 'A' + 'a');
+    for (std::int64_t start : {std::int64_t{0}, 3 * page + 7}) {
+      const std::int64_t base = start / page * page;
+      const std::int64_t mapped = base + window + page;  // where the first mapping ends
+      const std::int64_t size = base + window + window / 2;
+      std::string path = TempFile("windows", std::string(static_cast<std::size_t>(size), 'x'));
+      int fd = open(path.c_str(), O_RDWR);
+      ASSERT_GE(fd, 0);
+      for (std::int64_t at : {base + window - m, base + window - 1, base + window, mapped - m - 1, mapped - m,
+                              mapped - m + 1, mapped - 1, mapped, size - m}) {
+        ASSERT_EQ(pwrite(fd, lower.data(), lower.size(), at), static_cast<ssize_t>(lower.size()));
+        const std::string where = text + " at " + std::to_string(at) + " from " + std::to_string(start);
+        EXPECT_EQ(io::FindInFile(fd, start, text, true), at) << where;
+        EXPECT_EQ(io::FindInFile(fd, start, text, false), -1) << where;
+        EXPECT_EQ(io::FindInFile(fd, at + 1, text, true), -1) << where;
+        ASSERT_EQ(pwrite(fd, std::string(lower.size(), 'x').data(), lower.size(), at),
+                  static_cast<ssize_t>(lower.size()));
+      }
+      close(fd);
+      unlink(path.c_str());
+    }
+  }
+}
+
+// A file that shrinks while it is mapped loses the pages behind its new
+// end: a scan that reaches them ends, the program goes on, and the handler
+// for such faults that was in force before the scan is back after it.
+TEST(Search, AScanOfPagesAFileLostEnds) {
+  const std::size_t page = io::kSearchPage;
+  std::string content(3 * page, 'x');
+  content.replace(page / 2, 4, "KEEP");
+  std::string path = TempFile("shrink", content);
+  int fd = open(path.c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  void* map = mmap(nullptr, 3 * page, PROT_READ, MAP_SHARED, fd, 0);
+  ASSERT_NE(map, MAP_FAILED);
+  ASSERT_EQ(ftruncate(fd, static_cast<off_t>(page)), 0);
+  struct sigaction before {};
+  sigaction(SIGBUS, nullptr, &before);
+  const auto* p = static_cast<const std::uint8_t*>(map);
+  struct Case {
+    const char* text;
+    bool fold;
+    std::size_t len;
+    std::int64_t at;
+  } cases[] = {
+      {"keep", true, 3 * page, static_cast<std::int64_t>(page / 2)},  // before the lost pages
+      {"gone", true, 3 * page, -2},
+      {"g", false, 3 * page, -2},  // one byte as written: memchr
+      {"gone", true, page, -1},    // only what is left
+  };
+  for (const Case& c : cases) EXPECT_EQ(io::FindInMapping(p, c.len, c.text, c.fold), c.at) << c.text;
+  struct sigaction after {};
+  sigaction(SIGBUS, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
+  munmap(map, 3 * page);
+  close(fd);
+  unlink(path.c_str());
 }
 
 // Against the plain definition: texts of every length from 1 to 40, taken
