@@ -131,7 +131,7 @@ void Dispatch() {
     g_run.words_split = true;
     g_run.word_count = g_run.words.count;
     const CommandEntry& c = kCommands[prepared->command];
-    g_run.command_word = c.word;
+    g_run.command_word.assign(c.word);
     std::uint16_t& k = prepared->operation;
     if (k == PreparedLine::kUntried) k = CompileOperation(c);
     if (k < PreparedLine::kOperationsMax && g_run.word_count >= c.min_words && RunOperation(g_engine.operations[k]))

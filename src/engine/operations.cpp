@@ -58,19 +58,16 @@ bool KnownTarget(Operation& op) {
   return true;
 }
 
-// The jump of a false "/IF" by its record.
+// The jump of a false "/IF" by its record: the line is rewritten, and the
+// label looked up, as "/GOTO" does it.
 void Jump(Operation& op) {
-  if (!KnownTarget(op)) {
-    IfOutcome(false);  // the general road tells what is missing
-    return;
-  }
   // The current line shows the jump as the general road leaves it.
   g_run.current_line.assign(op.goto_line);
   g_run.prepared = nullptr;
   g_run.words = op.goto_words;
   g_run.words_split = true;
   g_run.word_count = 2;
-  if (!TakeJump({true, op.found_pos, op.found_forward})) lang::Abort(lang::kNoLabel);
+  if (!KnownTarget(op) || !TakeJump({true, op.found_pos, op.found_forward})) lang::Abort(lang::kNoLabel);
   TraceJump();
 }
 
@@ -115,8 +112,8 @@ std::uint16_t CompileOperation(const CommandEntry& c) {
 
 bool RunOperation(Operation& op) {
   if (op.kind == Operation::Kind::Goto) {
-    if (vars::SubstitutionWatched() || !KnownTarget(op) || !TakeJump({true, op.found_pos, op.found_forward}))
-      return false;
+    if (vars::SubstitutionWatched()) return false;
+    if (!KnownTarget(op) || !TakeJump({true, op.found_pos, op.found_forward})) lang::Abort(lang::kNoLabel);
     TraceJump();
     return true;
   }

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "lang/abort.h"
 #include "platform/cp437.h"
@@ -134,6 +136,41 @@ void EndSurveyLine(Survey& s) {
   s.need = 0;
 }
 
+// A line begins with c: it may be a label.
+void LineBegins(Survey& s, std::uint8_t c) {
+  constexpr std::uint8_t kScrambledColon = ':' ^ kScrambleKey;
+  s.label_lines += c == ':' || c == kScrambledColon || c == '\\';
+}
+
+// A byte of a UTF-8 sequence, or one that begins one (not a line end).
+void FeedMulti(Survey& s, std::uint8_t c) {
+  s.ascii = s.ascii && c < 0x80;
+  if (s.bad) return;  // the line is not UTF-8 whatever follows
+  if (s.need) {
+    if ((c & 0xC0) != 0x80) {
+      s.bad = true;
+      s.need = 0;
+      return;
+    }
+    s.value = (s.value << 6) | (c & 0x3F);
+    if (--s.need) return;
+    const std::uint32_t v = s.value;
+    // Overlong forms, surrogates and values past U+10FFFF are malformed.
+    if ((s.cont == 2 && v < 0x800) || (s.cont == 3 && v < 0x10000) || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF))
+      s.bad = true;
+    else
+      s.multi = true;
+    return;
+  }
+  const int n = static_cast<int>(platform::Utf8Length(c)) - 1;
+  if (n < 1) {
+    s.bad = true;
+    return;
+  }
+  s.need = s.cont = n;
+  s.value = c & (0x7F >> (n + 1));
+}
+
 void Feed(Survey& s, std::string_view b) {
   if (s.ended) return;
   if (const void* z = std::memchr(b.data(), 26, b.size())) {
@@ -142,52 +179,35 @@ void Feed(Survey& s, std::string_view b) {
   }
   if (s.head.size() < kHead) s.head.append(b.substr(0, kHead - s.head.size()));
   s.size += b.size();
-  constexpr std::uint8_t kScrambledColon = ':' ^ kScrambleKey;
-  for (char ch : b) {
-    const auto c = static_cast<std::uint8_t>(ch);
-    if (s.line_start) {
-      s.label_lines += c == ':' || c == kScrambledColon || c == '\\';
-      s.line_start = false;
+  if (b.empty()) return;
+  if (s.line_start) LineBegins(s, static_cast<std::uint8_t>(b[0]));
+  s.line_start = false;
+  // Bytes that change nothing within a line: plain ASCII but the line ends.
+  static constexpr auto kPlain = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 0x80; ++c) t[c] = c != '\r' && c != '\n';
+    return t;
+  }();
+  const auto* p = reinterpret_cast<const std::uint8_t*>(b.data());
+  const std::size_t n = b.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!s.need) {
+      while (i < n && kPlain[p[i]]) ++i;
+      if (i == n) break;
     }
-    if (c < 0x80 && !s.need) {
-      if (c == '\r' || c == '\n') {
-        (c == '\r' ? s.cr : s.lf) = true;
-        EndSurveyLine(s);
-        s.line_start = true;
-      }
-      continue;
-    }
-    s.ascii = s.ascii && c < 0x80;
-    if (c == '\r' || c == '\n') {  // in the middle of a sequence
-      (c == '\r' ? s.cr : s.lf) = true;
-      EndSurveyLine(s);
-      s.line_start = true;
-      continue;
-    }
-    if (s.bad) continue;  // the line is not UTF-8 whatever follows
-    if (s.need) {
-      if ((c & 0xC0) != 0x80) {
-        s.bad = true;
-        s.need = 0;
+    const std::uint8_t c = p[i];
+    if (c >= 0x80 || s.need) {
+      if (c != '\r' && c != '\n') {
+        FeedMulti(s, c);
         continue;
       }
-      s.value = (s.value << 6) | (c & 0x3F);
-      if (--s.need) continue;
-      const std::uint32_t v = s.value;
-      // Overlong forms, surrogates and values past U+10FFFF are malformed.
-      if ((s.cont == 2 && v < 0x800) || (s.cont == 3 && v < 0x10000) || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF))
-        s.bad = true;
-      else
-        s.multi = true;
-      continue;
+    } else if (c != '\r' && c != '\n') {
+      continue;  // plain ASCII within a line changes nothing
     }
-    const int n = static_cast<int>(platform::Utf8Length(c)) - 1;
-    if (n < 1) {
-      s.bad = true;
-      continue;
-    }
-    s.need = s.cont = n;
-    s.value = c & (0x7F >> (n + 1));
+    (c == '\r' ? s.cr : s.lf) = true;
+    EndSurveyLine(s);
+    if (i + 1 < n) LineBegins(s, p[i + 1]);
+    else s.line_start = true;
   }
 }
 
@@ -224,6 +244,7 @@ bool FindEnd(ScriptFile& f, std::uint64_t size) {
   f.end = static_cast<std::uint32_t>(std::min<std::uint64_t>(size, kScriptMax));
   f.window.clear();
   f.window_at = 0;
+  f.kept.clear();  // they hold the old bytes
   return true;
 }
 
@@ -241,6 +262,17 @@ bool CheckIdentity(ScriptFile& f) {
 
 bool LoadWindow(ScriptFile& f, std::uint32_t at) {
   if (!CheckIdentity(f)) return false;
+  // The window in use is kept, first; the one used longest ago gives its
+  // buffer to the new one.
+  std::string buffer;
+  if (!f.window.empty()) {
+    if (f.kept.size() >= kScriptWindows - 1) {
+      buffer = std::move(f.kept.back().bytes);
+      f.kept.pop_back();
+    }
+    f.kept.insert(f.kept.begin(), ScriptWindow{std::move(f.window), f.window_at});
+  }
+  f.window = std::move(buffer);
   const std::size_t want = at < f.end ? std::min<std::size_t>(f.window_max, f.end - at) : 0;
   f.window.resize(want);
   const ssize_t n = ReadAt(f.fd.fd, f.window.data(), want, at);
@@ -261,7 +293,8 @@ bool OpenScriptFile(const std::string& host_path, ScriptFile& out) {
   int fd = platform::OpenHost(host_path, O_RDONLY | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) <= out.window_max ||
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<std::uint64_t>(st.st_size) <= std::uint64_t{out.window_max} * kScriptWindows ||
       static_cast<std::uint64_t>(st.st_size) > kScriptMax) {
     ReadScriptFile(fd, host_path, out);
     out.windowed = false;
@@ -296,6 +329,7 @@ bool ReopenScriptFile(ScriptFile& f) {
   f.fd = OpenFd(fd);
   f.window.clear();
   f.window_at = 0;
+  f.kept.clear();
   // A read error shows when the script is positioned.
   CheckIdentity(f);
   return true;
@@ -305,6 +339,7 @@ void ReleaseScriptFile(ScriptFile& f) {
   f.fd = OpenFd();
   std::string().swap(f.window);
   f.window_at = 0;
+  std::vector<ScriptWindow>().swap(f.kept);
 }
 
 bool HoldBytes(ScriptFile& f, std::uint32_t pos, std::uint32_t n) {
@@ -315,6 +350,20 @@ bool HoldBytes(ScriptFile& f, std::uint32_t pos, std::uint32_t n) {
   const std::uint64_t stop = std::min<std::uint64_t>(std::uint64_t{pos} + n, f.end);
   const std::uint64_t window_end = std::uint64_t{f.window_at} + f.window.size();
   if (pos >= f.window_at && stop <= window_end) return true;
+  // A kept window that holds them is used again, and the one in use kept,
+  // unless the file is no longer as it was when they were read.
+  if (!f.kept.empty() && !CheckIdentity(f)) return false;
+  for (std::size_t i = 0; i < f.kept.size(); ++i) {
+    ScriptWindow& w = f.kept[i];
+    if (pos >= w.at && stop <= std::uint64_t{w.at} + w.bytes.size()) {
+      ScriptWindow used{std::move(w.bytes), w.at};
+      f.kept.erase(f.kept.begin() + static_cast<std::ptrdiff_t>(i));
+      if (!f.window.empty()) f.kept.insert(f.kept.begin(), ScriptWindow{std::move(f.window), f.window_at});
+      f.window = std::move(used.bytes);
+      f.window_at = used.at;
+      return true;
+    }
+  }
   // Reading on past the window's end starts the next window at the line;
   // a jump gets a quarter of a window behind it too, for the lines it
   // loops back to.
@@ -358,6 +407,38 @@ std::string ScrambleLine(std::string_view line) {
   return out;
 }
 
+namespace {
+
+// Where the line from pos ends: at a CR, a LF or the end of b (one pass for
+// either line end: a search for a set looks at each byte once for every
+// member).
+std::size_t LineEnd(std::string_view b, std::size_t pos) {
+  std::size_t end = pos;
+  while (end < b.size() && b[end] != '\r' && b[end] != '\n') ++end;
+  return end;
+}
+
+// Where the next line starts after a line that ends at end.
+std::size_t AfterLineEnd(std::string_view b, std::size_t end) {
+  if (end >= b.size()) return end;
+  return b[end] == '\r' && end + 1 < b.size() && b[end + 1] == '\n' ? end + 2 : end + 1;
+}
+
+// The text of a line's bytes. Long lines are cut at 255 characters; a
+// scrambled line is cut after it is unscrambled, so that escapes never cost
+// the line its last characters.
+void MakeLine(std::string_view raw, bool utf8, bool scrambled, Text& line) {
+  if (scrambled) {
+    line = Unscramble(raw);
+  } else if (utf8) {
+    line = Text(platform::Utf8LineToCp437(raw));
+  } else {
+    line = Text(raw);
+  }
+}
+
+}  // namespace
+
 bool NextLine(const ScriptFile& file, std::uint32_t& pos, bool scrambled, Text& line) {
   return NextLine(file.bytes(), file.utf8, pos, scrambled, line);
 }
@@ -368,15 +449,17 @@ namespace {
 // scrambled character takes up to 2, a UTF-8 one up to 4.
 constexpr std::size_t kLineKept = 4 * platform::kTextMax + 4;
 
-// Whether the window holds the line at pos whole, with what follows its
-// line end (a LF after a CR), or the line runs to the script's end.
-bool LineHeld(const ScriptFile& f, std::uint32_t pos) {
-  const std::string_view w = HeldBytes(f, pos, f.end - pos);
-  if (w.empty()) return false;
-  const bool to_end = pos + w.size() >= f.end;
-  for (std::size_t i = 0; i < w.size(); ++i)
-    if (w[i] == '\r' || w[i] == '\n') return i + 1 < w.size() || to_end;
-  return to_end;
+// Where the line at pos ends in the window, when the window holds it
+// whole with what follows its line end (a LF after a CR), or the line runs
+// to the script's end; else nothing.
+std::optional<std::size_t> HeldLineEnd(const ScriptFile& f, std::uint32_t pos) {
+  if (pos < f.window_at || pos - f.window_at >= f.window.size()) return std::nullopt;
+  const std::string_view w(f.window);
+  const std::size_t rel = pos - f.window_at;
+  const std::size_t end = LineEnd(w, rel);
+  const bool to_end = f.window_at + w.size() >= f.end;
+  if (to_end || (end < w.size() && (w[end] == '\n' || end + 1 < w.size()))) return end;
+  return std::nullopt;
 }
 
 // A line longer than the window: passed window by window up to its end,
@@ -430,12 +513,18 @@ void ReadLongLine(ScriptFile& f, std::uint32_t& pos, bool scrambled, Text& line)
 bool NextLine(ScriptFile& f, std::uint32_t& pos, bool scrambled, Text& line) {
   if (!f.windowed) return NextLine(f.bytes(), f.utf8, pos, scrambled, line);
   if (pos >= f.end) return false;
-  if (!LineHeld(f, pos)) {
+  std::optional<std::size_t> end = HeldLineEnd(f, pos);
+  if (!end) {
     // The next window starts at the line.
-    if (!HoldBytes(f, pos, 1) || (!LineHeld(f, pos) && !(f.window_at == pos || LoadWindow(f, pos))))
-      FatalReadError(f.host_path);
+    if (!HoldBytes(f, pos, 1)) FatalReadError(f.host_path);
     if (pos >= f.end) return false;
-    if (!LineHeld(f, pos)) {
+    end = HeldLineEnd(f, pos);
+    if (!end && f.window_at != pos) {
+      if (!LoadWindow(f, pos)) FatalReadError(f.host_path);
+      if (pos >= f.end) return false;
+      end = HeldLineEnd(f, pos);
+    }
+    if (!end) {
       ReadLongLine(f, pos, scrambled, line);
       return true;
     }
@@ -443,34 +532,17 @@ bool NextLine(ScriptFile& f, std::uint32_t& pos, bool scrambled, Text& line) {
   // The window stands for the script from its first byte up to its end
   // or the line's end, whichever comes first.
   const std::string_view w(f.window);
-  std::uint32_t rel = pos - f.window_at;
-  NextLine(w, f.utf8, rel, scrambled, line);
-  pos = f.window_at + rel;
+  const std::size_t rel = pos - f.window_at;
+  MakeLine(w.substr(rel, *end - rel), f.utf8, scrambled, line);
+  pos = f.window_at + static_cast<std::uint32_t>(AfterLineEnd(w, *end));
   return true;
 }
 
 bool NextLine(std::string_view b, bool utf8, std::uint32_t& pos, bool scrambled, Text& line) {
   if (pos >= b.size()) return false;
-  // One pass for either line end (a search for a set looks at each byte
-  // once for every member).
-  std::size_t end = pos;
-  while (end < b.size() && b[end] != '\r' && b[end] != '\n') ++end;
-  std::string_view raw(b.data() + pos, end - pos);
-  std::size_t next = end;
-  if (next < b.size()) {
-    if (b[next] == '\r' && next + 1 < b.size() && b[next + 1] == '\n') next += 2;
-    else next += 1;
-  }
-  pos = static_cast<std::uint32_t>(next);
-  // Long lines are cut at 255 characters; a scrambled line is cut after it
-  // is unscrambled, so that escapes never cost the line its last characters.
-  if (scrambled) {
-    line = Unscramble(raw);
-  } else if (utf8) {
-    line = Text(platform::Utf8LineToCp437(raw));
-  } else {
-    line = Text(raw);
-  }
+  const std::size_t end = LineEnd(b, pos);
+  MakeLine(std::string_view(b.data() + pos, end - pos), utf8, scrambled, line);
+  pos = static_cast<std::uint32_t>(AfterLineEnd(b, end));
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/text.h"
 
@@ -20,9 +21,18 @@ inline constexpr std::uint8_t kScrambleKey = 0xA5;
 // The largest script file: every position in it fits 32 bits.
 inline constexpr std::uint64_t kScriptMax = 0xFFFFFFFFu;
 
-// A script larger than this is read through a window of this many bytes
-// around the position; a smaller one is read whole when it is opened.
-inline constexpr std::uint32_t kScriptWindow = 1u << 18;
+// A large script is read through windows of this many bytes, the last
+// kScriptWindows of them kept, so that jumps between a few places far
+// apart (a loop and its subroutine) read nothing again. A script no larger
+// than all its windows together is read whole when it is opened.
+inline constexpr std::uint32_t kScriptWindow = 1u << 15;
+inline constexpr std::size_t kScriptWindows = 8;
+
+// A window: bytes of a script from a position on.
+struct ScriptWindow {
+  std::string bytes;
+  std::uint32_t at = 0;
+};
 
 // What tells one state of a file from another: a change of contents shows
 // in its size or modification time, a replaced file in its inode.
@@ -44,10 +54,10 @@ struct OpenFd {
   ~OpenFd();
 };
 
-// The text of one opened script. A script of at most window_max bytes is
-// read whole when it is opened, its bytes shared with what is built from
-// them (the label index). A larger one stays open and holds only a window
-// of its bytes, loaded as the position moves; how its lines are read (code
+// The text of one opened script. A script of at most kScriptWindows
+// windows is read whole when it is opened, its bytes shared with what is
+// built from them (the label index). A larger one stays open and holds
+// only a few windows of its bytes, loaded as the position moves; how its lines are read (code
 // page or UTF-8, where line 1 starts, scrambled or not) is decided by one
 // pass over it at opening. A change of the file (its identity) found at a
 // window load is read as the file now is: the end is found anew and
@@ -66,8 +76,9 @@ struct ScriptFile {
   bool windowed = false;    // read a window at a time from fd
   OpenFd fd;
   std::string host_path;    // for diagnostics
-  std::string window;       // bytes from window_at on
+  std::string window;       // the window in use: bytes from window_at on
   std::uint32_t window_at = 0;
+  std::vector<ScriptWindow> kept;  // the windows used before it, the last used first
   FileIdentity id;          // the file as its end was found
   bool changed = false;     // a load found the file changed; the holder resets it
   std::uint32_t label_lines = 0;  // windowed: at least as many lines as can be labels
@@ -81,7 +92,8 @@ bool LoadScriptFile(const std::string& host_path, ScriptFile& out);
 // closed); host_path names it in diagnostics.
 void ReadScriptFile(int fd, const std::string& host_path, ScriptFile& out);
 // Opens a script for running: read whole when it has at most
-// out.window_max bytes, else kept open for reading by windows. False when
+// kScriptWindows times out.window_max bytes, else kept open for reading by
+// windows. False when
 // it cannot be opened; a read error, or a file larger than kScriptMax, is
 // fatal.
 bool OpenScriptFile(const std::string& host_path, ScriptFile& out);

@@ -6,7 +6,6 @@
 #include "vars/conditions.h"
 
 #include <array>
-#include <cmath>
 #include <optional>
 
 #include "engine/args.h"
@@ -168,7 +167,9 @@ bool OperandValue(NumberOperand& o, double& value) {
   const Variable* v = FindBound(o.name, o.bound);
   if (!v || v->kind != VariableKind::Number) return false;
   const double x = v->number;
-  if (!(x > -1e14 && x < 1e15 && x == std::trunc(x))) return false;
+  // Within the range the cast to a whole number is exact, and gives x back
+  // only for a whole x.
+  if (!(x > -1e14 && x < 1e15) || static_cast<double>(static_cast<std::int64_t>(x)) != x) return false;
   value = x;
   return true;
 }

@@ -165,9 +165,10 @@ std::vector<WindowCase> WindowCases() {
   // One line not UTF-8 (its sequence cut by its line end) against three
   // that are: UTF-8 only when the cut line ends where its LF stands.
   cases.push_back({"a sequence cut by a line end", "\xC3\n\xC3\xA9\n\xC3\xA9\n\xC3\xA9\n" + Repeat("ascii\n", 300)});
-  // Malformed forms (overlong, a surrogate, past U+10FFFF) against two lines
+  // Malformed forms (overlong, a surrogate, past U+10FFFF, a sequence broken
+  // by a plain character) against two lines
   // that are UTF-8: the script is UTF-8 only if they are taken for UTF-8.
-  for (const char* bad : {"\xE0\x80\xAF", "\xF0\x80\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xC1\xAF"})
+  for (const char* bad : {"\xE0\x80\xAF", "\xF0\x80\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xC1\xAF", "\xC3" "A\xA9"})
     cases.push_back({"malformed UTF-8", std::string(bad) + "\n\xC3\xA9\n\xC3\xA9\n" + Repeat("ascii\n", 300)});
   cases.push_back({"Ctrl-Z ends it", ends + "\x1a" + ends});
   cases.push_back({"host form", Repeat("plain ascii\n", 80)});
@@ -204,8 +205,8 @@ TEST(WindowedScript, ReadsAsTheWholeFileReads) {
     lang::ScriptFile whole;
     ASSERT_TRUE(lang::LoadScriptFile(path, whole));
     const std::vector<ReadLine> want = AllLines(whole);
-    for (std::uint32_t window : {5u, 16u, 64u, 300u, 1100u}) {
-      if (c.bytes.size() <= window) continue;  // read whole
+    for (std::uint32_t window : {5u, 16u, 64u, 150u}) {
+      if (c.bytes.size() <= window * lang::kScriptWindows) continue;  // read whole
       SCOPED_TRACE(std::string(c.name) + ", window " + std::to_string(window));
       lang::ScriptFile f;
       f.window_max = window;
