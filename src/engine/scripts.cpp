@@ -216,9 +216,14 @@ void ReadLine() {
   PreparedLine* slot = &SlotOf(pos);
   bool known = slot->pos == pos && slot->scrambled == e.scrambled;
   if (known && slot->direct) {
-    // The line's bytes go straight to the current line (a whole script's:
-    // a windowed one's line is read through its window).
+    // The line's bytes go straight to the current line.
     g_run.current_line.assign(std::string_view(e.file.text->data() + pos, slot->size));
+  } else if (known && e.file.windowed && !e.file.utf8 && !e.scrambled &&
+             (lang::WindowHolds(e.file, pos, slot->size) || lang::HoldBytes(e.file, pos, slot->size)) &&
+             !e.file.changed) {
+    // A windowed script's line as it stands: from the window, once it holds
+    // the line and the file is as it was.
+    g_run.current_line.assign(lang::HeldBytes(e.file, pos, slot->size));
   } else {
     Text line;
     std::uint32_t p = pos;

@@ -109,6 +109,10 @@ void ReleaseScriptFile(ScriptFile& file);
 // Makes the window hold the bytes from pos up to n of them (fewer at the
 // end); false when they cannot be read. A whole script holds everything.
 bool HoldBytes(ScriptFile& file, std::uint32_t pos, std::uint32_t n);
+// Whether the window in use holds the n bytes from pos (no load).
+inline bool WindowHolds(const ScriptFile& f, std::uint32_t pos, std::uint32_t n) {
+  return pos >= f.window_at && std::uint64_t{pos} + n <= std::uint64_t{f.window_at} + f.window.size();
+}
 // The held bytes from pos, at most n.
 inline std::string_view HeldBytes(const ScriptFile& f, std::uint32_t pos, std::uint32_t n) {
   if (!f.windowed) return f.bytes().substr(std::min<std::size_t>(pos, f.bytes().size()), n);
