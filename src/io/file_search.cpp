@@ -143,21 +143,26 @@ __attribute__((target("avx2"))) std::size_t ScanPairsWideOf(const Searcher& s, c
                                                               std::size_t len, std::size_t& i) {
   const WideClass first = MakeWideClass(s.first_class, s.first_count);
   const WideClass last = MakeWideClass(s.last_class, s.last_count);
-  const std::size_t back = s.m - 1;
-  for (; i + 63 + s.m <= len; i += 64) {
-    const __m256i a = PairHits<Single>(p, i, back, first, last);
-    const __m256i b = PairHits<Single>(p, i + 32, back, first, last);
+  const std::size_t m = s.m;
+  const std::size_t back = m - 1;
+  // The position in a local: through the reference, every step would
+  // store it and read the text's length again.
+  std::size_t j = i;
+  for (; j + 63 + m <= len; j += 64) {
+    const __m256i a = PairHits<Single>(p, j, back, first, last);
+    const __m256i b = PairHits<Single>(p, j + 32, back, first, last);
     const __m256i any = _mm256_or_si256(a, b);
     if (_mm256_testz_si256(any, any)) continue;
-    std::size_t at = Verify(s, p, i, static_cast<std::uint32_t>(_mm256_movemask_epi8(a)));
-    if (at == kNotFound) at = Verify(s, p, i + 32, static_cast<std::uint32_t>(_mm256_movemask_epi8(b)));
+    std::size_t at = Verify(s, p, j, static_cast<std::uint32_t>(_mm256_movemask_epi8(a)));
+    if (at == kNotFound) at = Verify(s, p, j + 32, static_cast<std::uint32_t>(_mm256_movemask_epi8(b)));
     if (at != kNotFound) return at;
   }
-  for (; i + 31 + s.m <= len; i += 32) {
+  for (; j + 31 + m <= len; j += 32) {
     std::size_t at =
-        Verify(s, p, i, static_cast<std::uint32_t>(_mm256_movemask_epi8(PairHits<Single>(p, i, back, first, last))));
+        Verify(s, p, j, static_cast<std::uint32_t>(_mm256_movemask_epi8(PairHits<Single>(p, j, back, first, last))));
     if (at != kNotFound) return at;
   }
+  i = j;
   return kNotFound;
 }
 

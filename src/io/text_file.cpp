@@ -44,6 +44,7 @@ int Peek(TextFile& f) {
 // Writes the buffered output. On failure the buffer is dropped, since the
 // failure has been reported.
 bool Flush(TextFile& f) {
+  if (f.fill) ++platform::g_process.file_writes;
   std::size_t done = 0;
   while (done < f.fill) {
     ssize_t n = write(f.fd, f.buf.data() + done, f.fill - done);
@@ -135,6 +136,7 @@ bool OpenTextFile(TextFile& f, const std::string& host, char mode, TextForm new_
     if (fd < 0) fd = platform::OpenHost(host, O_WRONLY | O_CREAT | O_TRUNC | kOpen, 0666);
   }
   if (fd < 0) return false;
+  if (mode != 'R') ++platform::g_process.file_writes;  // it may have been cut to nothing
   // A file read, or one appended to that holds text, keeps its own form; a
   // file read that shows nothing of its form is code page 437.
   if (mode == 'R' || f.fd_pos > 0) {

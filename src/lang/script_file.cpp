@@ -251,6 +251,7 @@ bool FindEnd(ScriptFile& f, std::uint64_t size) {
 // Loads the window from at on (as much as there is up to the end). A file
 // that is not as it was has its end found anew and is marked changed.
 bool CheckIdentity(ScriptFile& f) {
+  f.writes_seen = platform::g_process.file_writes;
   struct stat st;
   if (fstat(f.fd.fd, &st) != 0) return false;
   const FileIdentity now = IdentityOf(st);
@@ -305,6 +306,7 @@ bool OpenScriptFile(const std::string& host_path, ScriptFile& out) {
   out.fd = OpenFd(fd);
   out.host_path = host_path;
   out.id = IdentityOf(st);
+  out.writes_seen = platform::g_process.file_writes;
   out.changed = false;
   Survey s;
   out.window.resize(out.window_max);
@@ -351,8 +353,10 @@ bool HoldBytes(ScriptFile& f, std::uint32_t pos, std::uint32_t n) {
   const std::uint64_t window_end = std::uint64_t{f.window_at} + f.window.size();
   if (pos >= f.window_at && stop <= window_end) return true;
   // A kept window that holds them is used again, and the one in use kept,
-  // unless the file is no longer as it was when they were read.
-  if (!f.kept.empty() && !CheckIdentity(f)) return false;
+  // unless the file is no longer as it was when they were read: looked at
+  // when the run has written a file since (a change made by others shows
+  // at the next load).
+  if (!f.kept.empty() && f.writes_seen != platform::g_process.file_writes && !CheckIdentity(f)) return false;
   for (std::size_t i = 0; i < f.kept.size(); ++i) {
     ScriptWindow& w = f.kept[i];
     if (pos >= w.at && stop <= std::uint64_t{w.at} + w.bytes.size()) {

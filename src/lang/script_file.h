@@ -80,6 +80,7 @@ struct ScriptFile {
   std::uint32_t window_at = 0;
   std::vector<ScriptWindow> kept;  // the windows used before it, the last used first
   FileIdentity id;          // the file as its end was found
+  std::uint64_t writes_seen = 0;  // the run's file writes when id was last compared
   bool changed = false;     // a load found the file changed; the holder resets it
   std::uint32_t label_lines = 0;  // windowed: at least as many lines as can be labels
 };

@@ -21,6 +21,7 @@ struct ProcessInfo {
   std::array<Cell, kCols * kRows> end_cells;  // the screen of the "end" snapshot (under g_screen.lock)
   int closing_row = 0;           // the final screen's row where the closing banner begins, 0: none
   std::string exit_message;      // said on standard error once the terminal is given back
+  std::uint64_t file_writes = 0; // counts the run's writes to files (a script read by windows looks again)
 };
 
 extern ProcessInfo g_process;

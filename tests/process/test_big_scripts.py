@@ -72,8 +72,8 @@ def tour(text="Visited"):
     return lines
 
 
-def tour_expected(text="Visited"):
-    return "%s %s R3 G1 one/two three" % (text, " ".join(str(ORDER.index(i) + 1) for i in range(len(ORDER))))
+def tour_expected(text="Visited", sub="one/two three"):
+    return "%s %s R3 G1 %s" % (text, " ".join(str(ORDER.index(i) + 1) for i in range(len(ORDER))), sub)
 
 
 SUB = b"/SET SUBWAS %SUB01/%SUB02\r\n"
@@ -86,6 +86,10 @@ def far(before, after, gap=2 * WINDOW):
     return before + filler(gap, 3) + after
 
 
+# A called script as large, which jumps back past its window.
+BIG_SUB = encode(far([":TOP", "/INC K"], ["/IF (%K EQ 2) TOP", "/SET SUBWAS %SUB01/%SUB02/%K"]))
+
+
 CASES = [
     # name, big script, its line end and form, SUB.SCR, exit code, what the screen shows
     ("tour, CR LF", tour(), b"\r\n", "cp437", SUB, 0, tour_expected()),
@@ -93,6 +97,8 @@ CASES = [
     ("tour, CR", tour(), b"\r", "cp437", SUB, 0, tour_expected()),
     ("tour, scrambled", tour(), b"\r\n", "scrambled", SUB, 0, tour_expected()),
     ("tour, UTF-8", tour("Visité"), b"\n", "utf8", SUB, 0, tour_expected("Visité")),
+    ("tour, the called script large too", tour(), b"\r\n", "cp437", BIG_SUB, 0,
+     tour_expected(sub="one/two three/2")),
     # A line longer than the window is cut at 255, the rest skipped.
     ("long line", far(["L" * 100 + "é" * 155 + "x" * (WINDOW + 10), "after"], ["end"]), b"\r\n", "utf8",
      SUB, 0, "L" * 20 + "é" * 60),
