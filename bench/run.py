@@ -181,9 +181,11 @@ def shell_display_lines(n):
                           for i in range(n))
 
 
-def jumps(labels, n):
+def jumps(labels, n, computed=False):
+    """A loop that jumps over labels-1 labels; computed: to a label named by a variable."""
     filler = "".join(f":L{i}\r\n" for i in range(1, labels))
-    return (f"/REPEAT\r\n/INC N\r\n/GOTO L{labels}\r\n{filler}:L{labels}\r\n"
+    head, target = (f"/SET T L{labels}\r\n", "%T") if computed else ("", f"L{labels}")
+    return (f"{head}/REPEAT\r\n/INC N\r\n/GOTO {target}\r\n{filler}:L{labels}\r\n"
             f"/UNTIL (%N EQ {n})\r\n")
 
 
@@ -285,9 +287,18 @@ def main():
     n = 20_000 if QUICK else 200_000
     few = b.script("jump10", jumps(10, n))
     many = b.script("jump10000", jumps(10_000, n))
+    # The cost of a jump itself, without the opening of the longer script:
+    # to a label written as it stands, and to one named by a variable, which
+    # is looked up in the label index each time.
+    def jump_cost(labels, computed):
+        name = f"jump{labels}{'c' if computed else ''}cg"
+        return b.per_iteration(lambda k: b.script(name, jumps(labels, k, computed)), 20_000, 120_000)
+    ipi_many, ipi_few = jump_cost(10_000, False), jump_cost(10, False)
+    computed_many, computed_few = jump_cost(10_000, True), jump_cost(10, True)
     b.add("jumps", f"{n:,} jumps in a script with 10,000 labels", "the same cost as with 10 labels",
           ("vano, 10,000 labels", many), [("vano, 10 labels", few)], runs, rounds,
-          listing=jumps(3, n).replace(":L2\r\n", ":L2\r\n… (the other labels)\r\n"))
+          listing=jumps(3, n).replace(":L2\r\n", ":L2\r\n… (the other labels)\r\n"), ipi=ipi_many)
+    b.rows[-1].update(ipi_few=ipi_few, computed_many=computed_many, computed_few=computed_few)
 
     # "/SEARCH" against grep.
     megabytes = 16 if QUICK else 256
@@ -360,9 +371,12 @@ def write_goals(w, b, search, memory, micro):
     r = ratio(rows["hello"])
     goals.append(("start-up no slower than dash -c true", f"{r:.2f}×", "met" if r >= 1 else "not met",
                   "startup"))
-    r = ratio(rows["jumps"])
-    goals.append(("a jump costs the same with 10 or 10,000 labels", f"{1 / r:.2f}× the time with 10",
-                  "met" if 1 / r < 1.15 else "not met", "jumps"))
+    j = rows["jumps"]
+    r = max(j["ipi"] / j["ipi_few"], j["computed_many"] / j["computed_few"])
+    goals.append(("a jump costs the same with 10 or 10,000 labels",
+                  f"at most {r:.2f}× the instructions of a jump with 10, by its label or through a variable "
+                  f"(whole runs, the opening of the longer script included: {1 / ratio(j):.2f}× the time)",
+                  "met" if r < 1.15 else "not met", "jumps"))
     mem = {what: mb for what, mb, _ in memory}
     for what, mb in mem.items():
         if "label" in what:
@@ -415,6 +429,11 @@ def write_document(b, search, memory, micro, profiles):
     for r in b.rows:
         if r["ipi"] is not None:
             w(f"| {r['title']} | {r['ipi']:.0f} |")
+        if "ipi_few" in r:
+            w(f"| the same jumps in a script with 10 labels | {r['ipi_few']:.0f} |")
+            w(f"| the same jumps to a label named by a variable (\"/GOTO %T\"), 10,000 labels | "
+              f"{r['computed_many']:.0f} |")
+            w(f"| the same, 10 labels | {r['computed_few']:.0f} |")
     w("")
     w("## \"/SEARCH\" against grep\n")
     w("A 256 MB file of CR LF configuration lines, in the page cache; each text is made of the file's "
@@ -453,9 +472,12 @@ def write_document(b, search, memory, micro, profiles):
     with open(os.path.join(ROOT, "bench", "design.md")) as f:
         parts = re.split(r"<!-- goal: (\w+) -->\n", f.read())
     text = parts[0]
-    for key, part in zip(parts[1::2], parts[2::2]):
-        if key in missed:
-            text += part
+    missing = [part for key, part in zip(parts[1::2], parts[2::2]) if key in missed]
+    if missing:
+        text += "".join(missing)
+    else:
+        # Every goal met: the section that names what stands in the way goes.
+        text = text[:text.index("## What stands in the way")]
     w(text.rstrip("\n") + "\n")
     w("## The scripts\n")
     w("Peers run the same work written the way their users write it (bash and dash share one script).\n")
