@@ -24,6 +24,27 @@ A finding is:
   trace stands still for seconds, the run is stuck inside one line;
 - anything outside the drives that changed (a confinement escape).
 
+With --against OTHER each input is run by both interpreters instead, each
+in a copy of its world, and a finding is any difference between the two
+runs: exit code, standard error, the screens (VANO_SCREEN_DUMP) and every
+file of the drives. This is how a change made for speed is shown to change
+nothing a script can see:
+
+    fuzz/whole_scripts.py --vano build-release/vano --against OLD/vano --seconds 300 --jobs 12 --large
+
+What two runs may rightly differ in is made alike first: the world's own
+directory, numbers of seven digits or more (free disk space) and the
+process numbers in the names of temporary files; a difference counts only
+when both interpreters give the same outcomes again in a second pair of
+runs (the on-screen clock draws as the machine's time allows). Free disk
+space drawn in big letters still differs when other runs write meanwhile.
+--large pads the top
+script with comment lines to more than 300,000 bytes, so that it is read
+through windows; such an input is not compared when one of its scripts
+names the top script (or a wildcard) in a command that writes, renames or
+erases files, or the top script's file has changed after the run, since a
+large script that is rewritten while it runs is read as the file now is.
+
 Each finding is kept in OUT/findings/N/ (the files of the input, its keys,
 clock and the report) and the driver exits non-zero. The last line gives the
 figures: "whole_scripts: N inputs, F findings, ...".
@@ -341,6 +362,59 @@ def outside_intact(top):
     return None
 
 
+def pad_large(script, rng):
+    """The script with comment lines spread through it, over 300,000 bytes."""
+    end = b"\r\n" if b"\r\n" in script else b"\n"
+    out = []
+    for i, line in enumerate(script.split(end)):
+        out.append(line)
+        if i > 0 and rng.random() < 0.3:
+            out.extend(b"*" + b"x" * rng.randrange(300) for _ in range(rng.randrange(1, 400)))
+    data = end.join(out)
+    while len(data) <= 300_000:
+        data += end + end.join(b"* pad %d " % k + b"y" * rng.randrange(250) for k in range(2000))
+    return data
+
+
+SELF_CHANGE = re.compile(rb"^\s*/(OPEN|RENAME|ERASE)\b.*(TEST\.SCR|\*)", re.I | re.M)
+UNSTABLE = [(re.compile(rb"\d{7,}"), b"N"), (re.compile(rb"\.vano-\d+-", re.I), b".vano-P-")]
+
+
+def outcome(top, code, err):
+    """What a run leaves, made alike where two runs may rightly differ."""
+    def alike(data):
+        data = data.replace(top.encode(), b"TOP")
+        for pattern, by in UNSTABLE:
+            data = pattern.sub(by, data)
+        return data
+    files = {}
+    for root, dirs, names in os.walk(top):
+        for n in names + dirs:
+            path = os.path.join(root, n)
+            rel = os.path.relpath(path, top)
+            if rel == os.path.join("c", "test"):
+                continue
+            if os.path.islink(path):
+                files[rel] = b"-> " + alike(os.readlink(path).encode())
+            elif os.path.isfile(path):
+                with open(path, "rb") as f:
+                    files[rel] = alike(f.read())
+    return code, alike(err.encode()), files
+
+
+def differences(a, b):
+    """The parts of two outcomes that differ, told briefly."""
+    told = []
+    if a[0] != b[0]:
+        told.append("exit code %s against %s" % (a[0], b[0]))
+    if a[1] != b[1]:
+        told.append("standard error %r against %r" % (a[1][:300], b[1][:300]))
+    for rel in sorted(set(a[2]) | set(b[2])):
+        if a[2].get(rel) != b[2].get(rel):
+            told.append("%s differs" % rel)
+    return told
+
+
 SANITIZER = re.compile(r"ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|SUMMARY: UndefinedBehaviorSanitizer")
 
 
@@ -366,16 +440,18 @@ class Driver:
                     "UBSAN_OPTIONS": "halt_on_error=1:print_stacktrace=1:exitcode=86",
                     "LSAN_OPTIONS": "suppressions=%s:exitcode=86" % supp}
 
-    def run_once(self, top, keys, clock, trace=None, timeout=None):
+    def run_once(self, top, keys, clock, trace=None, timeout=None, vano=None, dump=None):
         """(exit code, standard error, None), or (None, None, the process) when it outlives its time."""
         env = dict(self.env)
         env.update(VANO_KEYS=keys, VANO_CLOCK=clock,
                    VANO_DRIVES="C=%s;D=%s" % (os.path.join(top, "c"), os.path.join(top, "d")))
         if trace:
             env["VANO_TRACE"] = trace
+        if dump:
+            env["VANO_SCREEN_DUMP"] = dump
         exe = os.path.join(top, "c", "test")
         if not os.path.lexists(exe):
-            os.symlink(self.vano, exe)
+            os.symlink(vano or self.vano, exe)
         p = subprocess.Popen([exe, "a", "b c"], cwd=os.path.join(top, "c"), env=env, stdin=subprocess.DEVNULL,
                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, start_new_session=True)
         try:
@@ -419,7 +495,54 @@ class Driver:
             f.write("VANO_KEYS=%s\nVANO_CLOCK=%s\n\n%s\n" % (keys, clock, report))
         print("whole_scripts: FINDING in %s: %s" % (d, report.splitlines()[0]), flush=True)
 
+    def compare(self, rng, gen):
+        """One input run by both interpreters; a difference is a finding."""
+        files, keys, clock = make_input(rng, gen, self.pool)
+        if self.a.large:
+            files["c/TEST.SCR"] = pad_large(files["c/TEST.SCR"], rng)
+        tops = []
+
+        def both():
+            """The outcomes of the two interpreters, or None when one outlived its time."""
+            got = []
+            for vano in (self.vano, os.path.abspath(self.a.against)):
+                top = tempfile.mkdtemp(prefix="vano-diff-", dir=self.a.tmp)
+                tops.append(top)
+                build_world(top, files)
+                code, err, running = self.run_once(top, keys, clock, vano=vano,
+                                                   dump=os.path.join(top, "c", "SCREENS"))
+                if running:
+                    self.stop(running)
+                    self.timeouts += 1
+                    return None
+                got.append(outcome(top, code, err))
+            return got
+
+        try:
+            outcomes = both()
+            if outcomes is None:
+                return
+            self.inputs += 1
+            self.exit_codes[outcomes[0][0]] = self.exit_codes.get(outcomes[0][0], 0) + 1
+            if self.a.large and (any(SELF_CHANGE.search(data) for rel, data in files.items()
+                                     if rel.endswith(".SCR")) or any(
+                    o[2].get(os.path.join("c", "TEST.SCR")) != files["c/TEST.SCR"] for o in outcomes)):
+                self.own_loops += 1  # counted as left out
+                return
+            told = differences(*outcomes)
+            if told:
+                # A difference counts when both runs come out as before: one
+                # that moves is the machine's doing (the on-screen clock).
+                again = both()
+                if again == outcomes:
+                    self.keep(files, keys, clock, "the two interpreters differ: " + "; ".join(told))
+        finally:
+            for top in tops:
+                shutil.rmtree(top, ignore_errors=True)
+
     def one(self, rng, gen):
+        if self.a.against:
+            return self.compare(rng, gen)
         files, keys, clock = make_input(rng, gen, self.pool)
         top = tempfile.mkdtemp(prefix="vano-fuzz-", dir=self.a.tmp)
         try:
@@ -474,6 +597,8 @@ def main():
     ap.add_argument("--out", default="build-fuzz/whole_scripts")
     ap.add_argument("--tmp", default="/dev/shm" if os.path.isdir("/dev/shm") else None,
                     help="where the inputs' directories are made")
+    ap.add_argument("--against", help="another interpreter: every input is run by both and compared")
+    ap.add_argument("--large", action="store_true", help="pad the top script to be read through windows")
     a = ap.parse_args()
     print("whole_scripts: seed %d, %d jobs, %.0f s" % (a.seed, a.jobs, a.seconds), flush=True)
     start = time.time()
@@ -490,9 +615,11 @@ def main():
     for r in results:
         for k, v in r[4].items():
             codes[k] = codes.get(k, 0) + v
-    print("whole_scripts: %d inputs in %.0f s (%.0f a second), %d findings, %d timeouts (%d of them loops of "
-          "the script's own), exit codes %s" % (inputs, took, inputs / max(took, 1), findings, timeouts, loops,
-                                                ", ".join("%s: %d" % kv for kv in sorted(codes.items()))))
+    what = ("%d timeouts, %d inputs not compared as they change their own script" % (timeouts, loops)
+            if a.against else "%d timeouts (%d of them loops of the script's own)" % (timeouts, loops))
+    print("whole_scripts: %d inputs in %.0f s (%.0f a second), %d findings, %s, exit codes %s" %
+          (inputs, took, inputs / max(took, 1), findings, what,
+           ", ".join("%s: %d" % kv for kv in sorted(codes.items()))))
     return 1 if findings else 0
 
 
