@@ -478,8 +478,7 @@ void ReadLongLine(ScriptFile& f, std::uint32_t& pos, bool scrambled, Text& line)
     if (!HoldBytes(f, at, f.window_max)) FatalReadError(f.host_path);
     if (at >= f.end) break;  // cut short on the way
     std::string_view w = HeldBytes(f, at, f.end - at);
-    std::size_t stop = 0;
-    while (stop < w.size() && w[stop] != '\r' && w[stop] != '\n') ++stop;
+    const std::size_t stop = LineEnd(w, 0);
     const std::string_view part = w.substr(0, stop);
     if (kept.size() < kLineKept) kept.append(part.substr(0, kLineKept - kept.size()));
     if (f.utf8 && !scrambled && !s.bad) Feed(s, part);
