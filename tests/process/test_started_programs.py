@@ -28,6 +28,7 @@ def check(name, cond, detail=""):
 RECORDER = b"""#!/bin/sh
 { printf '%%s\\n' "$#" "$1"; pwd -P; } > %(out)s/lp.args
 /usr/bin/env -0 > %(out)s/lp.env
+ls -l /proc/$$/fd > %(out)s/lp.fds
 """
 
 # Code the script puts where it hopes a started program picks it up: it
@@ -134,7 +135,8 @@ def test_confined_loader_variables(vano):
     """A confined script writes a shared object into its drive and names it
     in every loader and interpreter variable it can think of: the print
     command loads none of it, gets none of those variables, and runs in
-    "/", outside the drive. It gets the host's PATH, HOME, USER and TZ
+    "/", outside the drive, and holds none of the interpreter's files
+    open (the trace, outside the drive, is one). It gets the host's PATH, HOME, USER and TZ
     (but no TMPDIR that lies in the drive), and the printer and locale the
     script chose (a locale named by a path is the host's again)."""
     with tempfile.TemporaryDirectory() as d:
@@ -158,8 +160,11 @@ def test_confined_loader_variables(vano):
                            b"LD_LIBRARY_PATH": b"/host/lib", b"FOO": b"host only", b"TZ": b"Europe/Vienna",
                            b"PRINTER": b"hall", b"USER": b"anna", b"HOME": home(out),
                            b"LC_MESSAGES": b"de_AT.UTF-8", b"TMPDIR": os.path.join(d, "c").encode()}
-        code, err = run(vano, d, script, host, confined=True)
+        trace = os.path.join(out, "trace")
+        code, err = run(vano, d, script, host | {b"VANO_TRACE": trace.encode()}, confined=True)
         check("loader variables", code == 0, "exit code %r: %s" % (code, err))
+        fds = open(os.path.join(out, "lp.fds")).read() if os.path.exists(os.path.join(out, "lp.fds")) else ""
+        check("descriptors", trace not in fds, "the print command holds the trace file open:\n" + fds)
         with open(os.path.join(d, "c", "EVIL.SO"), "rb") as f:
             check("loader variables", f.read() == so, "the script did not write the shared object whole")
         check("loader variables", mark(out) == b"", "code of the script ran: %r" % mark(out))
