@@ -528,8 +528,25 @@ std::string HostSearchPath(std::string_view list) {
 
 bool OutsideDrives(const std::string& host_path) {
   if (!g_drives.confined) return true;
-  char real[4096];
-  return realpath(host_path.c_str(), real) && DriveHolding(real) < 0;
+  char buf[4096];
+  if (!realpath(host_path.c_str(), buf)) return false;
+  std::string real(buf);
+  if (DriveHolding(real) >= 0) return false;
+  // A drive's directory may be mounted a second time elsewhere: no
+  // directory on the way up may be a drive's root by its inode either.
+  std::vector<std::pair<dev_t, ino_t>> roots;
+  for (const std::string& r : g_drives.root) {
+    struct stat st;
+    if (!r.empty() && stat(r.c_str(), &st) == 0) roots.emplace_back(st.st_dev, st.st_ino);
+  }
+  for (;;) {
+    struct stat st;
+    if (stat(real.c_str(), &st) != 0) return false;
+    if (std::find(roots.begin(), roots.end(), std::pair(st.st_dev, st.st_ino)) != roots.end()) return false;
+    if (real == "/") return true;
+    const std::size_t slash = real.rfind('/');
+    real.resize(slash == 0 ? 1 : slash);
+  }
 }
 
 std::string SearchPathOutsideDrives(std::string_view list) {
