@@ -48,16 +48,18 @@ std::string ProgramFileName() {
 
 std::string FindOnHostPath(const std::string& name) {
   const char* path = std::getenv("PATH");
-  if (!path) return {};
-  std::string p(path);
+  return path ? FindOnSearchPath(name, path) : std::string();
+}
+
+std::string FindOnSearchPath(const std::string& name, std::string_view p, bool (*accept)(const std::string&)) {
   std::size_t start = 0;
   while (start <= p.size()) {
     std::size_t end = p.find(':', start);
     if (end == std::string::npos) end = p.size();
-    std::string dir = p.substr(start, end - start);
+    std::string dir(p.substr(start, end - start));
     if (dir.empty()) dir = ".";
     std::string full = dir + "/" + name;
-    if (IsExecutableFile(full)) return full;
+    if (IsExecutableFile(full) && (!accept || accept(full))) return full;
     start = end + 1;
   }
   return {};

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/cells.h"
@@ -35,6 +36,11 @@ void InitProcess(int argc, char** argv);
 // The executable file of that name in the first directory of the host PATH
 // that has one; empty when none has.
 std::string FindOnHostPath(const std::string& name);
+// The same along a search path of host directories separated by ":" (an
+// empty entry is the current directory), of the files that accept, when
+// given, answers true for.
+std::string FindOnSearchPath(const std::string& name, std::string_view list,
+                             bool (*accept)(const std::string&) = nullptr);
 
 // Registers a clean-up of the shutdown path (stop the clock, close the
 // channels, ...). They run in the order registered.
