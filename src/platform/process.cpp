@@ -92,7 +92,6 @@ void InitProcess(int argc, char** argv) {
 
 namespace {
 std::atomic<int> g_exit_signal{0};
-std::atomic<bool> g_exit_started{false};  // Exit has begun: the timer thread leaves the terminal to it
 static_assert(std::atomic<int>::is_always_lock_free, "used from a signal handler");
 }  // namespace
 
@@ -108,12 +107,24 @@ void PollExitSignal() {
   }
 }
 
-void InstallExitSignals() {
+const std::vector<int>& StopSignals() {
+  static const std::vector<int> list = [] {
+    std::vector<int> v = {SIGHUP,    SIGINT,  SIGTERM, SIGUSR1, SIGUSR2,   SIGALRM,
+                          SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT, SIGXCPU};
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) v.push_back(s);
+    return v;
+  }();
+  return list;
+}
+
+void InstallStopHandler(void (*handler)(int)) {
   struct sigaction sa {};
   sigemptyset(&sa.sa_mask);
-  sa.sa_handler = NoteExitSignal;
-  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &sa, nullptr);
+  sa.sa_handler = handler;
+  for (int s : StopSignals()) sigaction(s, &sa, nullptr);
 }
+
+void InstallExitSignals() { InstallStopHandler(NoteExitSignal); }
 
 void AtShutdown(void (*fn)()) { Cleanups().push_back(fn); }
 
@@ -126,8 +137,6 @@ void SnapshotEnd() {
   }
   WriteSnapshot("end");
 }
-
-bool ExitInProgress() { return g_exit_started.load(); }
 
 void MarkClosingLine() { g_process.closing_row = CursorRow(); }
 
@@ -184,7 +193,6 @@ void Exit(int code) {
   static bool exiting = false;
   if (!exiting) {
     exiting = true;
-    g_exit_started.store(true);
     for (auto fn : Cleanups()) fn();
     WriteSnapshot("exit");
     if (g_backend) g_backend->shutdown(code);
