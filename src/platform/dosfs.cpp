@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/process.h"
 
 namespace platform {
 
@@ -60,6 +61,8 @@ std::string_view WithoutTrailingDots(std::string_view comp) {
   return end == std::string_view::npos ? comp : comp.substr(0, end + 1);
 }
 
+constexpr std::size_t kEntriesPerLook = 1024;
+
 // The entry of dir that matches the component: exact first, then ignoring
 // case; as written when none does, or when the caller asks for the spelling
 // as written.
@@ -71,7 +74,10 @@ std::string ResolveComponent(const std::string& dir, std::string_view comp, bool
   Text want = UpperCase(comp);
   std::string best;
   if (DIR* d = OpenHostDir(dir.empty() ? "/" : dir)) {
+    std::size_t seen = 0;
     while (dirent* e = readdir(d)) {
+      // A huge directory takes a while: a stop request is looked at once a block.
+      if (++seen % kEntriesPerLook == 0) PollExitSignal();
       std::string n = e->d_name;
       if (n == "." || n == "..") continue;
       if (UpperCase(Cp437Name(n)) == want && (best.empty() || n < best)) best = n;
