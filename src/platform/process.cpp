@@ -106,6 +106,8 @@ void PollExitSignal() {
   }
 }
 
+bool ExitSignalPending() { return g_exit_signal.load(std::memory_order_relaxed) != 0; }
+
 void InstallExitSignals() {
   struct sigaction sa {};
   sigemptyset(&sa.sa_mask);

@@ -66,6 +66,7 @@ void SayAtExit(const std::string& line);
 // back) however busy the script is.
 void NoteExitSignal(int sig);  // async-signal-safe
 void PollExitSignal();         // ends the run with 128 + the signal when one came
+bool ExitSignalPending();      // a stop request has come (also once the way out has begun)
 // Installs NoteExitSignal for SIGINT, SIGTERM and SIGHUP (the headless
 // backend; the terminal backend has handlers of its own that call it).
 void InstallExitSignals();
