@@ -81,6 +81,8 @@ void CloseChannel(int n) {
   if (!ch) return;
   const bool ok = FinishChannel(*ch, true);
   const int err = errno;
+  if (!ok && !ch->replaces.empty())
+    platform::SayAtExit("vano: " + ch->replaces + " stays as it was: its new content could not be written");
   g_channels.slots[n - 1].reset();
   if (!ok) lang::Abort(WriteFailure(err));
 }
