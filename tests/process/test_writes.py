@@ -94,6 +94,26 @@ def mounted_tmpfs(size):
         shutil.rmtree(d, ignore_errors=True)
 
 
+@contextlib.contextmanager
+def mounted_vfat(size):
+    """A FAT file system (it has no unnamed files) of size bytes in an image
+    loop-mounted for the test; None where that is refused."""
+    d = tempfile.mkdtemp()
+    image = d + ".img"
+    with open(image, "wb") as f:
+        f.truncate(size)
+    ok = (os.geteuid() == 0 and shutil.which("mkfs.vfat") is not None and
+          subprocess.run(["mkfs.vfat", image], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0 and
+          subprocess.run(["mount", "-o", "loop", image, d], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0)
+    try:
+        yield d if ok else None
+    finally:
+        if ok:
+            subprocess.run(["umount", "-l", d])
+        os.remove(image)
+        shutil.rmtree(d, ignore_errors=True)
+
+
 def fill_leaving(d, pages):
     """Fills the file system of d up to the given number of free pages."""
     path = os.path.join(d, "FILLER")
@@ -209,6 +229,32 @@ def test_unfinished_replacement_stays_out(vano):
             write(d, "DATA.TXT", ORIGINAL)
             code, err = finish(start(vano, d, "/OPEN 1 DATA.TXT A BAK\n/WRITE 1 added\n" + end))
             check(name, code == want and read(d, "DATA.TXT") == ORIGINAL + b"added\r\n", "exit code %r, stderr %r" % (code, err))
+
+
+def test_file_system_without_unnamed_files(vano):
+    """Where the file system has no unnamed files (FAT), the new file has a
+    short name of its own beside the original until it takes its place; an
+    abort or a stop request removes it, and the original stays whole."""
+    with mounted_vfat(4 << 20) as disk:
+        if disk is None:
+            print("skip: no FAT file system can be made and mounted here (mkfs.vfat, mount -o loop)")
+            return
+        cases = [("closed", "/OPEN 1 DATA.TXT A BAK\n/WRITE 1 more\n/CLOSE 1\n", None, 0, ORIGINAL + b"more\r\n"),
+                 ("an abort", "/OPEN 1 DATA.TXT W BAK\n/WRITE 1 partial\n/GOTO NOWHERE\n", None, 1, ORIGINAL),
+                 ("SIGTERM", "/OPEN 1 DATA.TXT W BAK\n" + ENDLESS, signal.SIGTERM, 128 + signal.SIGTERM, ORIGINAL)]
+        for name, script, sig, want, content in cases:
+            with tempfile.TemporaryDirectory(dir=disk) as d:
+                write(d, "DATA.TXT", ORIGINAL)
+                prepare(vano, d, script, copy=True)  # FAT holds no symbolic links
+                p = start(vano, d, None)
+                if sig:
+                    time.sleep(0.5)
+                    p.send_signal(sig)
+                code, err = finish(p)
+                name = "FAT, " + name
+                check(name, code == want, "exit code %r, stderr %r" % (code, err))
+                check(name, read(d, "DATA.TXT") == content and read(d, "DATA.BAK") == ORIGINAL, "the files are damaged")
+                check(name, not others(d, "DATA.TXT", "DATA.BAK"), "left behind: %r" % others(d))
 
 
 def test_long_names(vano):
