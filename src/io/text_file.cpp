@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "platform/cp437.h"
@@ -42,17 +43,18 @@ int Peek(TextFile& f) {
   return static_cast<std::uint8_t>(f.buf[f.next]);
 }
 
-constexpr int kStreamLookMillis = 100;     // a stalled FIFO is looked at for a stop request this often
-constexpr int kStalledAtExitMillis = 1000;  // after a stop request, a FIFO that takes nothing this long is given up
+constexpr int kStreamLookMillis = 100;  // a stalled FIFO is looked at for a stop request this often
+constexpr auto kStalledAtExit = std::chrono::seconds(1);  // after a stop request, a FIFO stalled this long is given up
 
-// Waits until a FIFO or socket takes bytes again. While the run goes on, a
-// stop request ends it (the way out writes what is still buffered); on the
-// way out after one, a wait of kStalledAtExitMillis gives up (false).
-bool WaitForStream(TextFile& f, int& stalled_millis) {
+// Waits until a FIFO or socket takes bytes again (stalled_since: when it
+// last took any). While the run goes on, a stop request ends it (the way
+// out writes what is still buffered); on the way out after one, a FIFO
+// stalled for kStalledAtExit is given up (false).
+bool WaitForStream(TextFile& f, std::chrono::steady_clock::time_point stalled_since) {
   if (!platform::ExitInProgress()) platform::PollExitSignal();
-  else if (platform::ExitSignalPending() && stalled_millis >= kStalledAtExitMillis) return false;
+  else if (platform::ExitSignalPending() && std::chrono::steady_clock::now() - stalled_since >= kStalledAtExit) return false;
   struct pollfd p = {f.fd, POLLOUT, 0};
-  if (poll(&p, 1, kStreamLookMillis) == 0) stalled_millis += kStreamLookMillis;
+  poll(&p, 1, kStreamLookMillis);
   return true;
 }
 
@@ -61,18 +63,18 @@ bool WaitForStream(TextFile& f, int& stalled_millis) {
 // failure the rest is dropped (the failure is reported) and the file marked.
 bool Flush(TextFile& f) {
   if (f.fill) ++platform::g_process.file_writes;
-  int stalled_millis = 0;
+  auto stalled_since = std::chrono::steady_clock::now();
   while (f.fill > 0) {
     ssize_t n = write(f.fd, f.buf.data(), f.fill);
     if (n > 0) {
       std::memmove(f.buf.data(), f.buf.data() + n, f.fill - static_cast<std::size_t>(n));
       f.fill -= static_cast<std::size_t>(n);
       f.fd_pos += n;
-      stalled_millis = 0;
+      stalled_since = std::chrono::steady_clock::now();
       continue;
     }
     if (n < 0 && errno == EINTR && !f.stream) continue;
-    if (n < 0 && f.stream && (errno == EAGAIN || errno == EINTR) && WaitForStream(f, stalled_millis)) continue;
+    if (n < 0 && f.stream && (errno == EAGAIN || errno == EINTR) && WaitForStream(f, stalled_since)) continue;
     const int err = n == 0 ? EIO : errno == EINTR ? EAGAIN : errno;  // EINTR: a FIFO given up
     f.fill = 0;
     f.write_error = err;
