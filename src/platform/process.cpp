@@ -120,6 +120,14 @@ void PollExitSignal() {
   }
 }
 
+bool ExitSignalPending() { return g_exit_signal.load(std::memory_order_relaxed) != 0; }
+
+namespace {
+bool g_exiting = false;  // Exit has begun (the main thread's)
+}  // namespace
+
+bool ExitInProgress() { return g_exiting; }
+
 const std::vector<int>& StopSignals() {
   static const std::vector<int> list = [] {
     std::vector<int> v = {SIGHUP,    SIGINT,  SIGTERM, SIGUSR1, SIGUSR2,   SIGALRM,
@@ -203,9 +211,8 @@ std::vector<std::vector<Cell>> RowsToKeep() {
 void SayAtExit(const std::string& line) { g_process.exit_message += line + "\n"; }
 
 void Exit(int code) {
-  static bool exiting = false;
-  if (!exiting) {
-    exiting = true;
+  if (!g_exiting) {
+    g_exiting = true;
     for (auto fn : Cleanups()) fn();
     WriteSnapshot("exit");
     if (g_backend) g_backend->shutdown(code);
