@@ -104,13 +104,13 @@ void Start(int argc, char** argv) {
   platform::InitProcess(argc, argv);
   std::string error;
   if (!platform::InitDrives(error)) {
-    std::fprintf(stderr, "vano: %s\n", error.c_str());
+    std::fprintf(stderr, "vano: %s\n", platform::EscapeControls(error).c_str());
     std::exit(2);
   }
   io::InitEnvironment();
   AnswerOwnOptions();
   if (!StartTrace(error) || !platform::StartBackend(error)) {
-    std::fprintf(stderr, "vano: %s\n", error.c_str());
+    std::fprintf(stderr, "vano: %s\n", platform::EscapeControls(error).c_str());
     std::exit(2);
   }
   vars::Init();

@@ -7,18 +7,19 @@ import argparse
 import glob
 import os
 import re
+import resource
 import subprocess
 import tempfile
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
 
-def run(exe, cwd, args=(), env_extra=None):
+def run(exe, cwd, args=(), env_extra=None, **kw):
     env = {k: v for k, v in os.environ.items() if not k.startswith("VANO_")}
     env.update(VANO_TERM="headless", VANO_KEYS="x")
     env.update(env_extra or {})
     r = subprocess.run([exe] + list(args), cwd=cwd, env=env, stdin=subprocess.DEVNULL,
-                       capture_output=True, text=True, timeout=30)
+                       capture_output=True, text=True, timeout=30, **kw)
     return r.returncode, r.stdout, r.stderr
 
 
@@ -123,12 +124,38 @@ def test_abort_lines_and_which_message_file_wins(vano):
         assert "*** ABORT: 5\n" in out and err == where + "\n", (out, err)
 
 
+def test_names_on_standard_error_are_escaped(vano):
+    """Host names on standard error show their control characters as \\xHH:
+    a name cannot set the terminal's title or clear its screen."""
+    name = "~027]0;TITLE~007~027[2J"
+    shown = "\\x1b]0;TITLE\\x07\\x1b[2J"
+    limit = lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (1000, 1000))
+    cases = [
+        ("the abort line's script path",
+         '/OPEN 1 "%s.SCR" W\n/WRITE 1 "/GOTO NOWHERE"\n/CLOSE 1\n/%s\n' % (name, name), {}, None,
+         shown + ".SCR:1: abort 5"),
+        ("output that could not be written",
+         '/OPEN 1 "%s.TXT" W\n' % name + ("/WRITE 1 %s\n" % ("x" * 200)) * 10, {}, limit,
+         "output to %s/" + shown + ".TXT "),
+        ("a drive mapping refused", "", {"VANO_DRIVES": "C=%s;\x1b[2J"}, None, 'got "\\x1b[2J"'),
+    ]
+    for what, script, env, pre, want in cases:
+        with tempfile.TemporaryDirectory() as d:
+            os.symlink(vano, os.path.join(d, "test"))
+            with open(os.path.join(d, "TEST.SCR"), "w") as f:
+                f.write(script)
+            env = {k: v.replace("%s", d) for k, v in env.items()}
+            code, out, err = run(os.path.join(d, "test"), d, env_extra=env, preexec_fn=pre)
+            assert want.replace("%s", d) in err, "%s: %r" % (what, err)
+            assert not re.search(r"[\x00-\x09\x0b-\x1f\x7f]", err), "%s: a control character: %r" % (what, err)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--vano", required=True)
     a = ap.parse_args()
     tests = [test_the_shipped_message_file, test_own_name_without_a_script,
-             test_abort_lines_and_which_message_file_wins]
+             test_abort_lines_and_which_message_file_wins, test_names_on_standard_error_are_escaped]
     failed = 0
     for t in tests:
         try:
