@@ -121,6 +121,7 @@ void Start(int argc, char** argv) {
   platform::SetAttr(7);
   platform::ClearScreen();
   g_run.home = platform::CurrentDirectory();
+  g_run.home_host = platform::CurrentHostDirectory();
   g_run.program_base = platform::g_process.program_base;
   StoreProgramArguments();
   screen::SetTextColours(7, 0);
