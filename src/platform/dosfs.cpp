@@ -588,4 +588,22 @@ std::string HostSearchPath(std::string_view list) {
   return out;
 }
 
+bool OutsideDrives(const std::string& host_path) {
+  if (!g_drives.confined) return true;
+  char real[4096];
+  return realpath(host_path.c_str(), real) && DriveHolding(real) < 0;
+}
+
+std::string SearchPathOutsideDrives(std::string_view list) {
+  if (!g_drives.confined) return std::string(list);
+  std::string out;
+  ForEachPart(list, ":", [&](std::string_view part) {
+    const std::string dir(part);
+    if (dir[0] != '/' || !OutsideDrives(dir)) return;
+    if (!out.empty()) out += ":";
+    out += dir;
+  });
+  return out;
+}
+
 }  // namespace platform
