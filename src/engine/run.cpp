@@ -107,13 +107,13 @@ void TakeScriptArgument() {
   if (host.is_relative()) host = std::filesystem::current_path(ec) / host;
   const std::string full = host.lexically_normal().string();
   struct stat st;
-  const char* why = nullptr;
+  std::string why;
   if (arg.empty() || ::stat(full.c_str(), &st) != 0) {
     why = std::strerror(arg.empty() ? ENOENT : errno);
   } else if (S_ISDIR(st.st_mode)) {
     why = "is a directory";
   } else if (!S_ISREG(st.st_mode)) {
-    why = "is not a script file";
+    why = std::string("is ") + platform::KindOfEntry(st.st_mode) + ", not a script file";
   } else if (platform::DosPath(full).empty() || !platform::IsRegularFile(full)) {
     why = "lies outside the drives of VANO_DRIVES";
   } else {
@@ -121,7 +121,7 @@ void TakeScriptArgument() {
     return;
   }
   if (!IsScriptFileName(arg) && SearchFile(p.script_name.view())) return;
-  std::fprintf(stderr, "vano: %s: %s\n", arg.c_str(), why);
+  std::fprintf(stderr, "vano: %s: %s\n", platform::EscapeControls(arg).c_str(), why.c_str());
   std::exit(2);
 }
 

@@ -182,6 +182,11 @@ def test_messages_say_what_is_there(vano):
                 with open(os.path.join(d, "LOG.TXT"), "rb") as f:
                     log = f.read()
                 assert log == want_log, "%s: %r" % (what, log)
+    # The script file named on the command line of the program run as itself.
+    with tempfile.TemporaryDirectory() as d:
+        os.mkfifo(os.path.join(d, "\x1b[2J.scr"))
+        code, out, err = run(vano, d, ["\x1b[2J.scr"])
+        assert code == 2 and err == "vano: \\x1b[2J.scr: is a FIFO, not a script file\n", (code, err)
 
 
 def test_names_too_long_for_a_text(vano):
