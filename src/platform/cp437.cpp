@@ -280,4 +280,34 @@ std::string Utf8ToCp437(std::string_view s) { return FromUtf8(s, false); }
 
 std::string Utf8TextToCp437(std::string_view s) { return FromUtf8(s, true); }
 
+std::string EscapeControls(std::string_view s) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(s.size());
+  auto escape = [&out](char c) {
+    const auto b = static_cast<std::uint8_t>(c);
+    out += "\\x";
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
+  };
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<std::uint8_t>(s[i]);
+    if (b < 0x80) {
+      if (b < 0x20 || b == 0x7F) escape(s[i]);
+      else out.push_back(s[i]);
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    char32_t cp;
+    if (DecodeUtf8(s, i, cp) && cp >= 0xA0) {
+      out.append(s.substr(start, i - start));
+      continue;
+    }
+    if (i == start) ++i;  // a byte that starts no UTF-8
+    for (std::size_t k = start; k < i; ++k) escape(s[k]);
+  }
+  return out;
+}
+
 }  // namespace platform

@@ -69,6 +69,11 @@ std::string Utf8ToCp437(std::string_view s);
 // and 127 (a "☺" in the file) read as "?", so that no text read from a file
 // turns into a control character when it is written back.
 std::string Utf8TextToCp437(std::string_view s);
+// A host name, or a message that holds one, as it is shown on standard
+// error: every control character (0-31, 127, and U+0080-U+009F) and every
+// byte that is no UTF-8 written as \xHH (ESC as \x1b), so that a name
+// cannot steer the terminal; all else as it is.
+std::string EscapeControls(std::string_view s);
 // One line of a UTF-8 script in code page 437: the line's bytes unchanged
 // when it is no valid UTF-8 (a code page 437 line among UTF-8 ones).
 std::string Utf8LineToCp437(std::string_view line);

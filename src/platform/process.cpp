@@ -208,7 +208,16 @@ std::vector<std::vector<Cell>> RowsToKeep() {
   return rows;
 }
 
-void SayAtExit(const std::string& line) { g_process.exit_message += line + "\n"; }
+// Each line is escaped on its own: a name in it cannot steer the terminal.
+void SayAtExit(const std::string& line) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = line.find('\n', start);
+    g_process.exit_message += EscapeControls(std::string_view(line).substr(start, end - start)) + "\n";
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+}
 
 void Exit(int code) {
   if (!g_exiting) {
