@@ -17,13 +17,14 @@
 //   signal through the normal exit path on the main thread; the timer thread
 //   restores the terminal itself when the main thread is too busy to notice.
 //   Crash signals restore the terminal's modes and re-raise.
-// - The way out from the keyboard: Ctrl-\ typed while the script has not
-//   asked for a key for half a second is SIGINT, sent to the main thread,
-//   so the run ends as after an outside SIGINT. While the script asks for
-//   keys (and for half a second after, so that a loop polling with "/INKEY"
-//   gets every key) Ctrl-\ is a key like any other. While the script does
-//   not ask, the timer thread reads what is typed, so that it sees Ctrl-\;
-//   the other bytes wait for the script in g_terminal.typed.
+// - The way out from the keyboard: Ctrl-\ typed twice within a second, in
+//   every state, is SIGINT, sent to the main thread, so the run ends as
+//   after an outside SIGINT. While the script asks for keys (and for half a
+//   second after, so that a loop polling with "/INKEY" gets every key) the
+//   first Ctrl-\ is a key like any other; while it has not asked for half a
+//   second, one Ctrl-\ is enough. While the script does not ask, the timer
+//   thread reads what is typed, so that it sees Ctrl-\; the other bytes
+//   wait for the script in g_terminal.typed.
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -61,15 +62,22 @@ namespace platform {
 
 namespace {
 
-// How long an ESC waits for the rest of an escape sequence.
-constexpr std::int64_t kEscapeWaitMicros = 40000;
+// How long an ESC waits for the rest of an escape sequence, unless ESCDELAY
+// (milliseconds, as for every curses program) says otherwise: long enough
+// for a sequence that a slow link delivers in pieces.
+constexpr std::int64_t kEscapeWaitMicros = 300000;
+constexpr std::int64_t kEscapeWaitMostMicros = 10000000;
 // How often the timer thread looks for changes while the screen keeps changing.
 constexpr std::int64_t kBusyLookMicros = 5000;
 // How long the main thread gets to end the run itself after a signal.
 constexpr std::int64_t kSignalGraceMicros = 300000;
 // How long after the script last asked for a key Ctrl-\ is still a key.
 constexpr std::int64_t kKeyGraceMicros = 500000;
+// How soon a second Ctrl-\ must follow the first to end the run.
+constexpr std::int64_t kWayOutRepeatMicros = 1000000;
 constexpr char kWayOutByte = 0x1C;  // Ctrl-\ (code 28)
+// Said after every reason the terminal cannot be used.
+constexpr const char* kHeadlessHint = " (VANO_TERM=headless runs the script without a terminal)";
 
 enum class ColourMode { Mono, Bold8, Full16 };
 
@@ -95,10 +103,12 @@ struct TerminalState {
   std::int64_t pending_since = 0;        // when the first pending byte arrived
   std::deque<int> keys;                  // decoded key codes, waiting to be read
   std::vector<KeySequence> sequences;    // the decoding table
+  std::int64_t escape_wait = kEscapeWaitMicros;  // how long an incomplete sequence waits
 
   // Either thread, under input_lock.
   std::mutex input_lock;                 // guards reading standard input and typed
   std::string typed;                     // bytes read by the timer thread, not yet pending
+  std::int64_t last_way_out = 0;         // when Ctrl-\ was last read as a key (MonotonicMicros, 0: never)
   std::atomic<bool> input_closed{false}; // standard input has ended
   std::atomic<int> asking{0};            // the main thread is in a key read or key wait
   std::atomic<std::int64_t> last_ask{0}; // when it last asked (MonotonicMicros)
@@ -444,7 +454,7 @@ void LeaveScreen() {
 // Decodes the pending bytes into keys as far as they go.
 void DecodePending() {
   while (!g_terminal.pending.empty()) {
-    bool final = MonotonicMicros() - g_terminal.pending_since >= kEscapeWaitMicros;
+    bool final = MonotonicMicros() - g_terminal.pending_since >= g_terminal.escape_wait;
     DecodedKey k = DecodeKey(g_terminal.pending, g_terminal.sequences, final);
     if (k.status == KeyStatus::NeedMore) return;
     if (k.status == KeyStatus::Key) {
@@ -477,10 +487,26 @@ struct AskingForKeys {
   }
 };
 
+// Ends the run (SIGINT to the main thread) if a Ctrl-\ among bytes, just
+// read, is the way out: the second within a second, or one while no key is
+// wanted (input_lock held).
+void LookForWayOut(std::string_view bytes) {
+  for (std::size_t i = bytes.find(kWayOutByte); i != std::string_view::npos;
+       i = bytes.find(kWayOutByte, i + 1)) {
+    const std::int64_t now = MonotonicMicros();
+    const bool again = g_terminal.last_way_out != 0 && now - g_terminal.last_way_out < kWayOutRepeatMicros;
+    if (again || !KeysWanted()) {
+      pthread_kill(g_terminal.main_thread, SIGINT);
+      return;
+    }
+    g_terminal.last_way_out = now;
+  }
+}
+
 // Reads what standard input holds (input_lock held), never blocking: the
 // other thread may have taken the bytes that poll saw. Empty at the end of
-// the input, which is then marked closed. Ctrl-\ among the bytes, while no
-// key is wanted, is the way out: SIGINT to the main thread.
+// the input, which is then marked closed. A Ctrl-\ among the bytes may be
+// the way out (LookForWayOut).
 std::string ReadTyped() {
   int avail = 0;
   if (ioctl(STDIN_FILENO, FIONREAD, &avail) != 0) avail = 0;
@@ -497,7 +523,7 @@ std::string ReadTyped() {
     return {};
   }
   bytes.resize(static_cast<std::size_t>(got));
-  if (bytes.find(kWayOutByte) != std::string::npos && !KeysWanted()) pthread_kill(g_terminal.main_thread, SIGINT);
+  LookForWayOut(bytes);
   return bytes;
 }
 
@@ -518,7 +544,7 @@ void Pump(std::int64_t deadline) {
   if (!g_terminal.keys.empty()) deadline = 0;
   std::int64_t now = MonotonicMicros();
   if (!g_terminal.pending.empty()) {
-    std::int64_t esc = g_terminal.pending_since + kEscapeWaitMicros;
+    std::int64_t esc = g_terminal.pending_since + g_terminal.escape_wait;
     if (deadline < 0 || esc < deadline) deadline = esc;
   }
   int timeout = deadline < 0 ? -1 : PollMillis(deadline - now);
@@ -651,6 +677,16 @@ bool MakePipe(int (&fds)[2]) {
   return true;
 }
 
+// ESCDELAY in milliseconds, when it is a number.
+std::int64_t EscapeWait() {
+  const char* s = std::getenv("ESCDELAY");
+  if (s == nullptr || *s < '0' || *s > '9') return kEscapeWaitMicros;
+  char* end = nullptr;
+  const unsigned long ms = std::strtoul(s, &end, 10);
+  if (*end != 0) return kEscapeWaitMicros;
+  return std::min<std::int64_t>(static_cast<std::int64_t>(std::min(ms, 100000ul)) * 1000, kEscapeWaitMostMicros);
+}
+
 // Glyphs are drawn as Unicode: the character type must be UTF-8.
 void UseUtf8Locale() {
   std::setlocale(LC_CTYPE, "");
@@ -662,7 +698,7 @@ void UseUtf8Locale() {
 bool StartTerminal(std::string& error) {
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == 0) {
-    error = "TERM is not set, so the terminal cannot be used";
+    error = std::string("TERM is not set, so the terminal cannot be used") + kHeadlessHint;
     return false;
   }
   if (tcgetattr(STDIN_FILENO, &g_terminal.saved_modes) != 0) {
@@ -679,13 +715,13 @@ bool StartTerminal(std::string& error) {
   InstallSignals();
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
-    error = std::string("unknown terminal type \"") + term + "\"";
+    error = std::string("unknown terminal type \"") + term + "\"" + kHeadlessHint;
     return false;
   }
   set_term(screen);
   if (Capability("cup").empty()) {
     endwin();
-    error = std::string("the terminal \"") + term + "\" cannot place its cursor";
+    error = std::string("the terminal \"") + term + "\" cannot place its cursor" + kHeadlessHint;
     return false;
   }
   raw();  // Ctrl-C, Ctrl-S, Ctrl-Q and Ctrl-Z are keys, not signals or flow control
@@ -704,6 +740,7 @@ bool StartTerminal(std::string& error) {
                            Capability("rmcup") + "\r\n";
   InstallCrashHandlers();
   g_terminal.sequences = DefaultKeySequences();
+  g_terminal.escape_wait = EscapeWait();
   for (const KeyCapability& k : KeyCapabilities()) {
     std::string s = Capability(k.name);
     if (s.size() > 1 && s[0] == 27) g_terminal.sequences.push_back({s, k.code, k.scan});
