@@ -42,7 +42,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <clocale>
+#include <cwchar>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +56,7 @@
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
+#include <term.h>
 
 #include "platform/backend.h"
 #include "platform/cells.h"
@@ -87,10 +90,19 @@ constexpr const char* kHeadlessHint = " (VANO_TERM=headless runs the script with
 
 enum class ColourMode { Mono, Bold8, Full16 };
 
+// The character set glyphs are written in and keys are typed in.
+enum class Charset {
+  Utf8,    // the locale's is UTF-8 (or the bare C locale's stand-in, C.UTF-8)
+  Locale,  // the locale's own, another one (Latin-1, say)
+  Ascii,   // no locale to be had (no locale files): ASCII, keys read as UTF-8
+};
+
 struct TerminalState {
   std::mutex draw_lock;                  // guards every ncurses call and the fields below it
   ColourMode colours = ColourMode::Mono; // how attributes become colours
   int pair_base = 1;                     // the colour pair of black on black (0: no pair to spare)
+  Charset charset = Charset::Utf8;       // what glyphs are written in
+  std::array<bool, 256> glyph_fits{};    // the character set holds the byte's glyph (else a stand-in)
   bool alternate_screen = false;         // the terminal switches to a full-screen buffer
   std::string cursor_style;              // the terminfo "Ss" string (DECSCUSR), empty if none
   std::string cursor_reset;              // the terminfo "Se" string
@@ -109,6 +121,7 @@ struct TerminalState {
   std::int64_t pending_since = 0;        // when the first pending byte arrived
   std::deque<int> keys;                  // decoded key codes, waiting to be read
   std::vector<KeySequence> sequences;    // the decoding table
+  mbstate_t typed_state{};               // the locale's decoding of typed bytes, between reads
   std::int64_t escape_wait = kEscapeWaitMicros;  // how long an incomplete sequence waits
 
   // Either thread, under input_lock.
@@ -269,6 +282,14 @@ void CellToCurses(const Cell& cell, cchar_t& out) {
   wchar_t wc[2] = {static_cast<wchar_t>(kGlyph[cell.ch]), 0};
   CellColours c = ColoursOf(cell.attr);
   attr_t attrs = (c.blink ? A_BLINK : A_NORMAL) | (c.bold ? A_BOLD : A_NORMAL);
+  if (!g_terminal.glyph_fits[cell.ch]) {
+    // The terminal's line-drawing character (curses gives an ASCII one
+    // where the terminal has none), or an ASCII one like the glyph.
+    const char letter = kLineDrawing[cell.ch];
+    const chtype stand_in = letter ? NCURSES_ACS(letter) : static_cast<chtype>(kAsciiLike[cell.ch]);
+    wc[0] = static_cast<wchar_t>(stand_in & A_CHARTEXT);
+    attrs |= stand_in & A_ATTRIBUTES;
+  }
   short pair = 0;
   if (g_terminal.colours == ColourMode::Mono) {
     if (c.bg != COLOR_BLACK) attrs |= A_REVERSE;
@@ -406,6 +427,22 @@ void Resize() {
   Draw();
 }
 
+// A glyph as bytes for the terminal outside curses: in its character set,
+// or an ASCII character like it.
+void AppendGlyph(std::string& out, std::uint8_t ch) {
+  if (g_terminal.charset == Charset::Utf8) {
+    AppendUtf8(out, kGlyph[ch]);
+    return;
+  }
+  char bytes[MB_LEN_MAX];
+  mbstate_t state{};
+  const std::size_t n = wcrtomb(bytes, static_cast<wchar_t>(kGlyph[ch]), &state);
+  if (g_terminal.glyph_fits[ch] && n != static_cast<std::size_t>(-1))
+    out.append(bytes, n);
+  else
+    out += kAsciiLike[ch];
+}
+
 // Prints the rows that stay visible after the run (the screen as the
 // script left it, then the closing banner) into the normal terminal, in
 // their colours, so that they stay in its scrollback.
@@ -430,7 +467,7 @@ void PrintFinalScreen() {
         if (k.blink) out += blink;
         if (colours) out += param(setaf, k.fg) + param(setab, k.bg);
       }
-      AppendUtf8(out, kGlyph[cell.ch]);
+      AppendGlyph(out, cell.ch);
     }
     if (!row.empty()) out += sgr0;
     out += "\n";
@@ -528,13 +565,34 @@ std::string ReadTyped() {
   return bytes;
 }
 
+// Typed bytes in the locale's character set as UTF-8, which the key
+// decoder reads; a character cut short between reads is finished by the
+// next one, one that is no character is "?".
+std::string LocaleToUtf8(std::string_view bytes) {
+  std::string out;
+  for (char b : bytes) {
+    wchar_t wc = 0;
+    const std::size_t n = mbrtowc(&wc, &b, 1, &g_terminal.typed_state);
+    if (n == static_cast<std::size_t>(-2)) continue;
+    if (n == static_cast<std::size_t>(-1)) {
+      g_terminal.typed_state = mbstate_t{};
+      wc = L'?';
+    }
+    AppendUtf8(out, static_cast<char32_t>(wc));
+  }
+  return out;
+}
+
 // Waits for input (or a signal) up to the deadline (a MonotonicMicros
 // value, -1 for none), reads what is there and decodes it.
 void Pump(std::int64_t deadline) {
   auto take = [](std::string bytes) {
     if (bytes.empty()) return;
     if (g_terminal.pending.empty()) g_terminal.pending_since = MonotonicMicros();
-    g_terminal.pending += bytes;
+    if (g_terminal.charset == Charset::Locale)
+      g_terminal.pending += LocaleToUtf8(bytes);
+    else
+      g_terminal.pending += bytes;
   };
   {
     Guard in(g_terminal.input_lock);
@@ -697,10 +755,57 @@ std::int64_t EscapeWait() {
   return std::min<std::int64_t>(static_cast<std::int64_t>(std::min(ms, 100000ul)) * 1000, kEscapeWaitMostMicros);
 }
 
-// Glyphs are drawn as Unicode: the character type must be UTF-8.
-void UseUtf8Locale() {
-  std::setlocale(LC_CTYPE, "");
-  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+// The description to draw with. A terminal type of a family that takes the
+// 16 colours (SGR 90-97 and 100-107) whose description says 8 is drawn with
+// the family's 256-colour description, which differs from it only in its
+// colours; any other type with its own.
+std::string DescriptionFor(const char* term) {
+  static constexpr std::pair<std::string_view, const char*> kFamilies[] = {
+      {"xterm", "xterm-256color"},   {"xterm-debian", "xterm-256color"},
+      {"screen", "screen-256color"}, {"screen-bce", "screen-256color-bce"},
+      {"tmux", "tmux-256color"},
+  };
+  for (const auto& [name, colourful] : kFamilies) {
+    if (name != term) continue;
+    int err = 0;
+    if (setupterm(term, STDOUT_FILENO, &err) != OK) return term;
+    const int colours = tigetnum("colors");
+    del_curterm(cur_term);
+    if (colours != 8 || setupterm(colourful, STDOUT_FILENO, &err) != OK) return term;
+    del_curterm(cur_term);
+    return colourful;
+  }
+  return term;
+}
+
+// The character set of the run: the locale's where it is UTF-8 or another
+// one the user chose (Latin-1, say); for the bare C locale, UTF-8 through
+// C.UTF-8, which every terminal of today speaks. Without the C.UTF-8 files
+// (a minimal container) nothing but ASCII can be written through curses:
+// the terminal's line-drawing characters and ASCII stand in for the rest,
+// and a notice at the end says so. Then marks the glyphs the set holds.
+void ChooseCharset() {
+  const char* name = std::setlocale(LC_CTYPE, "");
+  const bool plain = name == nullptr || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0;
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0)
+    g_terminal.charset = Charset::Utf8;
+  else if (!plain)
+    g_terminal.charset = Charset::Locale;
+  else if (std::setlocale(LC_CTYPE, "C.UTF-8") && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0)
+    g_terminal.charset = Charset::Utf8;
+  else {
+    g_terminal.charset = Charset::Ascii;
+    SayAtExit("vano: no UTF-8 locale (C.UTF-8) is installed: the terminal's line-drawing characters "
+              "and ASCII stood in for the other glyphs");
+  }
+  for (int ch = 0; ch < 256; ++ch) {
+    const wchar_t wc = static_cast<wchar_t>(kGlyph[ch]);
+    char bytes[MB_LEN_MAX];
+    mbstate_t state{};
+    g_terminal.glyph_fits[ch] = g_terminal.charset == Charset::Utf8 || wc < 0x80 ||
+                                (g_terminal.charset == Charset::Locale &&
+                                 wcrtomb(bytes, wc, &state) != static_cast<std::size_t>(-1) && wcwidth(wc) == 1);
+  }
 }
 
 }  // namespace
@@ -719,11 +824,11 @@ bool StartTerminal(std::string& error) {
     error = "cannot create a pipe";
     return false;
   }
-  UseUtf8Locale();
+  ChooseCharset();
   // Our handlers go in before ncurses starts, so that it installs none of its own.
   g_terminal.main_thread = pthread_self();
   InstallSignals();
-  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  SCREEN* screen = newterm(DescriptionFor(term).c_str(), stdout, stdin);
   if (screen == nullptr) {
     error = std::string("unknown terminal type \"") + term + "\"" + kHeadlessHint;
     return false;
