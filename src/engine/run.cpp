@@ -12,6 +12,7 @@
 
 #include "engine/abort.h"
 #include "engine/dispatch.h"
+#include "engine/fast_form.h"
 #include "engine/scripts.h"
 #include "engine/trace.h"
 #include "io/channels.h"
@@ -185,6 +186,7 @@ void Start(int argc, char** argv) {
   ResetDelimiter();
   platform::AtShutdown(screen::StopClock);
   platform::AtShutdown(io::CloseAllChannels);
+  CountFastRunsAtEnd();
 
   platform::SetAttr(7);
   platform::ClearScreen();

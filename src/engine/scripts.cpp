@@ -95,7 +95,7 @@ constexpr std::uint32_t kLineHeld = platform::kTextMax + 1;
 // The line at pos of a windowed script is read next: the window moves to
 // it, and finds out whether the file still reaches it. A change of the
 // file found on the way is taken by the next ReadLine (the line running
-// now, and its operation record, were made before it).
+// now, and its fast form, were made before it).
 [[gnu::noinline]] bool HoldLine(std::uint32_t pos) { return lang::HoldBytes(g_engine.file, pos, kLineHeld); }
 
 }  // namespace
@@ -193,12 +193,13 @@ PreparedLine& SlotOf(std::uint32_t pos) {
 void ForgetPreparedLines() {
   EngineState& e = g_engine;
   g_run.prepared = nullptr;
+  g_form = {};
   int bits = kPreparedBitsMin;
   while (bits < kPreparedBitsMax && (std::uint32_t{1} << bits) < 2 * std::uint64_t{e.labels[e.level].lines}) ++bits;
   e.prepared_bits = bits;
   e.prepared.assign(std::size_t{1} << bits, PreparedLine{});
-  e.operations.clear();
-  e.free_operations.clear();
+  e.forms.clear();
+  e.free_forms.clear();
 }
 
 void ReadLine() {
@@ -241,7 +242,7 @@ void ReadLine() {
       slot = &SlotOf(pos);
     }
     if (!known) {
-      if (slot->operation < PreparedLine::kOperationsMax) e.free_operations.push_back(slot->operation);
+      ReleaseForm(*slot);
       *slot = PreparedLine{};
       slot->pos = pos;
       slot->next = p;
@@ -255,6 +256,7 @@ void ReadLine() {
   g_run.words_split = false;
   g_run.end_flag = false;
   g_run.prepared = slot;
+  g_form = {};
 }
 
 namespace {

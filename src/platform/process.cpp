@@ -57,16 +57,18 @@ void NameScript(const std::string& file_name) {
 
 std::string FindOnHostPath(const std::string& name) {
   const char* path = std::getenv("PATH");
-  if (!path) return {};
-  std::string p(path);
+  return path ? FindOnSearchPath(name, path) : std::string();
+}
+
+std::string FindOnSearchPath(const std::string& name, std::string_view p, bool (*accept)(const std::string&)) {
   std::size_t start = 0;
   while (start <= p.size()) {
     std::size_t end = p.find(':', start);
     if (end == std::string::npos) end = p.size();
-    std::string dir = p.substr(start, end - start);
+    std::string dir(p.substr(start, end - start));
     if (dir.empty()) dir = ".";
     std::string full = dir + "/" + name;
-    if (IsExecutableFile(full)) return full;
+    if (IsExecutableFile(full) && (!accept || accept(full))) return full;
     start = end + 1;
   }
   return {};
@@ -103,7 +105,6 @@ void TakeScriptFile(const std::string& host_path) {
 
 namespace {
 std::atomic<int> g_exit_signal{0};
-std::atomic<bool> g_exit_started{false};  // Exit has begun: the timer thread leaves the terminal to it
 static_assert(std::atomic<int>::is_always_lock_free, "used from a signal handler");
 }  // namespace
 
@@ -119,12 +120,24 @@ void PollExitSignal() {
   }
 }
 
-void InstallExitSignals() {
+const std::vector<int>& StopSignals() {
+  static const std::vector<int> list = [] {
+    std::vector<int> v = {SIGHUP,    SIGINT,  SIGTERM, SIGUSR1, SIGUSR2,   SIGALRM,
+                          SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT, SIGXCPU};
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) v.push_back(s);
+    return v;
+  }();
+  return list;
+}
+
+void InstallStopHandler(void (*handler)(int)) {
   struct sigaction sa {};
   sigemptyset(&sa.sa_mask);
-  sa.sa_handler = NoteExitSignal;
-  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &sa, nullptr);
+  sa.sa_handler = handler;
+  for (int s : StopSignals()) sigaction(s, &sa, nullptr);
 }
+
+void InstallExitSignals() { InstallStopHandler(NoteExitSignal); }
 
 void AtShutdown(void (*fn)()) { Cleanups().push_back(fn); }
 
@@ -137,8 +150,6 @@ void SnapshotEnd() {
   }
   WriteSnapshot("end");
 }
-
-bool ExitInProgress() { return g_exit_started.load(); }
 
 void MarkClosingLine() { g_process.closing_row = CursorRow(); }
 
@@ -195,7 +206,6 @@ void Exit(int code) {
   static bool exiting = false;
   if (!exiting) {
     exiting = true;
-    g_exit_started.store(true);
     for (auto fn : Cleanups()) fn();
     WriteSnapshot("exit");
     if (g_backend) g_backend->shutdown(code);
