@@ -33,10 +33,13 @@ void ClearRow24() { platform::DirectWrite(24, 1, std::string(80, ' '), 7); }
 [[noreturn]] void ScriptNotFound(std::string_view name) {
   g_run.abort_note = "vano: no script " + platform::Cp437ToUtf8(name) +
                      " in the current directory, the program's directory or PATH";
-  if (g_engine.level == 0 && platform::g_process.program_base == "VANO") g_run.abort_note += "\n\n" + UsageText();
-  // Nothing is loading: the "Please Wait" of the opening would stay on the
-  // screen the run leaves behind.
-  ClearRow24();
+  // The abort shows the "Please Wait" the opening wrote, except to the
+  // program run under its own name with nothing to run, which tells how to
+  // run a script instead.
+  if (g_engine.level == 0 && platform::g_process.program_base == "VANO") {
+    g_run.abort_note += "\n\n" + UsageText();
+    ClearRow24();
+  }
   lang::Abort(lang::kScriptNotFound);
 }
 
