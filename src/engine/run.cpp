@@ -171,7 +171,9 @@ void Start(int argc, char** argv) {
   vars::Init();
   ResetDelimiter();
   platform::AtShutdown(screen::StopClock);
-  platform::AtShutdown(io::CloseAllChannels);
+  // A way out other than the normal end leaves files opened with a backup
+  // as they were (Finish and "/HALT" close the channels themselves).
+  platform::AtShutdown([] { io::CloseAllChannels(false); });
   CountFastRunsAtEnd();
 
   platform::SetAttr(7);
@@ -269,6 +271,7 @@ void Finish() {
                            .view(),
                        lang::kBlank);
   platform::SetCursorShape(platform::CursorShape::Normal);
+  io::CloseAllChannels(true);
   platform::Exit(g_run.exit_code);
 }
 

@@ -124,6 +124,14 @@ void PollExitSignal() {
   }
 }
 
+bool ExitSignalPending() { return g_exit_signal.load(std::memory_order_relaxed) != 0; }
+
+namespace {
+bool g_exiting = false;  // Exit has begun (the main thread's)
+}  // namespace
+
+bool ExitInProgress() { return g_exiting; }
+
 const std::vector<int>& StopSignals() {
   static const std::vector<int> list = [] {
     std::vector<int> v = {SIGHUP,    SIGINT,  SIGTERM, SIGUSR1, SIGUSR2,   SIGALRM,
@@ -162,13 +170,6 @@ namespace {
 // A cell shows something unless it holds a blank or NUL on a black
 // background: ch & 0xDF is 0 for exactly those two characters.
 unsigned Shown(const Cell& c) { return (c.ch & 0xDFu) | (c.attr & 0x70u); }
-
-// A whole row is tested without an early end, as a vector loop.
-bool RowShowsNothing(const Cell* row) {
-  unsigned shown = 0;
-  for (int c = 0; c < kCols; ++c) shown |= Shown(row[c]);
-  return shown == 0;
-}
 
 // Where a row ends: the position after its last cell that shows something,
 // 0 for a row that shows nothing.
@@ -216,9 +217,8 @@ void SayAtExit(const std::string& line) {
 }
 
 void Exit(int code) {
-  static bool exiting = false;
-  if (!exiting) {
-    exiting = true;
+  if (!g_exiting) {
+    g_exiting = true;
     for (auto fn : Cleanups()) fn();
     WriteSnapshot("exit");
     if (g_backend) g_backend->shutdown(code);

@@ -89,6 +89,8 @@ void SayAtExit(const std::string& line);
 const std::vector<int>& StopSignals();
 void NoteExitSignal(int sig);  // async-signal-safe
 void PollExitSignal();         // ends the run with 128 + the signal when one came
+bool ExitSignalPending();      // a stop request has come (also once the way out has begun)
+bool ExitInProgress();         // Exit has begun: its clean-ups are running
 // Installs handler for every stop signal.
 void InstallStopHandler(void (*handler)(int));
 // Installs NoteExitSignal for the stop signals (the headless backend; the
