@@ -74,6 +74,13 @@ def write(d, name, data):
         f.write(data)
 
 
+def wait_for(d, name, timeout=20):
+    """Waits until the run has made the file (it has got that far)."""
+    deadline = time.time() + timeout
+    while not os.path.exists(os.path.join(d, name)) and time.time() < deadline:
+        time.sleep(0.02)
+
+
 def others(d, *names):
     """The entries of d besides the script, the program and the names."""
     return sorted(set(os.listdir(d)) - {"TEST.SCR", "test", "VANO.ERR", "FILLER", *names})
@@ -213,7 +220,8 @@ def test_unfinished_replacement_stays_out(vano):
             write(d, "SUB.SCR", b"/GOTO NOWHERE\n")
             p = start(vano, d, script)
             if sig:
-                time.sleep(0.5)
+                wait_for(d, "DATA.BAK")
+                time.sleep(0.3)
                 p.send_signal(sig)
             code, err = finish(p)
             check(name, code == want, "exit code %r, stderr %r" % (code, err))
@@ -248,7 +256,8 @@ def test_file_system_without_unnamed_files(vano):
                 prepare(vano, d, script, copy=True)  # FAT holds no symbolic links
                 p = start(vano, d, None)
                 if sig:
-                    time.sleep(0.5)
+                    wait_for(d, "DATA.BAK")
+                    time.sleep(0.3)
                     p.send_signal(sig)
                 code, err = finish(p)
                 name = "FAT, " + name
@@ -267,7 +276,8 @@ def test_long_names(vano):
     with tempfile.TemporaryDirectory() as d:
         write(d, long_name, ORIGINAL)
         p = start(vano, d, script + ENDLESS)
-        time.sleep(0.5)
+        wait_for(d, half * 2 + ".BAK")
+        time.sleep(0.3)
         p.kill()
         p.communicate()
         check("long name, killed", read(d, long_name) == ORIGINAL, "the original is damaged")
@@ -336,12 +346,13 @@ def test_two_runs_append_at_once(vano):
     """Two runs appending to one file at the same time: every line of both
     arrives, whole."""
     lines = 20000
-    script = ("/OPEN 1 LOG.TXT A\n:WAIT\n/EXIST GO\n:EXISTERROR\n/GOTO WAIT\n:EXISTOK\n"
+    script = ("/OPEN 1 LOG.TXT A\n/OPEN 2 OPENED.%%TEST01 W\n/CLOSE 2\n:WAIT\n/EXIST GO\n:EXISTERROR\n/GOTO WAIT\n:EXISTOK\n"
               "/REPEAT\n/INC N\n/WRITE 1 \"%%TEST01 line %%N %s\"\n/UNTIL (%%N EQ %d)\n/CLOSE 1\n" % ("x" * 60, lines))
     with tempfile.TemporaryDirectory() as d:
         write(d, "LOG.TXT", b"first\n")
         runs = [start(vano, d, script, args=[who]) for who in ("A", "B")]
-        time.sleep(0.3)  # both have opened the file
+        wait_for(d, "OPENED.A")  # both have opened the file
+        wait_for(d, "OPENED.B")
         write(d, "GO", b"")
         results = [finish(p, timeout=60) for p in runs]
         check("two runs", all(code == 0 for code, _ in results), repr(results))
@@ -401,13 +412,15 @@ def test_stop_during_a_stalled_fifo_write(vano):
     way out with the exit code of the signal, what was written to another
     channel reaches its file, and the FIFO's buffered rest is given up and
     reported."""
-    script = "/OPEN 1 OUT.TXT W\n/WRITE 1 before\n/OPEN 2 PIPE W\n:LOOP\n/WRITE 2 %s\n/GOTO LOOP\n" % ("fifo" * 40)
+    script = ("/OPEN 1 OUT.TXT W\n/WRITE 1 before\n/OPEN 2 PIPE W\n/OPEN 3 STARTED W\n/CLOSE 3\n"
+              ":LOOP\n/WRITE 2 %s\n/GOTO LOOP\n" % ("fifo" * 40))
     for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         with tempfile.TemporaryDirectory() as d:
             os.mkfifo(os.path.join(d, "PIPE"))
             reader = os.open(os.path.join(d, "PIPE"), os.O_RDONLY | os.O_NONBLOCK)  # never reads
             p = start(vano, d, script)
-            time.sleep(0.5)
+            wait_for(d, "STARTED")
+            time.sleep(0.3)  # the FIFO fills at once
             p.send_signal(sig)
             code, err = finish(p, timeout=10)
             os.close(reader)
