@@ -3,7 +3,10 @@
 // A channel's buffered output is written out at "/CLOSE", when "/OPEN"
 // reuses the channel and on every way out of the run (CloseAllChannels runs
 // on the shutdown path), besides when its buffer fills. Output that cannot
-// be written aborts with "52", never silently dropped.
+// be written aborts with the code of what the host said (the disk is full,
+// the file too large, another failure), never silently dropped. A file
+// opened with a backup is written as a new file that takes the original's
+// place only when it is closed or the run ends normally.
 #include "io/channels.h"
 #include "io/outcomes.h"
 
@@ -82,7 +85,8 @@ void CloseChannel(int n) {
   const bool ok = FinishChannel(*ch, true);
   const int err = errno;
   if (!ok && !ch->replaces.empty())
-    platform::SayAtExit("vano: " + ch->replaces + " stays as it was: its new content could not be written");
+    platform::SayAtExit("vano: " + ch->replaces + " stays as it was: its new content could not be written: " +
+                        std::strerror(err));
   g_channels.slots[n - 1].reset();
   if (!ok) lang::Abort(WriteFailure(err));
 }
