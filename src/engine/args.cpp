@@ -37,6 +37,11 @@ Text SubstitutedArg(int n) {
   return vars::Substitute(Arg(n).view());
 }
 
+std::optional<std::string_view> WrittenArg(int n) {
+  if (const lang::WordPlace* p = SplitPlace(n)) return g_run.current_line.view().substr(p->start, p->size);
+  return std::nullopt;
+}
+
 std::string_view ArgView(int n, Text& scratch) {
   if (const lang::WordPlace* p = SplitPlace(n)) return g_run.current_line.view().substr(p->start, p->size);
   scratch = Arg(n);

@@ -34,6 +34,9 @@ std::string_view ArgView(int n, Text& scratch);
 // substitution leaves it as it is, else its substitution kept in scratch.
 // Valid until the current line or scratch changes.
 std::string_view SubstitutedArgView(int n, Text& scratch);
+// Word n where it stands in the current line, as written, when the
+// dispatcher's split holds for it (the split's delimiter is in force).
+std::optional<std::string_view> WrittenArg(int n);
 // Word n after substitution as a whole number; aborts with code when it is
 // not one.
 std::int32_t IntegerArg(int n, lang::AbortCode code);

@@ -95,7 +95,7 @@ constexpr std::uint32_t kLineHeld = platform::kTextMax + 1;
 // The line at pos of a windowed script is read next: the window moves to
 // it, and finds out whether the file still reaches it. A change of the
 // file found on the way is taken by the next ReadLine (the line running
-// now, and its operation record, were made before it).
+// now, and its fast form, were made before it).
 [[gnu::noinline]] bool HoldLine(std::uint32_t pos) { return lang::HoldBytes(g_engine.file, pos, kLineHeld); }
 
 }  // namespace
@@ -162,7 +162,7 @@ void OpenScriptAt(std::string_view name, const std::string* found) {
 
 }  // namespace
 
-void OpenScript(std::string_view name) { OpenScriptAt(name, nullptr); }
+void OpenScript(std::string_view name, const std::string* found) { OpenScriptAt(name, found); }
 
 namespace {
 
@@ -193,12 +193,13 @@ PreparedLine& SlotOf(std::uint32_t pos) {
 void ForgetPreparedLines() {
   EngineState& e = g_engine;
   g_run.prepared = nullptr;
+  g_form = {};
   int bits = kPreparedBitsMin;
   while (bits < kPreparedBitsMax && (std::uint32_t{1} << bits) < 2 * std::uint64_t{e.labels[e.level].lines}) ++bits;
   e.prepared_bits = bits;
   e.prepared.assign(std::size_t{1} << bits, PreparedLine{});
-  e.operations.clear();
-  e.free_operations.clear();
+  e.forms.clear();
+  e.free_forms.clear();
 }
 
 void ReadLine() {
@@ -214,7 +215,10 @@ void ReadLine() {
     }
   }
   PreparedLine* slot = &SlotOf(pos);
-  bool known = slot->pos == pos && slot->scrambled == e.scrambled;
+  // A first line "#!" (the interpreter line of a script run as a program)
+  // is a comment, and is never prepared as it stands.
+  const bool shebang = pos == e.file.start && e.file.shebang;
+  bool known = slot->pos == pos && slot->scrambled == e.scrambled && !shebang;
   if (known && slot->direct) {
     // The line's bytes go straight to the current line.
     g_run.current_line.assign(std::string_view(e.file.text->data() + pos, slot->size));
@@ -228,6 +232,7 @@ void ReadLine() {
     Text line;
     std::uint32_t p = pos;
     lang::NextLine(e.file, p, e.scrambled, line);
+    if (shebang) line = Text("*");
     if (e.file.changed) {
       // A load found the file changed: the line was read as the file now
       // is, and nothing prepared from the old bytes holds.
@@ -237,12 +242,12 @@ void ReadLine() {
       slot = &SlotOf(pos);
     }
     if (!known) {
-      if (slot->operation < PreparedLine::kOperationsMax) e.free_operations.push_back(slot->operation);
+      ReleaseForm(*slot);
       *slot = PreparedLine{};
       slot->pos = pos;
       slot->next = p;
       slot->size = static_cast<std::uint8_t>(line.size());
-      slot->direct = !e.file.utf8 && !e.scrambled && !e.file.windowed;
+      slot->direct = !e.file.utf8 && !e.scrambled && !e.file.windowed && !shebang;
       slot->scrambled = e.scrambled;
     }
     g_run.current_line = line;
@@ -251,6 +256,7 @@ void ReadLine() {
   g_run.words_split = false;
   g_run.end_flag = false;
   g_run.prepared = slot;
+  g_form = {};
 }
 
 namespace {

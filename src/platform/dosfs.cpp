@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/process.h"
 
 namespace platform {
 
@@ -60,6 +61,8 @@ std::string_view WithoutTrailingDots(std::string_view comp) {
   return end == std::string_view::npos ? comp : comp.substr(0, end + 1);
 }
 
+constexpr std::size_t kEntriesPerLook = 1024;
+
 // The entry of dir that matches the component: exact first, then ignoring
 // case; as written when none does, or when the caller asks for the spelling
 // as written.
@@ -71,7 +74,10 @@ std::string ResolveComponent(const std::string& dir, std::string_view comp, bool
   Text want = UpperCase(comp);
   std::string best;
   if (DIR* d = OpenHostDir(dir.empty() ? "/" : dir)) {
+    std::size_t seen = 0;
     while (dirent* e = readdir(d)) {
+      // A huge directory takes a while: a stop request is looked at once a block.
+      if (++seen % kEntriesPerLook == 0) PollExitSignal();
       std::string n = e->d_name;
       if (n == "." || n == "..") continue;
       if (UpperCase(Cp437Name(n)) == want && (best.empty() || n < best)) best = n;
@@ -522,6 +528,24 @@ std::string HostSearchPath(std::string_view list) {
     if (!dir) return;
     if (!out.empty()) out += ":";
     out += *dir;
+  });
+  return out;
+}
+
+bool OutsideDrives(const std::string& host_path) {
+  if (!g_drives.confined) return true;
+  char real[4096];
+  return realpath(host_path.c_str(), real) && DriveHolding(real) < 0;
+}
+
+std::string SearchPathOutsideDrives(std::string_view list) {
+  if (!g_drives.confined) return std::string(list);
+  std::string out;
+  ForEachPart(list, ":", [&](std::string_view part) {
+    const std::string dir(part);
+    if (dir[0] != '/' || !OutsideDrives(dir)) return;
+    if (!out.empty()) out += ":";
+    out += dir;
   });
   return out;
 }

@@ -131,6 +131,14 @@ std::string DosSearchPath(std::string_view host_path_list);
 // A DOS search path in host form, the other way round; a part without a
 // host form (a drive that maps nowhere) is left out.
 std::string HostSearchPath(std::string_view dos_path_list);
+// True when the host path names something a confined script cannot have
+// put there: without VANO_DRIVES always; with it, when the path exists and,
+// links followed, lies outside every drive's root.
+bool OutsideDrives(const std::string& host_path);
+// The host search path without what a confined script could put on it:
+// relative and empty entries, and directories that do not exist or lie
+// inside a drive (links followed). Without VANO_DRIVES the list as it is.
+std::string SearchPathOutsideDrives(std::string_view host_path_list);
 // The host name of a code page 437 name component, and back.
 std::string HostName(std::string_view cp437_name);
 std::string Cp437Name(std::string_view host_name);
