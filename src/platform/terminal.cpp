@@ -953,10 +953,10 @@ std::string DescriptionFor(const char* term) {
   for (const auto& [name, colourful] : kFamilies) {
     if (name != term) continue;
     int err = 0;
-    if (setupterm(term, STDOUT_FILENO, &err) != OK) return term;
+    if (setupterm(term, g_terminal.out_fd, &err) != OK) return term;
     const int colours = tigetnum("colors");
     del_curterm(cur_term);
-    if (colours != 8 || setupterm(colourful, STDOUT_FILENO, &err) != OK) return term;
+    if (colours != 8 || setupterm(colourful, g_terminal.out_fd, &err) != OK) return term;
     del_curterm(cur_term);
     return colourful;
   }
