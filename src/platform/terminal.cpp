@@ -584,13 +584,16 @@ void AppendGlyph(std::string& out, std::uint8_t ch) {
     AppendUtf8(out, kGlyph[ch]);
     return;
   }
-  char bytes[MB_LEN_MAX];
-  mbstate_t state{};
-  const std::size_t n = wcrtomb(bytes, static_cast<wchar_t>(kGlyph[ch]), &state);
-  if (g_terminal.glyph_fits[ch] && n != static_cast<std::size_t>(-1))
-    out.append(bytes, n);
-  else
-    out += kAsciiLike[ch];
+  if (g_terminal.glyph_fits[ch]) {
+    char bytes[MB_LEN_MAX];
+    mbstate_t state{};
+    const std::size_t n = wcrtomb(bytes, static_cast<wchar_t>(kGlyph[ch]), &state);
+    if (n != static_cast<std::size_t>(-1)) {
+      out.append(bytes, n);
+      return;
+    }
+  }
+  out += kAsciiLike[ch];
 }
 
 // The terminal's strings the printout uses.
@@ -932,7 +935,7 @@ std::int64_t EscapeWait() {
   char* end = nullptr;
   const unsigned long ms = std::strtoul(s, &end, 10);
   if (*end != 0) return kEscapeWaitMicros;
-  return std::min<std::int64_t>(static_cast<std::int64_t>(std::min(ms, 100000ul)) * 1000, kEscapeWaitMostMicros);
+  return static_cast<std::int64_t>(std::min<unsigned long>(ms, kEscapeWaitMostMicros / 1000)) * 1000;
 }
 
 // The description to draw with. A terminal type of a family that takes the
@@ -975,8 +978,8 @@ void ChooseCharset() {
     g_terminal.charset = Charset::Utf8;
   else {
     g_terminal.charset = Charset::Ascii;
-    SayAtExit("vano: no UTF-8 locale (C.UTF-8) is installed: the terminal's line-drawing characters "
-              "and ASCII stood in for the other glyphs");
+    SayAtExit("vano: no UTF-8 locale (C.UTF-8) is installed: glyphs beyond ASCII were drawn with "
+              "the terminal's line-drawing characters or as ASCII");
   }
   for (int ch = 0; ch < 256; ++ch) {
     const wchar_t wc = static_cast<wchar_t>(kGlyph[ch]);
