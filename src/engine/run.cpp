@@ -107,13 +107,13 @@ void TakeScriptArgument() {
   if (host.is_relative()) host = std::filesystem::current_path(ec) / host;
   const std::string full = host.lexically_normal().string();
   struct stat st;
-  const char* why = nullptr;
+  std::string why;
   if (arg.empty() || ::stat(full.c_str(), &st) != 0) {
     why = std::strerror(arg.empty() ? ENOENT : errno);
   } else if (S_ISDIR(st.st_mode)) {
     why = "is a directory";
   } else if (!S_ISREG(st.st_mode)) {
-    why = "is not a script file";
+    why = std::string("is ") + platform::KindOfEntry(st.st_mode) + ", not a script file";
   } else if (platform::DosPath(full).empty() || !platform::IsRegularFile(full)) {
     why = "lies outside the drives of VANO_DRIVES";
   } else {
@@ -121,7 +121,7 @@ void TakeScriptArgument() {
     return;
   }
   if (!IsScriptFileName(arg) && SearchFile(p.script_name.view())) return;
-  std::fprintf(stderr, "vano: %s: %s\n", arg.c_str(), why);
+  std::fprintf(stderr, "vano: %s: %s\n", platform::EscapeControls(arg).c_str(), why.c_str());
   std::exit(2);
 }
 
@@ -162,24 +162,27 @@ void Start(int argc, char** argv) {
   AnswerOwnOptions();
   std::string error;
   if (!platform::InitDrives(error)) {
-    std::fprintf(stderr, "vano: %s\n", error.c_str());
+    std::fprintf(stderr, "vano: %s\n", platform::EscapeControls(error).c_str());
     std::exit(2);
   }
   io::InitEnvironment();
   TakeScriptArgument();
   if (!StartTrace(error) || !platform::StartBackend(error)) {
-    std::fprintf(stderr, "vano: %s\n", error.c_str());
+    std::fprintf(stderr, "vano: %s\n", platform::EscapeControls(error).c_str());
     std::exit(2);
   }
   vars::Init();
   ResetDelimiter();
   platform::AtShutdown(screen::StopClock);
-  platform::AtShutdown(io::CloseAllChannels);
+  // A way out other than the normal end leaves files opened with a backup
+  // as they were (Finish and "/HALT" close the channels themselves).
+  platform::AtShutdown([] { io::CloseAllChannels(false); });
   CountFastRunsAtEnd();
 
   platform::SetAttr(7);
   platform::ClearScreen();
   g_run.home = platform::CurrentDirectory();
+  g_run.home_host = platform::CurrentHostDirectory();
   g_run.program_base = platform::g_process.program_base;
   StoreProgramArguments();
   screen::SetTextColours(7, 0);
@@ -271,6 +274,7 @@ void Finish() {
                            .view(),
                        lang::kBlank);
   platform::SetCursorShape(platform::CursorShape::Normal);
+  io::CloseAllChannels(true);
   platform::Exit(g_run.exit_code);
 }
 

@@ -120,14 +120,16 @@ std::string FindPrintCommand() {
 }
 
 // Runs the print command on the file; true when it exits with 0. Its own
-// output would land on the screen, so it reads and writes /dev/null. In a
-// confined run it starts in "/", outside the drives.
+// output would land on the screen, so it reads and writes /dev/null, and
+// it holds none of the interpreter's other files. In a confined run it
+// starts in "/", outside the drives.
 bool RunPrintCommand(const std::string& program, const std::string& host_file) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   if (platform::g_drives.confined) posix_spawn_file_actions_addchdir_np(&actions, "/");
   char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(host_file.c_str()), nullptr};
   // The interpreter ignores SIGPIPE and SIGXFSZ; the print command gets

@@ -120,6 +120,14 @@ void PollExitSignal() {
   }
 }
 
+bool ExitSignalPending() { return g_exit_signal.load(std::memory_order_relaxed) != 0; }
+
+namespace {
+bool g_exiting = false;  // Exit has begun (the main thread's)
+}  // namespace
+
+bool ExitInProgress() { return g_exiting; }
+
 const std::vector<int>& StopSignals() {
   static const std::vector<int> list = [] {
     std::vector<int> v = {SIGHUP,    SIGINT,  SIGTERM, SIGUSR1, SIGUSR2,   SIGALRM,
@@ -193,12 +201,20 @@ std::vector<std::vector<Cell>> RowsToKeep() {
   return rows;
 }
 
-void SayAtExit(const std::string& line) { g_process.exit_message += line + "\n"; }
+// Each line is escaped on its own: a name in it cannot steer the terminal.
+void SayAtExit(const std::string& line) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = line.find('\n', start);
+    g_process.exit_message += EscapeControls(std::string_view(line).substr(start, end - start)) + "\n";
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+}
 
 void Exit(int code) {
-  static bool exiting = false;
-  if (!exiting) {
-    exiting = true;
+  if (!g_exiting) {
+    g_exiting = true;
     for (auto fn : Cleanups()) fn();
     WriteSnapshot("exit");
     if (g_backend) g_backend->shutdown(code);

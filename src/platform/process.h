@@ -71,7 +71,8 @@ std::vector<std::vector<Cell>> RowsToKeep();
 
 // A line (or lines) for standard error, written on the way out after the
 // terminal has been given back, so that it stays readable; lines said
-// earlier come first.
+// earlier come first. Control characters in each line are escaped
+// (EscapeControls).
 void SayAtExit(const std::string& line);
 
 // A request from outside to end the run: every signal whose default action
@@ -87,6 +88,8 @@ void SayAtExit(const std::string& line);
 const std::vector<int>& StopSignals();
 void NoteExitSignal(int sig);  // async-signal-safe
 void PollExitSignal();         // ends the run with 128 + the signal when one came
+bool ExitSignalPending();      // a stop request has come (also once the way out has begun)
+bool ExitInProgress();         // Exit has begun: its clean-ups are running
 // Installs handler for every stop signal.
 void InstallStopHandler(void (*handler)(int));
 // Installs NoteExitSignal for the stop signals (the headless backend; the

@@ -28,6 +28,7 @@ def check(name, cond, detail=""):
 RECORDER = b"""#!/bin/sh
 { printf '%%s\\n' "$#" "$1"; pwd -P; } > %(out)s/lp.args
 /usr/bin/env -0 > %(out)s/lp.env
+ls -l /proc/$$/fd > %(out)s/lp.fds
 """
 
 # Code the script puts where it hopes a started program picks it up: it
@@ -46,7 +47,7 @@ __attribute__((constructor)) static void ran(void) {
 
 def make_world(d):
     out = os.path.join(d, "outside")
-    for sub in ("c/BIN", "outside/bin", "outside/linked"):
+    for sub in ("c/BIN", "outside/bin", "outside/linked", "outside/mounted"):
         os.makedirs(os.path.join(d, sub))
     lp = os.path.join(out, "bin", "lp")
     with open(lp, "wb") as f:
@@ -63,9 +64,10 @@ def make_world(d):
     return out
 
 
-def run(vano, d, script, env, confined):
+def run(vano, d, script, env, confined, mount=None):
     """Runs TEST.SCR in c/ (CR LF line ends: new files take bytes as they
-    are); answers (exit code, standard error)."""
+    are), in a mount namespace of its own with mount = (directory, where)
+    bound there; answers (exit code, screen and standard error)."""
     c = os.path.join(d, "c")
     with open(os.path.join(c, "TEST.SCR"), "wb") as f:
         f.write(script.replace(b"\n", b"\r\n"))
@@ -76,7 +78,11 @@ def run(vano, d, script, env, confined):
     full.update(env)
     if confined:
         full[b"VANO_DRIVES"] = b"C=" + c.encode()
-    p = subprocess.run([exe], cwd=c, env=full, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+    cmd = [exe]
+    if mount:
+        cmd = [shutil.which("unshare"), "-m", "--propagation", "private", "/bin/sh", "-c",
+               '"$1" --bind "$2" "$3" && exec "$4"', "sh", shutil.which("mount"), mount[0], mount[1], exe]
+    p = subprocess.run(cmd, cwd=c, env=full, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                        stderr=subprocess.PIPE, timeout=30)
     return p.returncode, p.stdout.decode("utf-8", "replace") + p.stderr.decode("utf-8", "replace")
 
@@ -134,7 +140,8 @@ def test_confined_loader_variables(vano):
     """A confined script writes a shared object into its drive and names it
     in every loader and interpreter variable it can think of: the print
     command loads none of it, gets none of those variables, and runs in
-    "/", outside the drive. It gets the host's PATH, HOME, USER and TZ
+    "/", outside the drive, and holds none of the interpreter's files
+    open (the trace, outside the drive, is one). It gets the host's PATH, HOME, USER and TZ
     (but no TMPDIR that lies in the drive), and the printer and locale the
     script chose (a locale named by a path is the host's again)."""
     with tempfile.TemporaryDirectory() as d:
@@ -158,8 +165,11 @@ def test_confined_loader_variables(vano):
                            b"LD_LIBRARY_PATH": b"/host/lib", b"FOO": b"host only", b"TZ": b"Europe/Vienna",
                            b"PRINTER": b"hall", b"USER": b"anna", b"HOME": home(out),
                            b"LC_MESSAGES": b"de_AT.UTF-8", b"TMPDIR": os.path.join(d, "c").encode()}
-        code, err = run(vano, d, script, host, confined=True)
+        trace = os.path.join(out, "trace")
+        code, err = run(vano, d, script, host | {b"VANO_TRACE": trace.encode()}, confined=True)
         check("loader variables", code == 0, "exit code %r: %s" % (code, err))
+        fds = open(os.path.join(out, "lp.fds")).read() if os.path.exists(os.path.join(out, "lp.fds")) else ""
+        check("descriptors", trace not in fds, "the print command holds the trace file open:\n" + fds)
         with open(os.path.join(d, "c", "EVIL.SO"), "rb") as f:
             check("loader variables", f.read() == so, "the script did not write the shared object whole")
         check("loader variables", mark(out) == b"", "code of the script ran: %r" % mark(out))
@@ -196,15 +206,24 @@ def test_confined_search_path(vano):
         ("an entry inside the drive", b"{c}/BIN:{bin}", b"{bin}"),
         ("an entry linked into the drive", b"{out}/intodrive:{bin}", b"{bin}"),
         ("a program linked into the drive", b"{out}/linked:{bin}", b"{out}/linked:{bin}"),
+        ("the drive mounted a second time", b"{out}/mounted:{bin}", b"{bin}"),
         ("only entries of the drive", b":.:{c}/BIN", None),
     ]
+    can_mount = os.geteuid() == 0 and shutil.which("unshare") and shutil.which("mount") and subprocess.run(
+        ["unshare", "-m", "true"], stderr=subprocess.DEVNULL).returncode == 0
+    if not can_mount:
+        print("test_started_programs: no mount namespace here, the second mount of the drive is left out")
     for name, path, want in cases:
+        mounted = b"mounted" in path
+        if mounted and not can_mount:
+            continue
         with tempfile.TemporaryDirectory() as d:
             out = make_world(d)
+            mount = (os.path.join(d, "c"), os.path.join(out, "mounted")) if mounted else None
             fill = lambda s: (s.replace(b"{bin}", os.path.join(out, "bin").encode())
                               .replace(b"{out}", out.encode()).replace(b"{c}", os.path.join(d, "c").encode()))
             script = fake % {b"fake": (FAKE % {b"out": out.encode()}).replace(b"\n", b"~010")}
-            code, err = run(vano, d, script, BASE_ENV | {b"PATH": fill(path)}, confined=True)
+            code, err = run(vano, d, script, BASE_ENV | {b"PATH": fill(path)}, confined=True, mount=mount)
             check("search path, " + name, code == 0, "exit code %r: %s" % (code, err))
             check("search path, " + name, mark(out) == b"", "the fake lp of the drive ran")
             with open(os.path.join(d, "c", "BIN", "lp"), "rb") as f:
