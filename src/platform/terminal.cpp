@@ -350,7 +350,7 @@ void DrawSizeNotice(int line) {
 
 using Cells = std::array<Cell, kCols * kRows>;
 
-// The screen row (from 0) on the top line of a terminal of fewer height than
+// The screen row (from 0) on the top line of a terminal of fewer lines than
 // the screen. The row the script is at (focus_row, from 1) stays in view;
 // of the views that hold it, the one that hides the fewest rows showing
 // something; of those, one that shows the clock's row (aside_row, 0 for
@@ -379,7 +379,7 @@ int ViewTop(const Cells& cells, int height, int focus_row, int aside_row) {
 // screen where there is one, else the lowest line whose row shows nothing,
 // never the focus line. With no such line the notice covers the last line
 // (the first when the focus is there), but only on a terminal narrower than
-// the screen or more than two height short: one or two height short, every
+// the screen or more than two lines short: one or two lines short, every
 // row the script uses must stay reachable.
 int NoticeLine(const Cells& cells, int height, int top, int focus_line) {
   if (!TooSmall()) return -1;
@@ -518,13 +518,11 @@ bool Redraw() {
   return Draw();
 }
 
-// Takes the terminal's size when it changed; answers whether it did.
-bool TakeSize() {
+// Takes the terminal's size when it changed.
+void TakeSize() {
   struct winsize ws {};
-  if (ioctl(g_terminal.out_fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
-  if (ws.ws_row == LINES && ws.ws_col == COLS) return false;
-  resize_term(ws.ws_row, ws.ws_col);
-  return true;
+  if (ioctl(g_terminal.out_fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return;
+  if (ws.ws_row != LINES || ws.ws_col != COLS) resize_term(ws.ws_row, ws.ws_col);
 }
 
 // Repaints the whole terminal at its present size (draw_lock held).
