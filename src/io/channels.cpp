@@ -73,9 +73,10 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 int CreateBeside(const std::string& host, std::string& temp) {
   static unsigned made = 0;
   const std::size_t slash = host.rfind('/');
-  const std::string dir = host.substr(0, slash + 1), base = host.substr(slash + 1);
+  const std::string prefix =
+      host.substr(0, slash + 1) + "." + host.substr(slash + 1) + ".vano-" + std::to_string(getpid()) + "-";
   for (int tries = 0; tries < 100; ++tries) {
-    temp = dir + "." + base + ".vano-" + std::to_string(getpid()) + "-" + std::to_string(++made);
+    temp = prefix + std::to_string(++made);
     int fd = platform::OpenHost(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }

@@ -54,9 +54,10 @@ std::string FindOnHostPath(const std::string& name) {
   while (start <= p.size()) {
     std::size_t end = p.find(':', start);
     if (end == std::string::npos) end = p.size();
-    std::string dir = p.substr(start, end - start);
-    if (dir.empty()) dir = ".";
-    std::string full = dir + "/" + name;
+    std::string full = p.substr(start, end - start);
+    if (full.empty()) full = ".";
+    full += '/';
+    full += name;
     if (IsExecutableFile(full)) return full;
     start = end + 1;
   }
