@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # WERROR=ON makes every compiler warning an error (CI builds so).
 WERROR ?= OFF
 
-.PHONY: all build run test asan tsan fuzz fuzz-scripts bench package pictures format format-check tidy clean
+.PHONY: all build run test asan tsan fuzz fuzz-scripts bench package portable pictures format format-check tidy clean
 
 all: build
 
@@ -22,10 +22,20 @@ run: $(BUILD)/CMakeCache.txt
 test: build
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure
 
-# A Debian package of the install rules, in $(BUILD).
+# A Debian package of the install rules, in $(BUILD), checked by lintian
+# when it is installed.
 package: build
 	command -v dpkg-shlibdeps >/dev/null || (apt-get update -qq && apt-get install -y -qq dpkg-dev)
 	cd $(BUILD) && cpack -G DEB
+	if command -v lintian >/dev/null; then lintian --fail-on error,warning $(BUILD)/vano_*.deb; fi
+
+# The programs self-contained (the C library, the C++ runtime and ncursesw
+# linked in), stripped, in build-portable: one file each to copy to
+# another machine.
+portable:
+	cmake -S . -B build-portable -DCMAKE_BUILD_TYPE=Release -DVANO_PORTABLE=ON -DVANO_TESTS=OFF
+	cmake --build build-portable -j $(JOBS) --target vano vano-check vano-scramble
+	strip build-portable/vano build-portable/vano-check build-portable/vano-scramble
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and
 # under ThreadSanitizer.
@@ -66,11 +76,12 @@ fuzz-scripts:
 	  --jobs $(FUZZ_SCRIPTS_JOBS) --seed $(FUZZ_SCRIPTS_SEED) --out build-asan/whole_scripts
 
 # The interpreter against bash, dash, Tcl, Lua and grep, and the
-# micro-benchmarks: a release build, then docs/PERFORMANCE.md.
-bench:
+# micro-benchmarks: a release build (and the self-contained one, for its
+# start-up), then docs/PERFORMANCE.md.
+bench: portable
 	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVANO_BENCH=ON -DVANO_TESTS=OFF
 	cmake --build build-release -j $(JOBS) --target vano vano_bench
-	python3 bench/run.py build-release $(BENCH_FLAGS)
+	python3 bench/run.py build-release --portable=build-portable $(BENCH_FLAGS)
 
 # The pictures of the documents (docs/pictures/NAME.svg), made afresh from
 # their cases; the test suite checks that none is stale.
@@ -101,4 +112,4 @@ tidy:
 	printf '%s\n' $(TIDY_FILES) | xargs -P $(JOBS) -n 1 $(CLANG_TIDY) -p build-tidy --quiet --warnings-as-errors='*'
 
 clean:
-	rm -rf build build-asan build-tsan build-fuzz build-release build-tidy
+	rm -rf build build-asan build-tsan build-fuzz build-release build-portable build-tidy

@@ -34,6 +34,9 @@ std::string_view ArgView(int n, Text& scratch);
 // substitution leaves it as it is, else its substitution kept in scratch.
 // Valid until the current line or scratch changes.
 std::string_view SubstitutedArgView(int n, Text& scratch);
+// Word n where it stands in the current line, as written, when the
+// dispatcher's split holds for it (the split's delimiter is in force).
+std::optional<std::string_view> WrittenArg(int n);
 // Word n after substitution as a whole number; aborts with code when it is
 // not one.
 std::int32_t IntegerArg(int n, lang::AbortCode code);
@@ -72,8 +75,11 @@ void RequestUserStop();
 // A stop asked for at a page prompt during the current command no longer
 // ends the script.
 void WithdrawStop();
-// The current directory at start-up, DOS form.
+// The current directory at start-up, DOS form; aborts with "9" when its
+// DOS form is longer than a text holds.
 const Text& HomeDirectory();
+// The same, host form.
+const std::string& HomeHostDirectory();
 // Full path name of the running script, and its level (0 top level).
 const Text& CurrentScriptName();
 int ScriptLevel();
@@ -81,7 +87,9 @@ int ScriptLevel();
 // LF line ends): the text files it makes are written the same way.
 bool ScriptInHostForm();
 // Finds a file as scripts are found: the name itself, then in the program's
-// directory, then along PATH. Answers its host path.
-std::optional<std::string> SearchFile(std::string_view dos_name);
+// directory, then along PATH. Answers its host path. An entry of the name
+// met on the way that is no file (a directory, a FIFO, a device) is passed
+// over; the first such one is kept in not_a_file when given.
+std::optional<std::string> SearchFile(std::string_view dos_name, std::string* not_a_file = nullptr);
 
 }  // namespace engine

@@ -2,13 +2,16 @@
 // through the label index of the running script.
 #include "engine/control.h"
 
+#include <optional>
 #include <string>
 
 #include "engine/args.h"
+#include "engine/fast_form.h"
 #include "engine/run.h"
 #include "engine/scripts.h"
 #include "engine/state.h"
 #include "engine/trace.h"
+#include "io/channels.h"
 #include "platform/cells.h"
 #include "platform/cp437.h"
 #include "platform/process.h"
@@ -66,7 +69,52 @@ Text JumpLabel(std::string_view name, bool upper) {
   return WithColon(label);
 }
 
+namespace {
+
+// The label a false "/IF" jumps to when it names none.
+constexpr std::string_view kEndIf = "ENDIF";
+
+// "/GOTO LABEL": one label written as it stands, upper-cased, no second one.
+bool MakeGotoForm(FastForm& f) {
+  const std::optional<std::string_view> label = WrittenArg(2);
+  if (g_run.word_count != 2 || !label || !vars::SubstitutesToItself(*label)) return false;
+  f.label = JumpLabel(*label, true).str();
+  f.jump = true;
+  return true;
+}
+
+// Where the form's label leads: looked up once for the label index and the
+// position it is jumped from. A windowed script's label lines are read
+// from its file at each lookup, where a change of the file shows: its
+// labels are looked up every time, as by the general code. False when no
+// such label exists.
+bool KnownTarget(FastForm& f) {
+  EngineState& e = g_engine;
+  if (f.found && f.found_epoch == e.label_epoch && f.found_here == e.file.pos && !e.file.windowed) return true;
+  const JumpTarget t = FindJumpTarget(f.label, "");
+  if (!t.found) return false;
+  f.found = true;
+  f.found_epoch = e.label_epoch;
+  f.found_here = e.file.pos;
+  f.found_pos = t.pos;
+  f.found_forward = t.forward;
+  return true;
+}
+
+// The jump of a "/GOTO" by its fast form.
+void JumpByForm(FastForm& f) {
+  if (!KnownTarget(f) || !TakeJump({true, f.found_pos, f.found_forward})) lang::Abort(lang::kNoLabel);
+  TraceJump();
+}
+
+}  // namespace
+
 void CmdGoto() {
+  if (FastForm* f = CachedForm(MakeGotoForm); f && !vars::SubstitutionWatched()) {
+    JumpByForm(*f);
+    ++g_fast_runs;
+    return;
+  }
   const bool upper = UpperCase(Arg(4).view()) != "ASIS";
   Text scratch;
   Text a = JumpLabel(SubstitutedArgView(2, scratch), upper);
@@ -76,21 +124,63 @@ void CmdGoto() {
   TraceJump();
 }
 
-void CmdIfUntil() {
-  const bool until = g_run.command_word == "/UNTIL";
-  // "/UNTIL" outside a loop does nothing, whatever its words: its count is
-  // checked here, after that test ("/IF" has been checked by the dispatcher).
-  if (until && g_engine.loops.empty()) return;
-  if (g_run.word_count < 2) lang::Abort(lang::kMissingWord);
+namespace {
+
+// The condition of "/IF" and "/UNTIL" (word 2), compared as written with
+// "ASIS" as word 4.
+bool ConditionHolds() {
   vars::CaseMode mode = g_run.word_count >= 4 && UpperCase(Arg(4).view()) == "ASIS"
                             ? vars::CaseMode::AsWritten
                             : vars::CaseMode::IgnoreCase;
   Text spare;
-  bool holds = vars::EvaluateCondition(ArgView(2, spare), mode) == 1;
-  if (until) UntilOutcome(holds);
-  else IfOutcome(holds);
+  return vars::EvaluateCondition(ArgView(2, spare), mode) == 1;
 }
 
+// A condition of two numbers, compared as written or not alike.
+bool MakeConditionForm(FastForm& f) {
+  const std::optional<std::string_view> condition = WrittenArg(2);
+  return condition && vars::CompileCondition(*condition, g_run.delimiter, f.condition);
+}
+
+// A false "/IF" rewrites its line as "/GOTO" and its label (word 3,
+// substituted and upper-cased, else "ENDIF") and runs it. With a label
+// written as it stands, that line is the same each time; its form is kept
+// when "/GOTO" reads it as two words, the label its word 2 unchanged.
+// "/GOTO" then looks up the label with a colon, upper-cased, and no second
+// one.
+bool MakeIfForm(FastForm& f) {
+  if (!MakeConditionForm(f)) return false;
+  Text target(kEndIf);
+  if (g_run.word_count >= 3) {
+    const Text word = Arg(3);
+    if (!word.empty()) {
+      if (!vars::SubstitutesToItself(word.view())) return true;
+      target = UpperCase(word.view());
+    }
+  }
+  const Text line = GotoLine(target.view());
+  f.goto_words = lang::SplitWords(line.view(), g_run.delimiter);
+  if (f.goto_words.count != 2 || f.goto_words.kept != 2) return true;
+  const lang::WordPlace& p = f.goto_words.spans[1];
+  const std::string_view label = line.view().substr(p.start, p.size);
+  if (label != target.view() || !vars::SubstitutesToItself(label)) return true;
+  f.goto_line = line.str();
+  f.label = JumpLabel(label, true).str();
+  f.jump = true;
+  return true;
+}
+
+// What "/IF" does once its condition is known: a false one jumps.
+void IfOutcome(bool holds) {
+  if (holds) return;
+  Text spare;
+  Text target(kEndIf);
+  if (g_run.word_count >= 3 && !Arg(3).empty()) target = UpperCase(SubstitutedArgView(3, spare));
+  JumpToOutcome(target.view(), true);
+}
+
+// What "/UNTIL" inside a loop does once its condition is known: a false
+// one repeats the loop.
 void UntilOutcome(bool holds) {
   auto& loops = g_engine.loops;
   if (holds) loops.pop_back();
@@ -98,12 +188,45 @@ void UntilOutcome(bool holds) {
   else TraceLoop();
 }
 
-void IfOutcome(bool holds) {
-  if (holds) return;
-  Text spare;
-  Text target("ENDIF");
-  if (g_run.word_count >= 3 && !Arg(3).empty()) target = UpperCase(SubstitutedArgView(3, spare));
-  JumpToOutcome(target.view(), true);
+}  // namespace
+
+void CmdIf() {
+  if (FastForm* f = CachedForm(MakeIfForm)) {
+    const int holds = vars::EvaluateCompiled(f->condition, g_run.delimiter);
+    if (holds >= 0) {
+      ++g_fast_runs;
+      if (holds == 1 || !f->jump) {
+        IfOutcome(holds == 1);
+      } else {
+        // The current line shows the jump as the general code leaves it.
+        g_run.current_line.assign(f->goto_line);
+        g_run.prepared = nullptr;
+        g_form = {};
+        g_run.words = f->goto_words;
+        g_run.words_split = true;
+        g_run.word_count = 2;
+        JumpByForm(*f);
+      }
+      return;
+    }
+  }
+  IfOutcome(ConditionHolds());
+}
+
+void CmdUntil() {
+  // "/UNTIL" outside a loop does nothing, whatever its words: its count is
+  // checked here, after that test.
+  if (g_engine.loops.empty()) return;
+  if (g_run.word_count < 2) lang::Abort(lang::kMissingWord);
+  if (FastForm* f = CachedForm(MakeConditionForm)) {
+    const int holds = vars::EvaluateCompiled(f->condition, g_run.delimiter);
+    if (holds >= 0) {
+      ++g_fast_runs;
+      UntilOutcome(holds == 1);
+      return;
+    }
+  }
+  UntilOutcome(ConditionHolds());
 }
 
 void CmdRepeat() {
@@ -186,6 +309,7 @@ void CmdHalt() {
   platform::SnapshotEnd();
   platform::SetCursorShape(platform::CursorShape::Normal);
   EraseFullScreenWindow();
+  io::CloseAllChannels(true);
   platform::Exit(g_run.exit_code);
 }
 

@@ -11,10 +11,8 @@ namespace engine {
 void CmdGoto();
 void CmdGosub();
 void CmdReturn();
-void CmdIfUntil();  // "/IF" and "/UNTIL"
-// What "/UNTIL" (inside a loop) and "/IF" do once their condition is known.
-void UntilOutcome(bool holds);
-void IfOutcome(bool holds);
+void CmdIf();
+void CmdUntil();
 void CmdRepeat();
 void CmdEndExec();
 void CmdStop();

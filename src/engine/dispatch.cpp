@@ -8,7 +8,6 @@
 #include <span>
 
 #include "engine/control.h"
-#include "engine/operations.h"
 #include "engine/scripts.h"
 #include "engine/state.h"
 #include "io/channels.h"
@@ -41,8 +40,8 @@ constexpr std::array<CommandEntry, 61> kCommands = {{
     {"/GOTO", CmdGoto, 1},
     {"/GOSUB", CmdGosub, 2},
     {"/RETURN", CmdReturn, 1},
-    {"/IF", CmdIfUntil, 2},
-    {"/UNTIL", CmdIfUntil, 2, kHandlerChecks},
+    {"/IF", CmdIf, 2},
+    {"/UNTIL", CmdUntil, 2, kHandlerChecks},
     {"/REPEAT", CmdRepeat, 1},
     {"/ENDEXEC", CmdEndExec, 1},
     {"/STOP", CmdStop, 1},
@@ -52,8 +51,8 @@ constexpr std::array<CommandEntry, 61> kCommands = {{
     {"/VANO", CmdVano, 1},
     {"/SET", vars::CmdSet, 1},
     {"/MATH", vars::CmdMath, 3},
-    {"/INC", vars::CmdIncDec, 1},
-    {"/DEC", vars::CmdIncDec, 1},
+    {"/INC", vars::CmdInc, 1},
+    {"/DEC", vars::CmdDec, 1},
     {"/SUBST", vars::CmdSubst, 5},
     {"/PARSE", vars::CmdParse, 1},
     {"/CLEAR", vars::CmdClear, 1},
@@ -130,12 +129,10 @@ void Dispatch() {
     g_run.words = prepared->words;
     g_run.words_split = true;
     g_run.word_count = g_run.words.count;
+    const std::uint16_t k = prepared->form;
+    g_form = {k < PreparedLine::kFormsMax ? &g_engine.forms[k] : nullptr, k == PreparedLine::kUntried};
     const CommandEntry& c = kCommands[prepared->command];
     g_run.command_word.assign(c.word);
-    std::uint16_t& k = prepared->operation;
-    if (k == PreparedLine::kUntried) k = CompileOperation(c);
-    if (k < PreparedLine::kOperationsMax && g_run.word_count >= c.min_words && RunOperation(g_engine.operations[k]))
-      return;
     Run(c);
     return;
   }
@@ -149,9 +146,9 @@ void Dispatch() {
     if (prepared) {
       prepared->words = g_run.words;
       prepared->command = static_cast<std::uint8_t>(c - kCommands.data());
-      // A line split again under another delimiter has its record made again.
-      if (prepared->operation < PreparedLine::kOperationsMax) g_engine.free_operations.push_back(prepared->operation);
-      prepared->operation = PreparedLine::kUntried;
+      // A line split again under another delimiter has its fast form made again.
+      ReleaseForm(*prepared);
+      prepared->form = PreparedLine::kUntried;
     }
     Run(*c);
     return;

@@ -1,12 +1,18 @@
 // Start-up, the run loop, the end test and the normal end.
 #include "engine/run.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "engine/abort.h"
 #include "engine/dispatch.h"
+#include "engine/fast_form.h"
 #include "engine/scripts.h"
 #include "engine/trace.h"
 #include "io/channels.h"
@@ -66,14 +72,71 @@ void StoreProgramArguments() {
   if (!vars::SetNumber(base + "CNT", static_cast<double>(count) - 1)) lang::Abort(lang::kArgumentCountNotStored);
 }
 
-// Run under its own name with no VANO.SCR to run, the program answers
-// "--help" and "--version" with its usage text and ends.
+// Under its own name the program answers "--help" and "--version" itself,
+// whatever scripts are at hand.
 void AnswerOwnOptions() {
   const platform::ProcessInfo& p = platform::g_process;
-  if (p.program_base != "VANO" || p.args.empty() || SearchFile(p.script_name.view())) return;
-  if (p.args[0] != "--help" && p.args[0] != "--version") return;
-  std::fputs(UsageText().c_str(), stdout);
-  std::exit(0);
+  if (p.program_base != "VANO" || p.args.empty()) return;
+  if (p.args[0] == "--help") {
+    std::fputs(UsageText().c_str(), stdout);
+  } else if (p.args[0] == "--version") {
+    std::printf("vano %s\n", std::string(screen::kVersion).c_str());
+  } else {
+    return;
+  }
+  std::exit(std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1);
+}
+
+bool IsScriptFileName(std::string_view arg) {
+  return arg.find('/') != std::string_view::npos ||
+         (arg.size() > 4 && UpperCase(arg.substr(arg.size() - 4)) == ".SCR");
+}
+
+// Under its own name, "vano FILE ARG..." runs FILE when it names an
+// existing file. A first argument that is no such file is still the
+// script file meant when it looks like one (it holds a "/" or ends in
+// ".scr") or when there is no VANO.SCR to hand it to: it is refused with
+// one line on standard error and exit code 2. Otherwise it is VANO.SCR's
+// first argument, as always.
+void TakeScriptArgument() {
+  const platform::ProcessInfo& p = platform::g_process;
+  if (p.program_base != "VANO" || p.args.empty()) return;
+  const std::string& arg = p.args[0];
+  std::error_code ec;
+  std::filesystem::path host(arg);
+  if (host.is_relative()) host = std::filesystem::current_path(ec) / host;
+  const std::string full = host.lexically_normal().string();
+  struct stat st;
+  std::string why;
+  if (arg.empty() || ::stat(full.c_str(), &st) != 0) {
+    why = std::strerror(arg.empty() ? ENOENT : errno);
+  } else if (S_ISDIR(st.st_mode)) {
+    why = "is a directory";
+  } else if (!S_ISREG(st.st_mode)) {
+    why = std::string("is ") + platform::KindOfEntry(st.st_mode) + ", not a script file";
+  } else if (platform::DosPath(full).empty() || !platform::IsRegularFile(full)) {
+    why = "lies outside the drives of VANO_DRIVES";
+  } else {
+    platform::TakeScriptFile(full);
+    return;
+  }
+  if (!IsScriptFileName(arg) && SearchFile(p.script_name.view())) return;
+  std::fprintf(stderr, "vano: %s: %s\n", platform::EscapeControls(arg).c_str(), why.c_str());
+  std::exit(2);
+}
+
+// Where the documents are: installed beside the program's bin directory
+// (share/doc/vano), or in the source tree the program was built from.
+std::string MoreText() {
+  const std::string& file = platform::g_process.program_file;
+  const std::string docs = file.substr(0, file.rfind('/') + 1) + "../share/doc/vano";
+  std::error_code ec;
+  if (!file.empty() && std::filesystem::is_regular_file(docs + "/docs/LANGUAGE.md", ec)) {
+    const std::string dir = std::filesystem::weakly_canonical(docs, ec).string();
+    return "man vano, the README and the\nreference tell more: " + dir + "/README.md,\n" + dir +
+           "/docs/LANGUAGE.md.\n";
+  }
+  return "The README and docs/LANGUAGE.md of\nthe source tree tell more.\n";
 }
 
 }  // namespace
@@ -84,43 +147,56 @@ std::string UsageText() {
   return "VANO " + std::string(screen::kVersion) +
          " runs text-mode scripts: presentations, menus, installation dialogues.\n"
          "\n"
-         "It runs the script named after its program file: a link to it named\n"
-         "hello runs HELLO.SCR, found in the current directory, the program's\n"
-         "directory or along PATH. The words after the name become the script's\n"
-         "variables HELLO01, HELLO02, ... (upper-cased) and HELLOCNT.\n"
+         "  vano FILE [ARG...]                         runs the script FILE\n"
+         "  vano --help | --version\n"
+         "\n"
+         "The words after FILE become the script's variables, named after FILE:\n"
+         "vano hello.scr world sets HELLO01 to WORLD (upper-cased) and HELLOCNT to 0.\n"
+         "A script whose first line is #!/usr/bin/env vano runs as ./hello once it\n"
+         "is executable. Started under another name, the program runs the script\n"
+         "named after itself: a link to it named hello runs HELLO.SCR, found in the\n"
+         "current directory, the program's directory or along PATH.\n"
          "\n"
          "  ln -s " + program + " hello\n"
          "  ./hello world                              runs HELLO.SCR\n"
          "  VANO_TERM=headless VANO_KEYS='<Enter>' ./hello world\n"
          "                                             the same without a terminal\n"
          "\n"
+         "In a terminal, Ctrl-\\ pressed twice within a second ends any run (exit\n"
+         "code 130, files written, the terminal given back); Ctrl-C is a key.\n"
+         "\n"
          "Headless runs also read VANO_CLOCK and VANO_SCREEN_DUMP; VANO_DRIVES maps\n"
-         "drive letters to host directories. The README and docs/LANGUAGE.md tell more.\n";
+         "drive letters to host directories. " + MoreText();
 }
 
 void Start(int argc, char** argv) {
   lang::SetAbortHandler(ReportAbort);
   vars::SetPicker(io::PickFile);
   platform::InitProcess(argc, argv);
+  AnswerOwnOptions();
   std::string error;
   if (!platform::InitDrives(error)) {
-    std::fprintf(stderr, "vano: %s\n", error.c_str());
+    std::fprintf(stderr, "vano: %s\n", platform::EscapeControls(error).c_str());
     std::exit(2);
   }
   io::InitEnvironment();
-  AnswerOwnOptions();
+  TakeScriptArgument();
   if (!StartTrace(error) || !platform::StartBackend(error)) {
-    std::fprintf(stderr, "vano: %s\n", error.c_str());
+    std::fprintf(stderr, "vano: %s\n", platform::EscapeControls(error).c_str());
     std::exit(2);
   }
   vars::Init();
   ResetDelimiter();
   platform::AtShutdown(screen::StopClock);
-  platform::AtShutdown(io::CloseAllChannels);
+  // A way out other than the normal end leaves files opened with a backup
+  // as they were (Finish and "/HALT" close the channels themselves).
+  platform::AtShutdown([] { io::CloseAllChannels(false); });
+  CountFastRunsAtEnd();
 
   platform::SetAttr(7);
   platform::ClearScreen();
   g_run.home = platform::CurrentDirectory();
+  g_run.home_host = platform::CurrentHostDirectory();
   g_run.program_base = platform::g_process.program_base;
   StoreProgramArguments();
   screen::SetTextColours(7, 0);
@@ -155,7 +231,8 @@ bool EndTest() {
 }
 
 void RunScript(std::string_view name) {
-  OpenScript(name);
+  const std::string& named = platform::g_process.script_host;
+  OpenScript(name, named.empty() ? nullptr : &named);
   for (;;) {
     if (g_run.redispatch) {
       g_run.redispatch = false;
@@ -211,6 +288,7 @@ void Finish() {
                            .view(),
                        lang::kBlank);
   platform::SetCursorShape(platform::CursorShape::Normal);
+  io::CloseAllChannels(true);
   platform::Exit(g_run.exit_code);
 }
 

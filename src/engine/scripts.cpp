@@ -4,6 +4,8 @@
 // offset change. Positions are byte offsets of the file.
 #include "engine/scripts.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <functional>
 
@@ -29,14 +31,28 @@ void ClearRow24() { platform::DirectWrite(24, 1, std::string(80, ' '), 7); }
 
 // Aborts with "31", noting for standard error which name was looked for
 // and where; the program run under its own name without a VANO.SCR adds
-// how to run a script.
-[[noreturn]] void ScriptNotFound(std::string_view name) {
+// how to run a script. A search that met an entry of the name that is no
+// file (a FIFO, a device, a directory) aborts with "14" and says what it
+// is: it was found, but cannot be read as a script.
+[[noreturn]] void ScriptNotFound(std::string_view name, const std::string& not_a_file) {
+  struct stat st;
+  if (!not_a_file.empty() && platform::StatHost(not_a_file, st)) {
+    // Nothing is loading: the "Please Wait" of the opening would stay on
+    // the screen the run leaves behind.
+    ClearRow24();
+    g_run.abort_note = "vano: the script " + platform::Cp437ToUtf8(name) + " is " +
+                       platform::KindOfEntry(st.st_mode) + ", not a file: " + not_a_file;
+    lang::Abort(lang::kScriptNotOpened);
+  }
   g_run.abort_note = "vano: no script " + platform::Cp437ToUtf8(name) +
                      " in the current directory, the program's directory or PATH";
-  if (g_engine.level == 0 && platform::g_process.program_base == "VANO") g_run.abort_note += "\n\n" + UsageText();
-  // Nothing is loading: the "Please Wait" of the opening would stay on the
-  // screen the run leaves behind.
-  ClearRow24();
+  // The abort shows the "Please Wait" the opening wrote, except to the
+  // program run under its own name with nothing to run, which tells how to
+  // run a script instead.
+  if (g_engine.level == 0 && platform::g_process.program_base == "VANO") {
+    g_run.abort_note += "\n\n" + UsageText();
+    ClearRow24();
+  }
   lang::Abort(lang::kScriptNotFound);
 }
 
@@ -56,10 +72,13 @@ Text WithDefaultExtension(std::string_view name) {
   return t;
 }
 
-std::optional<std::string> SearchFile(std::string_view name) {
-  auto try_name = [](std::string_view dos) -> std::optional<std::string> {
+std::optional<std::string> SearchFile(std::string_view name, std::string* not_a_file) {
+  auto try_name = [not_a_file](std::string_view dos) -> std::optional<std::string> {
     auto host = platform::HostPath(dos);
-    if (host && platform::IsRegularFile(*host)) return host;
+    struct stat st;
+    if (!host || !platform::StatHost(*host, st)) return std::nullopt;
+    if (S_ISREG(st.st_mode)) return host;
+    if (not_a_file && not_a_file->empty()) *not_a_file = *host;
     return std::nullopt;
   };
   // The name appended to a directory, a "\\" added where missing.
@@ -71,8 +90,9 @@ std::optional<std::string> SearchFile(std::string_view name) {
     return try_name(full);
   };
   if (auto h = try_name(name)) return h;
-  // The program's directory is a host directory; its DOS form names it.
-  if (auto h = try_in(platform::DosPath(platform::g_process.program_host_dir))) return h;
+  // The program's directory is a host directory; its DOS form names it
+  // (none that is too long for a text: cut, it names another directory).
+  if (auto h = try_in(platform::WholeDosPath(platform::g_process.program_host_dir).value_or(Text()))) return h;
   std::string_view p = io::EnvValue("PATH");
   std::size_t i = 0;
   while (i <= p.size()) {
@@ -95,7 +115,7 @@ constexpr std::uint32_t kLineHeld = platform::kTextMax + 1;
 // The line at pos of a windowed script is read next: the window moves to
 // it, and finds out whether the file still reaches it. A change of the
 // file found on the way is taken by the next ReadLine (the line running
-// now, and its operation record, were made before it).
+// now, and its fast form, were made before it).
 [[gnu::noinline]] bool HoldLine(std::uint32_t pos) { return lang::HoldBytes(g_engine.file, pos, kLineHeld); }
 
 }  // namespace
@@ -139,8 +159,9 @@ void OpenScriptAt(std::string_view name, const std::string* found) {
   e.scrambled = false;
   std::optional<std::string> searched;
   if (!found) {
-    searched = SearchFile(name);
-    if (!searched) ScriptNotFound(name);
+    std::string not_a_file;
+    searched = SearchFile(name, &not_a_file);
+    if (!searched) ScriptNotFound(name, not_a_file);
     found = &*searched;
   }
   e.script_host = *found;
@@ -162,7 +183,7 @@ void OpenScriptAt(std::string_view name, const std::string* found) {
 
 }  // namespace
 
-void OpenScript(std::string_view name) { OpenScriptAt(name, nullptr); }
+void OpenScript(std::string_view name, const std::string* found) { OpenScriptAt(name, found); }
 
 namespace {
 
@@ -193,12 +214,13 @@ PreparedLine& SlotOf(std::uint32_t pos) {
 void ForgetPreparedLines() {
   EngineState& e = g_engine;
   g_run.prepared = nullptr;
+  g_form = {};
   int bits = kPreparedBitsMin;
   while (bits < kPreparedBitsMax && (std::uint32_t{1} << bits) < 2 * std::uint64_t{e.labels[e.level].lines}) ++bits;
   e.prepared_bits = bits;
   e.prepared.assign(std::size_t{1} << bits, PreparedLine{});
-  e.operations.clear();
-  e.free_operations.clear();
+  e.forms.clear();
+  e.free_forms.clear();
 }
 
 void ReadLine() {
@@ -214,7 +236,10 @@ void ReadLine() {
     }
   }
   PreparedLine* slot = &SlotOf(pos);
-  bool known = slot->pos == pos && slot->scrambled == e.scrambled;
+  // A first line "#!" (the interpreter line of a script run as a program)
+  // is a comment, and is never prepared as it stands.
+  const bool shebang = pos == e.file.start && e.file.shebang;
+  bool known = slot->pos == pos && slot->scrambled == e.scrambled && !shebang;
   if (known && slot->direct) {
     // The line's bytes go straight to the current line.
     g_run.current_line.assign(std::string_view(e.file.text->data() + pos, slot->size));
@@ -228,6 +253,7 @@ void ReadLine() {
     Text line;
     std::uint32_t p = pos;
     lang::NextLine(e.file, p, e.scrambled, line);
+    if (shebang) line = Text("*");
     if (e.file.changed) {
       // A load found the file changed: the line was read as the file now
       // is, and nothing prepared from the old bytes holds.
@@ -237,12 +263,12 @@ void ReadLine() {
       slot = &SlotOf(pos);
     }
     if (!known) {
-      if (slot->operation < PreparedLine::kOperationsMax) e.free_operations.push_back(slot->operation);
+      ReleaseForm(*slot);
       *slot = PreparedLine{};
       slot->pos = pos;
       slot->next = p;
       slot->size = static_cast<std::uint8_t>(line.size());
-      slot->direct = !e.file.utf8 && !e.scrambled && !e.file.windowed;
+      slot->direct = !e.file.utf8 && !e.scrambled && !e.file.windowed && !shebang;
       slot->scrambled = e.scrambled;
     }
     g_run.current_line = line;
@@ -251,6 +277,7 @@ void ReadLine() {
   g_run.words_split = false;
   g_run.end_flag = false;
   g_run.prepared = slot;
+  g_form = {};
 }
 
 namespace {
@@ -409,8 +436,9 @@ void CallScript() {
   std::string_view n = name.view();
   if (!n.empty() && n[0] == '/') n.remove_prefix(1);
   Text called = WithDefaultExtension(n);
-  auto found = SearchFile(called.view());
-  if (!found) ScriptNotFound(called.view());
+  std::string not_a_file;
+  auto found = SearchFile(called.view(), &not_a_file);
+  if (!found) ScriptNotFound(called.view(), not_a_file);
   int args = g_run.word_count - 1;
   Text prefix(n.substr(0, n.find('.')));
   if (args > 0) {

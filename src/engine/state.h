@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/fast_form.h"
 #include "lang/script_file.h"
 #include "lang/words.h"
 #include "platform/cp437.h"
 #include "platform/text.h"
-#include "vars/conditions.h"
 #include "vars/store.h"
 
 namespace engine {
@@ -40,42 +40,17 @@ struct PreparedLine {
   bool scrambled = false;         // it was read unscrambled
   std::uint8_t command = 0xFF;    // its entry in the command table (0xFF: not yet known)
   lang::Words words;              // its words, once dispatched, under words.delimiter
-  // Its operation record: made the second time the line is dispatched
-  // (only a line that runs again gains by one), if its command has one.
-  std::uint16_t operation = kNoOperation;
-  static constexpr std::uint16_t kNoOperation = 0xFFFF;  // none
-  static constexpr std::uint16_t kUntried = 0xFFFE;      // dispatched once, none made yet
-  static constexpr std::uint16_t kOperationsMax = kUntried;
+  // Its fast form: made by its handler the second time the line is
+  // dispatched (only a line that runs again gains by one), if the handler
+  // keeps one for these words.
+  std::uint16_t form = kNoForm;
+  static constexpr std::uint16_t kNoForm = 0xFFFF;    // none
+  static constexpr std::uint16_t kUntried = 0xFFFE;   // dispatched once, none made yet
+  static constexpr std::uint16_t kFormsMax = kUntried;
 };
 
-// A script line's command read once more closely, for the commands a loop
-// runs most: the handler's arguments already classified, so that running
-// the line again needs no texts where the general road would give the same
-// result. Each record belongs to one prepared line and goes with it.
-struct Operation {
-  enum class Kind : std::uint8_t { Step, Test, Goto };
-  Kind kind = Kind::Step;
-  // Step: "/INC NAME" or "/DEC NAME", NAME written as it stands.
-  double step = 1;
-  std::string name;
-  vars::BoundName bound;
-  // Test: "/IF" or "/UNTIL" with a condition of two numbers.
-  bool until = false;
-  vars::CompiledCondition condition;
-  // The jump of a false "/IF" whose label is written as it stands: the
-  // line "/GOTO LABEL" it becomes, its words, and the label looked up.
-  // Goto: "/GOTO LABEL", the label written as it stands.
-  bool jump = false;
-  std::string goto_line;
-  lang::Words goto_words;
-  std::string label;
-  // Where the last lookup of the label led, from where, in which index.
-  bool found = false;
-  std::uint32_t found_epoch = 0;
-  std::uint32_t found_here = 0;
-  std::uint32_t found_pos = 0;
-  bool found_forward = false;
-};
+// Gives the line's fast form back to the storage: the line keeps none.
+void ReleaseForm(PreparedLine& line);
 
 struct RunState {
   Text current_line;        // the line being processed; handlers read and rewrite it
@@ -86,7 +61,8 @@ struct RunState {
   bool cancel_all = false;  // the end of a called script ends the whole run
   bool redispatch = false;  // process the current line again instead of reading
   std::uint16_t exit_code = 0;  // exit code of a normal end or "/HALT"
-  Text home;                // current directory at start-up, DOS form
+  Text home;                // current directory at start-up, DOS form; empty when longer than a text holds
+  std::string home_host;    // the same, host form
   Text program_base;        // the program file's name without directory and extension
   bool window_open = false; // the full-screen window exists
   bool aborting = false;    // an abort is under way: its lines stay on the screen
@@ -106,6 +82,7 @@ inline void SetCurrentLine(const Text& line) {
   g_run.current_line = line;
   g_run.words_split = false;
   g_run.prepared = nullptr;
+  g_form = {};
 }
 
 // The label index of one script: each label line's text lives in the
@@ -175,8 +152,8 @@ struct EngineState {
   Text top_name;                          // the top-level script's full path name
   std::vector<PreparedLine> prepared;     // prepared lines of the running script, by position
   int prepared_bits = 0;                  // prepared.size() is 2 to this power
-  std::vector<Operation> operations;      // operation records of the prepared lines
-  std::vector<std::uint16_t> free_operations;  // records whose line left its slot
+  std::vector<FastForm> forms;            // fast forms of the prepared lines
+  std::vector<std::uint16_t> free_forms;  // records whose line left its slot
   std::uint32_t label_epoch = 0;          // counts every change of a label index
 };
 

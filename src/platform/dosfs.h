@@ -45,8 +45,13 @@ struct DriveTable {
 extern DriveTable g_drives;
 
 // Reads VANO_DRIVES and finds the drive that holds the host's current
-// directory. False with a message for a malformed mapping.
+// directory. False with a message for a malformed mapping, or one whose
+// root does not exist or is no directory.
 bool InitDrives(std::string& error);
+
+// What a host entry of that mode is, for messages: "a file", "a FIFO",
+// "a character device", ...
+const char* KindOfEntry(mode_t mode);
 bool DriveExists(int drive);
 int CurrentDrive();
 // Makes the drive current, at its own current directory (its root when that
@@ -66,17 +71,27 @@ enum class NameCase { Matching, AsWritten };
 // The host path of a DOS name; nothing when its drive does not exist.
 std::optional<std::string> HostPath(std::string_view dos_name, NameCase last_name = NameCase::Matching);
 // The DOS form of a host path ("C:\USR\BIN"); empty when no drive holds it.
+// A form longer than a text holds is cut at 255 characters: it then names
+// another path, and serves only to be shown.
 Text DosPath(std::string_view host_path);
+// The same, whole: nothing when no drive holds the path or its DOS form is
+// longer than 255 characters.
+std::optional<Text> WholeDosPath(std::string_view host_path);
 // The full DOS path of a DOS name: drive and directory added where missing,
 // "." and ".." resolved, upper-cased. Empty when its drive does not exist.
 Text FullPathName(std::string_view dos_name);
 // The current directory of the current drive, DOS form; empty when that
-// directory no longer exists.
+// directory no longer exists or its DOS form is longer than 255 characters.
 Text CurrentDirectory();
+// The current directory of the current drive, host form.
+const std::string& CurrentHostDirectory();
 // Changes the current directory of the drive the name is on (it does not
 // make that drive current). False when it is not a directory that can be
 // entered.
 bool ChangeDirectory(std::string_view dos_name);
+// Makes the drive that holds the host directory current and that directory
+// its current one. False when no drive holds it or it cannot be entered.
+bool ChangeToHostDirectory(const std::string& host_path);
 // True when the host directory is the current directory or the root of a drive.
 bool IsDriveRootOrCurrent(const std::string& host_path);
 
@@ -99,15 +114,40 @@ bool RenameHost(const std::string& from, const std::string& to);
 bool ChangeHostDir(const std::string& host_path);
 bool CanEnterHostDir(const std::string& host_path);
 
+// A new file that takes the place of a host file once it is whole. Until
+// then it has no name (a file that vanishes with its last descriptor, also
+// when the process is killed) where the file system allows it, else a short
+// name of its own beside the file (".vano-PID-N"), however long the file's
+// own name is. The file it replaces is never written.
+struct Replacement {
+  int dir = -1;       // the directory of the file replaced
+  std::string name;   // the file's name in it
+  std::string temp;   // the new file's own name there; empty while it has none
+};
+// Makes the new file for a host path (a link in its last name is not
+// followed: the entry itself is replaced), with the owner, group and
+// permission bits of like, the owner and group where the process may set
+// them. It is never more readable than like: it is made with no permission
+// bits, and a group that cannot be kept gets no more than others have.
+// Answers the descriptor, open for writing, or -1 with errno.
+int CreateReplacement(const std::string& host_path, const struct stat& like, Replacement& r);
+// Gives the new file (open as fd) the place of the file, replacing it in
+// one step; false with errno (the file replaced is then as it was). r is
+// released either way; fd stays open.
+bool CommitReplacement(Replacement& r, int fd);
+// Removes the new file's own name, if it has one, and releases r.
+void DropReplacement(Replacement& r);
+
 bool IsRegularFile(const std::string& host_path);
 bool IsDirectory(const std::string& host_path);
 // A file DOS sees as read-only: an ordinary file without any write
 // permission bit. The bits decide, not access(), so that the rule holds also
 // for a program running as root.
 bool IsReadOnly(const std::string& host_path);
-// Opens an ordinary file for reading and writing as DOS does: a directory, a
-// device or a read-only file does not open. Answers the descriptor or -1.
-int OpenReadWrite(const std::string& host_path);
+// Opens an ordinary file for reading (a read-only one too, and one on
+// read-only media); a directory or a device does not open. Answers the
+// descriptor or -1.
+int OpenForReading(const std::string& host_path);
 
 // Free bytes available to the user on the file system of a drive (0 = A:),
 // capped at 2^53; -1 when the drive does not exist.
@@ -131,6 +171,14 @@ std::string DosSearchPath(std::string_view host_path_list);
 // A DOS search path in host form, the other way round; a part without a
 // host form (a drive that maps nowhere) is left out.
 std::string HostSearchPath(std::string_view dos_path_list);
+// True when the host path names something a confined script cannot have
+// put there: without VANO_DRIVES always; with it, when the path exists and,
+// links followed, lies outside every drive's root.
+bool OutsideDrives(const std::string& host_path);
+// The host search path without what a confined script could put on it:
+// relative and empty entries, and directories that do not exist or lie
+// inside a drive (links followed). Without VANO_DRIVES the list as it is.
+std::string SearchPathOutsideDrives(std::string_view host_path_list);
 // The host name of a code page 437 name component, and back.
 std::string HostName(std::string_view cp437_name);
 std::string Cp437Name(std::string_view host_name);

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "engine/args.h"
+#include "engine/fast_form.h"
 #include "platform/cp437.h"
 #include "vars/evaluator.h"
 #include "vars/numbers.h"
@@ -30,7 +31,27 @@ void CmdMath() {
   if (!SetNumber(name, r.value)) lang::Abort(lang::kMathNotStored);
 }
 
-void CmdIncDec() {
+namespace {
+
+// "/INC NAME", "/DEC NAME": a step of one to a variable named as written.
+bool MakeStepForm(engine::FastForm& f) {
+  const std::optional<std::string_view> name = engine::WrittenArg(2);
+  if (engine::ArgCount() != 2 || !name || !SubstitutesToItself(*name)) return false;
+  f.name = std::string(*name);
+  return true;
+}
+
+// "/INC" steps up, "/DEC" down.
+void Step(bool down) {
+  // The fast form: a number variable that exists, changed in place.
+  if (engine::FastForm* f = engine::CachedForm(MakeStepForm); f && !SubstitutionWatched()) {
+    Variable* v = FindBound(f->name, f->bound);
+    if (v && v->kind == VariableKind::Number) {
+      v->number += down ? -1 : 1;
+      ++engine::g_fast_runs;
+      return;
+    }
+  }
   double step = 1;
   Text scratch;
   if (engine::ArgCount() >= 3) {
@@ -40,10 +61,15 @@ void CmdIncDec() {
   std::string_view name = engine::SubstitutedArgView(2, scratch);
   Variable* v = FindVariableToChange(name);
   if (v && v->kind != VariableKind::Number) lang::Abort(lang::kStepOfText);
-  if (engine::CommandWord() == "/DEC") step = -step;
+  if (down) step = -step;
   if (v) v->number += step;
   else SetNumber(name, 0 + step);  // a new variable starts from 0 (and -0 becomes 0)
 }
+
+}  // namespace
+
+void CmdInc() { Step(false); }
+void CmdDec() { Step(true); }
 
 void CmdSubst() {
   Text source = engine::SubstitutedArg(3);

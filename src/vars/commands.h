@@ -5,7 +5,8 @@ namespace vars {
 
 void CmdSet();
 void CmdMath();
-void CmdIncDec();  // "/INC" and "/DEC"
+void CmdInc();
+void CmdDec();
 void CmdSubst();
 void CmdParse();
 void CmdClear();

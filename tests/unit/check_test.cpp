@@ -102,6 +102,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "/CD B\n:CDOK\n:CDERROR", ""},
         CheckCase{"unreachable", "/GOTO END\n* a comment\n\nnever shown\n:END", "4:1 unreachable"},
         CheckCase{"reachable_after_conditional", "/SET A 1\n/(%A EQ 1) /GOTO END\nshown\n/IF (%A EQ 1) END\nshown\n:END", ""},
+        // "{date}" straight into a date function is a day of the 1900s; its
+        // four-digit form, or a written date, is not.
+        CheckCase{"date_two_digit_year", "Today is @DAY({date}), day @date({date})\n/SET D @DATE({date})+7",
+                  "1:10 two-digit-year 1:28 two-digit-year 2:8 two-digit-year"},
+        CheckCase{"date_four_digits", "/SET TODAY @CPY({date},1,6)20@CPY({date},7,2)\n@DAY(%TODAY) @DAY(12/25/94) {date}",
+                  ""},
         // The delimiter set by "/PARSE" splits the lines below it.
         CheckCase{"parse_delimiter", "/PARSE ,\n/GOTO,DONE\n:DONE\n/PARSE\n/GOTO NEXT\n:NEXT", ""},
         // A scrambled script's marker line reads as a comment; an empty script is clean.
@@ -119,3 +125,26 @@ TEST(ScriptChecks, EveryFindingHasItsPlaceSeverityAndMessage) {
 }
 
 }  // namespace
+
+// Under a name that no variable name can spell, the script's reads of its
+// argument variables stop at the first such character.
+TEST(ScriptChecks, ArgumentsUnderANameNoVariableCanSpell) {
+  auto none = [](std::string_view) { return false; };
+  auto codes = [&](std::string_view base, const std::string& script) {
+    std::string out;
+    for (const check::Finding& f : check::CheckScript(Lines(script), base, none)) {
+      if (!out.empty()) out += ' ';
+      out += std::to_string(f.line) + ":" + std::to_string(f.column) + " " + std::string(f.code);
+    }
+    return out;
+  };
+  EXPECT_EQ(codes("MY-MENU", "Hi\n/SET N %my-menucnt"), "2:8 unreachable-argument");
+  EXPECT_EQ(codes("MY-MENU", "%MY-MENUX"), "1:1 unset-variable");  // no argument's name
+  EXPECT_EQ(codes("MY_MENU", "Hi %MY_MENU02"), "1:4 unreachable-argument");
+  EXPECT_EQ(codes("M\x81NU", "Hi %M\x81NU01"), "1:4 unreachable-argument");  // a lower-case u-umlaut
+  EXPECT_EQ(codes("MYMENU", "Hi %MYMENU01 %MYMENUCNT"), "");
+  auto f = check::CheckScript(Lines("%MY-MENU01"), "MY-MENU", none);
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_EQ(f[0].severity, check::Severity::Warning);
+  EXPECT_NE(f[0].message.find("MY-MENU"), std::string::npos) << f[0].message;
+}

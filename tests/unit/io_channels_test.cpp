@@ -410,7 +410,7 @@ TEST(LargeFiles, PositionsBeyond32BitsAreFoundAndClampedForTheScript) {
   io::g_channels.slots[0] = std::move(ch);
   unit::RunLine("/FILEPOS 1 P");
   EXPECT_EQ(vars::GetNumber("P").value, 2147483647.0);
-  io::CloseAllChannels();
+  io::CloseAllChannels(true);
   unlink(path.c_str());
 }
 

@@ -1,0 +1,61 @@
+// The storage of the fast forms: a record for each prepared line whose
+// handler keeps one, reused once its line leaves its slot.
+#include "engine/fast_form.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/state.h"
+#include "platform/process.h"
+
+namespace engine {
+
+FormState g_form;
+std::uint64_t g_fast_runs = 0;
+
+FastForm* MakeForm(bool (*make)(FastForm&)) {
+  g_form.untried = false;
+  std::uint16_t& k = g_run.prepared->form;
+  k = PreparedLine::kNoForm;
+  FastForm form;
+  if (!make(form)) return nullptr;
+  EngineState& e = g_engine;
+  if (!e.free_forms.empty()) {
+    k = e.free_forms.back();
+    e.free_forms.pop_back();
+    e.forms[k] = std::move(form);
+  } else {
+    if (e.forms.size() >= PreparedLine::kFormsMax) return nullptr;
+    k = static_cast<std::uint16_t>(e.forms.size());
+    e.forms.push_back(std::move(form));
+  }
+  return g_form.form = &e.forms[k];
+}
+
+void ReleaseForm(PreparedLine& line) {
+  if (line.form < PreparedLine::kFormsMax) g_engine.free_forms.push_back(line.form);
+  line.form = PreparedLine::kNoForm;
+}
+
+namespace {
+
+std::string g_count_file;  // where VANO_FAST_COUNT asks for the count
+
+void WriteFastCount() {
+  if (std::FILE* f = std::fopen(g_count_file.c_str(), "w")) {
+    std::fprintf(f, "%llu\n", static_cast<unsigned long long>(g_fast_runs));
+    std::fclose(f);
+  }
+}
+
+}  // namespace
+
+void CountFastRunsAtEnd() {
+  const char* name = std::getenv("VANO_FAST_COUNT");
+  if (!name || !*name) return;
+  g_count_file = name;
+  platform::AtShutdown(WriteFastCount);
+}
+
+}  // namespace engine

@@ -1,0 +1,72 @@
+// Fast forms: a handler of a command a loop runs most ("/INC", "/DEC",
+// "/IF", "/UNTIL", "/GOTO") reads its script line once more closely the
+// second time the line is dispatched, and keeps what it read with the
+// prepared line. Each further run of the line begins in the handler with
+// that form, and falls through to the handler's general code in the same
+// function wherever the form cannot be sure to give the same result.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "lang/words.h"
+#include "vars/conditions.h"
+#include "vars/store.h"
+
+namespace engine {
+
+// A script line's command as its handler read it once more closely: the
+// arguments already classified, so that running the line again needs no
+// texts where the handler's general code would give the same result. Each
+// handler with a fast form fills and reads its own fields; a record belongs
+// to one prepared line and goes with it.
+struct FastForm {
+  // "/INC NAME", "/DEC NAME": NAME written as it stands.
+  std::string name;
+  vars::BoundName bound;
+  // "/IF", "/UNTIL": a condition of two numbers.
+  vars::CompiledCondition condition;
+  // "/GOTO LABEL", the label written as it stands; and the jump of a false
+  // "/IF" whose label is written as it stands: the line "/GOTO LABEL" it
+  // becomes and its words (jump false: the "/IF" has no such jump).
+  bool jump = false;
+  std::string goto_line;
+  lang::Words goto_words;
+  std::string label;
+  // Where the last lookup of the label led, from where, in which index.
+  bool found = false;
+  std::uint32_t found_epoch = 0;
+  std::uint32_t found_here = 0;
+  std::uint32_t found_pos = 0;
+  bool found_forward = false;
+};
+
+// The current line's fast form as the dispatcher found it: the form of a
+// script line run before, or whether its handler may make one now.
+struct FormState {
+  FastForm* form = nullptr;  // the line's form (none: it has none, or none yet)
+  bool untried = false;      // the line runs for the second time: its handler may make one
+};
+extern FormState g_form;
+
+// Makes the current line's fast form by make; none when make answers false
+// (the line keeps none) or the storage is full.
+FastForm* MakeForm(bool (*make)(FastForm&));
+
+// The fast form of the current line, for a handler that keeps one: none on
+// the line's first run, nor for a line that is no script line as read (a
+// jump's "/GOTO", the rest of an inline condition). On its second run make
+// fills a new one from the line's words; when make answers false, the line
+// keeps none.
+inline FastForm* CachedForm(bool (*make)(FastForm&)) {
+  if (g_form.form) return g_form.form;
+  return g_form.untried ? MakeForm(make) : nullptr;
+}
+
+// Lines run by their fast form since the start.
+extern std::uint64_t g_fast_runs;
+// With VANO_FAST_COUNT=FILE, that number is written to FILE as the run ends
+// (the tests of the fast forms read it).
+void CountFastRunsAtEnd();
+
+}  // namespace engine
