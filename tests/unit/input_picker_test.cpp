@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 std::vector<io::PickEntry> List(int dirs, int files) {
   std::vector<io::PickEntry> v;
-  v.reserve(static_cast<std::size_t>(dirs + files));
+  v.reserve(static_cast<std::size_t>(dirs) + static_cast<std::size_t>(files));
   for (int i = 0; i < dirs; ++i) v.push_back(Entry("DIR" + std::to_string(i), true, 0));
   for (int i = 0; i < files; ++i) v.push_back(Entry("file" + std::to_string(i), false, 0));
   return v;
