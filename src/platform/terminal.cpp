@@ -170,6 +170,7 @@ std::int64_t MonotonicMicros() {
 // its padding ("$<2>" of vt100): it is written as it stands.
 std::string Capability(const char* name) {
   char* s = tigetstr(name);
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): (char*)-1 is how terminfo says "not a string"
   if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
   std::string cap = s;
   for (std::size_t i; (i = cap.find("$<")) != std::string::npos;) {
@@ -290,10 +291,10 @@ void InitColours() {
   // black (drawn with explicit colours, not the terminal's defaults).
   g_terminal.pair_base = COLOR_PAIRS > 8 * per_bg ? 1 : 0;
   if (g_terminal.pair_base == 0) assume_default_colors(COLOR_BLACK, COLOR_BLACK);
-  for (short bg = 0; bg < 8; ++bg)
-    for (short fg = 0; fg < per_bg; ++fg)
+  for (int bg = 0; bg < 8; ++bg)
+    for (int fg = 0; fg < per_bg; ++fg)
       if (int pair = g_terminal.pair_base + bg * per_bg + fg; pair > 0)
-        init_pair(static_cast<short>(pair), fg, bg);
+        init_pair(static_cast<short>(pair), static_cast<short>(fg), static_cast<short>(bg));
 }
 
 // An attribute byte in the terminal's terms.
@@ -764,7 +765,7 @@ std::string LocaleToUtf8(std::string_view bytes) {
 // Waits for input (or a signal) up to the deadline (a MonotonicMicros
 // value, -1 for none), reads what is there and decodes it.
 void Pump(std::int64_t deadline) {
-  auto take = [](std::string bytes) {
+  auto take = [](const std::string& bytes) {
     if (bytes.empty()) return;
     if (g_terminal.pending.empty()) g_terminal.pending_since = MonotonicMicros();
     if (g_terminal.charset == Charset::Locale)
@@ -774,7 +775,7 @@ void Pump(std::int64_t deadline) {
   };
   {
     Guard in(g_terminal.input_lock);
-    take(std::move(g_terminal.typed));
+    take(g_terminal.typed);
     g_terminal.typed.clear();
   }
   DecodePending();
