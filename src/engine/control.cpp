@@ -111,7 +111,7 @@ void JumpByForm(FastForm& f) {
 void CmdGoto() {
   if (FastForm* f = CachedForm(MakeGotoForm); f && !vars::SubstitutionWatched()) {
     JumpByForm(*f);
-    ++g_fast_runs;
+    CountFastRun(FastRun::Goto);
     return;
   }
   const bool upper = UpperCase(Arg(4).view()) != "ASIS";
@@ -193,10 +193,11 @@ void CmdIf() {
   if (FastForm* f = CachedForm(MakeIfForm)) {
     const int holds = vars::EvaluateCompiled(f->condition, g_run.delimiter);
     if (holds >= 0) {
-      ++g_fast_runs;
       if (holds == 1 || !f->jump) {
+        CountFastRun(FastRun::If);
         IfOutcome(holds == 1);
       } else {
+        CountFastRun(FastRun::IfJump);
         // The current line shows the jump as the general code leaves it.
         g_run.current_line.assign(f->goto_line);
         g_run.prepared = nullptr;
@@ -220,7 +221,7 @@ void CmdUntil() {
   if (FastForm* f = CachedForm(MakeConditionForm)) {
     const int holds = vars::EvaluateCompiled(f->condition, g_run.delimiter);
     if (holds >= 0) {
-      ++g_fast_runs;
+      CountFastRun(FastRun::Until);
       UntilOutcome(holds == 1);
       return;
     }

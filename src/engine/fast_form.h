@@ -6,6 +6,8 @@
 // function wherever the form cannot be sure to give the same result.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -63,10 +65,12 @@ inline FastForm* CachedForm(bool (*make)(FastForm&)) {
   return g_form.untried ? MakeForm(make) : nullptr;
 }
 
-// Lines run by their fast form since the start.
-extern std::uint64_t g_fast_runs;
-// With VANO_FAST_COUNT=FILE, that number is written to FILE as the run ends
-// (the tests of the fast forms read it).
+// Lines run by their fast form since the start, by form.
+enum class FastRun : std::uint8_t { Inc, Dec, If, IfJump, Until, Goto, Count };
+extern std::array<std::uint64_t, static_cast<std::size_t>(FastRun::Count)> g_fast_runs;
+inline void CountFastRun(FastRun r) { ++g_fast_runs[static_cast<std::size_t>(r)]; }
+// With VANO_FAST_COUNT=FILE, those numbers are written to FILE as the run
+// ends, a line "FORM COUNT" each (the tests of the fast forms read them).
 void CountFastRunsAtEnd();
 
 }  // namespace engine

@@ -48,7 +48,7 @@ void Step(bool down) {
     Variable* v = FindBound(f->name, f->bound);
     if (v && v->kind == VariableKind::Number) {
       v->number += down ? -1 : 1;
-      ++engine::g_fast_runs;
+      engine::CountFastRun(down ? engine::FastRun::Dec : engine::FastRun::Inc);
       return;
     }
   }
