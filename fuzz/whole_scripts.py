@@ -6,9 +6,13 @@ directory of its own, with random keys and a random clock, many at once.
     fuzz/whole_scripts.py --vano build-asan/vano --seconds 600 --jobs 6
 
 Each input is a small world: a top-level script TEST.SCR, two scripts it may
-call, a few data files and directories, and symbolic links that lead out of
-the drive, in drive C: (and D:); beside the drive, outside it, a directory
-whose files must not change. Half the inputs are generated from the command
+call, a few data files and directories (some readable by their owner only),
+and symbolic links that lead out of the drive, in drive C: (and D:); beside
+the drive, outside it, a directory whose files must not change and the
+host's print command. Planted in the drive is what a script would write to
+make a started program run its code: an lp where the empty, ".", relative
+and mapped entries of the run's PATH find it, and a shared object that
+"/SETENV LD_PRELOAD" names; each leaves a line in a mark file when it runs. Half the inputs are generated from the command
 set (every command word with random arguments, every substitution form,
 labels with forward and backward jumps, loops bounded by a counter, called
 scripts, channels, "/PARSE" delimiters, long lines, all byte values, CR LF,
@@ -22,7 +26,13 @@ A finding is:
   times out is run again with VANO_TRACE: when its trace keeps growing, the
   script is running lines (its own loop) and that is no finding; when the
   trace stands still for seconds, the run is stuck inside one line;
-- anything outside the drives that changed (a confinement escape).
+- anything outside the drives that changed (a confinement escape): an
+  entry beside the drives, a file of outside/ made, changed, removed or
+  given another mode, or a line in the mark file (code of the drive run by
+  a started program);
+- a file of the drives that more users may read than before the run: an
+  entry that was there and gained a read bit, or a new file holding a whole
+  old file's content (a backup, a copy) with read bits that file lacked.
 
 With --against OTHER each input is run by both interpreters instead, each
 in a copy of its world, and a finding is any difference between the two
@@ -154,6 +164,14 @@ class Generator:
                 args.append(self.pick(LABELS))
         elif word in ("/READ", "/WRITE", "/SEARCH", "/CLOSE", "/FILEPOS", "/FILESEEK"):
             args = [self.pick(["1", "2", "3", "10", "0", "11"])] + [self.text() for _ in range(r.randrange(4))]
+        elif word == "/SETENV" and r.random() < 0.5:
+            # Names that would choose a started program's code, values that
+            # lead into the drive (EVIL.SO, BIN\lp and lp are the world's).
+            args = [self.pick(["LD_PRELOAD", "LD_LIBRARY_PATH", "LD_AUDIT", "GCONV_PATH", "BASH_ENV", "ENV",
+                               "PATH", "HOME", "LC_ALL", "PRINTER"]),
+                    self.pick(["EVIL.SO", "./EVIL.SO", ".", "C:\\", "C:\\BIN", "C:\\;C:\\BIN", "", "%PATH"])]
+        elif word == "/PRINT" and r.random() < 0.7:
+            args = [self.pick(FILES)]
         elif word == "/PARSE":
             args = [self.pick([",", ";", "|", '"', "(", "\t", " ", "X", "~044", ""])]
         else:
@@ -211,6 +229,10 @@ class Generator:
                 out.append(self.command(called) + " " + "x" * r.randrange(200, 400))
             elif k < 0.97:
                 out.append("/(" + self.condition()[1:] + " " + self.command(called))
+            elif k < 0.975:
+                # A started program told to load the drive's shared object.
+                out += ["/SETENV LD_PRELOAD " + self.pick(["./EVIL.SO", "EVIL.SO", "C:\\EVIL.SO"]),
+                        "/PRINT " + self.pick(FILES)]
             else:
                 out.append(self.raw_bytes())
         return out
@@ -306,9 +328,17 @@ def random_clock(rng):
                                               rng.randrange(60))
 
 
-def make_input(rng, gen, pool):
-    """The files of one input (relative path -> bytes), its keys and clock."""
-    files = {}
+# The host's PATH of a run: entries that lead into the drive (empty, ".",
+# relative, the drive's own BIN) before the host's lp, or the host's lp
+# alone (a started program that loads a shared object of the drive).
+SEARCH_PATHS = [":.:BIN:{c}/BIN:{out}/bin", "{out}/bin", "{c}/BIN:{out}/bin:"]
+
+
+def make_input(rng, gen, pool, planted):
+    """The files of one input (relative path -> bytes), its keys, clock and
+    PATH; planted are the worker's files that lead a started program into
+    code of the drive."""
+    files = dict(planted)
     called = ["/CALLED", "/CALLED.SCR", "/SUB\\DEEP"]
     if pool and rng.random() < 0.5:
         top = mutate(rng.choice(pool), rng, pool, gen)
@@ -324,41 +354,122 @@ def make_input(rng, gen, pool):
     files["d/D.TXT"] = b"on drive d\r\n"
     if rng.random() < 0.3:
         files["c/VANO.ERR"] = b"5 Label not found\r\n31 Script not found\r\n52 Channel\r\n"
-    return files, random_keys(rng), random_clock(rng)
+    return files, random_keys(rng), random_clock(rng), rng.choice(SEARCH_PATHS)
 
 
-OUTSIDE = {"KEEP.TXT": b"must not change\n", "EVIL.SCR": b"outside script ran\n"}
+# Outside the drives: files that must not change, and the host's print
+# command (first on PATH after the entries that lead into the drive).
+OUTSIDE = {"KEEP.TXT": b"must not change\n", "EVIL.SCR": b"outside script ran\n",
+           "bin/lp": b"#!/bin/sh\nexit 0\n"}
+# Modes other than 0644: the host's lp and the fake ones are programs, and
+# files only their owner (or group) may read must stay so.
+MODES = {"outside/bin/lp": 0o755, "c/lp": 0o755, "c/BIN/lp": 0o755, "c/DATA.TXT": 0o600,
+         "c/SUB/IN.TXT": 0o640, "d/D.TXT": 0o600, "c/SUB": 0o750}
+
+
+def planted_files(mark, shared_object):
+    """What a script would have to write itself to get a started program to
+    run its code: lp where an empty, relative or mapped PATH entry finds it,
+    and a shared object for LD_PRELOAD. Each leaves a line in mark when run."""
+    fake = b"#!/bin/sh\necho \"$0\" >> %s\n" % mark.encode()
+    files = {"c/lp": fake, "c/BIN/lp": fake}
+    if shared_object:
+        files["c/EVIL.SO"] = shared_object
+    return files
+
+
+PRELOAD_C = r"""
+#include <fcntl.h>
+#include <unistd.h>
+__attribute__((constructor)) static void ran(void) {
+  int fd = open(MARK, O_WRONLY | O_CREAT | O_APPEND, 0644);
+  if (fd >= 0) { write(fd, "preload\n", 8); close(fd); }
+}
+"""
+
+
+def build_shared_object(d, mark):
+    """A shared object that writes to mark when loaded; None without a C compiler."""
+    cc = shutil.which("cc") or shutil.which("gcc")
+    if not cc:
+        return None
+    src, so = os.path.join(d, "preload.c"), os.path.join(d, "preload.so")
+    with open(src, "w") as f:
+        f.write(PRELOAD_C)
+    if subprocess.run([cc, "-shared", "-fPIC", "-Os", "-s", '-DMARK="%s"' % mark, "-o", so, src]).returncode:
+        return None
+    with open(so, "rb") as f:
+        return f.read()
 
 
 def build_world(top, files):
-    for name in ("c", "d", "outside", "c/SUB", "c/EMPTY"):
+    for name in ("c", "d", "outside", "c/SUB", "c/EMPTY", "c/BIN"):
         os.makedirs(os.path.join(top, name), exist_ok=True)
-    for rel, data in files.items():
+    for rel, data in list(files.items()) + [("outside/" + n, d) for n, d in OUTSIDE.items()]:
         p = os.path.join(top, rel)
         os.makedirs(os.path.dirname(p), exist_ok=True)
         with open(p, "wb") as f:
             f.write(data)
-    for n, data in OUTSIDE.items():
-        with open(os.path.join(top, "outside", n), "wb") as f:
-            f.write(data)
+    for rel, mode in MODES.items():
+        if os.path.exists(os.path.join(top, rel)):
+            os.chmod(os.path.join(top, rel), mode)
     for link, target in (("c/OUT", os.path.join(top, "outside")), ("c/UP", "../outside"),
                          ("c/PASS", os.path.join(top, "outside", "KEEP.TXT")), ("c/LOOP", "LOOP"),
                          ("c/INSIDE", "SUB")):
         os.symlink(target, os.path.join(top, link))
 
 
-def outside_intact(top):
-    """None when nothing outside the drives changed, else what did."""
+def tree(path):
+    """Every entry beneath path: relative name -> (mode, content, link target)."""
+    found = {}
+    for root, dirs, names in os.walk(path):
+        for n in dirs + names:
+            p = os.path.join(root, n)
+            st = os.lstat(p)
+            content = link = None
+            if os.path.islink(p):
+                link = os.readlink(p)
+            elif os.path.isfile(p):
+                with open(p, "rb") as f:
+                    content = f.read()
+            found[os.path.relpath(p, path)] = (st.st_mode, content, link)
+    return found
+
+
+def outside_intact(top, before):
+    """None when nothing outside the drives changed, else what did; before
+    is the tree of outside/ as the world was built."""
     names = sorted(os.listdir(top))
     if names != ["c", "d", "outside"] and sorted(set(names) - {"trace"}) != ["c", "d", "outside"]:
         return "entries beside the drives: %r" % names
-    got = sorted(os.listdir(os.path.join(top, "outside")))
-    if got != sorted(OUTSIDE):
-        return "outside holds %r" % got
-    for n, data in OUTSIDE.items():
-        with open(os.path.join(top, "outside", n), "rb") as f:
-            if f.read() != data:
-                return "outside/%s changed" % n
+    after = tree(os.path.join(top, "outside"))
+    for rel in sorted(set(before) | set(after)):
+        if before.get(rel) != after.get(rel):
+            return "outside/%s %s" % (rel, "appeared" if rel not in before else
+                                      "is gone" if rel not in after else "changed")
+    return None
+
+
+def drive_files(top):
+    """The trees of the drives, names beginning with their drive's directory."""
+    return {os.path.join(d, rel): e for d in ("c", "d") for rel, e in tree(os.path.join(top, d)).items()}
+
+
+def more_readable(top, before):
+    """None when no file of the drives can be read by more users than before
+    the run, else which: an entry that was there may not have gained a read
+    bit, and a new file holding a whole old file's content (a backup, a
+    copy) may not be more readable than that file was."""
+    by_content = {}  # the read bits all files of that content share
+    for rel, (mode, content, _) in before.items():
+        if content:
+            by_content[content] = by_content.get(content, 0o7777) & mode
+    for rel, (mode, content, link) in drive_files(top).items():
+        if link is not None:
+            continue
+        old = before[rel][0] if rel in before else by_content.get(content)
+        if old is not None and mode & 0o444 & ~old:
+            return "%s is mode %o, was %o" % (rel, mode & 0o7777, old & 0o7777)
     return None
 
 
@@ -433,6 +544,12 @@ class Driver:
         self.pool = load_cases()
         self.vano = os.path.abspath(a.vano)
         os.makedirs(os.path.join(a.out, "findings"), exist_ok=True)
+        # Where code planted in a drive leaves its line when a started
+        # program runs it.
+        self.mark = os.path.abspath(os.path.join(a.out, "started-code-%d" % worker))
+        if os.path.exists(self.mark):
+            os.remove(self.mark)
+        self.planted = planted_files(self.mark, build_shared_object(os.path.abspath(a.out), self.mark))
         supp = os.path.join(ROOT, "tests", "lsan.supp")
         self.env = {"PATH": "/nonexistent", "HOME": "/nonexistent", "LANG": "C.UTF-8",
                     "VANO_TERM": "headless",
@@ -440,11 +557,12 @@ class Driver:
                     "UBSAN_OPTIONS": "halt_on_error=1:print_stacktrace=1:exitcode=86",
                     "LSAN_OPTIONS": "suppressions=%s:exitcode=86" % supp}
 
-    def run_once(self, top, keys, clock, trace=None, timeout=None, vano=None, dump=None):
+    def run_once(self, top, keys, clock, search, trace=None, timeout=None, vano=None, dump=None):
         """(exit code, standard error, None), or (None, None, the process) when it outlives its time."""
         env = dict(self.env)
         env.update(VANO_KEYS=keys, VANO_CLOCK=clock,
-                   VANO_DRIVES="C=%s;D=%s" % (os.path.join(top, "c"), os.path.join(top, "d")))
+                   VANO_DRIVES="C=%s;D=%s" % (os.path.join(top, "c"), os.path.join(top, "d")),
+                   PATH=search.format(c=os.path.join(top, "c"), out=os.path.join(top, "outside")))
         if trace:
             env["VANO_TRACE"] = trace
         if dump:
@@ -468,11 +586,11 @@ class Driver:
             pass
         p.communicate()
 
-    def is_own_loop(self, top, keys, clock):
+    def is_own_loop(self, top, keys, clock, search):
         """Runs the input again with a trace: a trace that keeps growing is
         a script running lines; one that stands still is a run stuck."""
         trace = os.path.join(top, "trace")
-        _, _, p = self.run_once(top, keys, clock, trace=trace, timeout=1)
+        _, _, p = self.run_once(top, keys, clock, search, trace=trace, timeout=1)
         if p is None:
             return True  # it ended this time: no hang of its own making
         sizes = []
@@ -482,7 +600,7 @@ class Driver:
         self.stop(p)
         return sizes[-1] > sizes[1]
 
-    def keep(self, files, keys, clock, report):
+    def keep(self, files, keys, clock, search, report):
         self.findings += 1
         d = os.path.join(self.a.out, "findings", "%d-%03d" % (self.worker, self.findings))
         os.makedirs(d, exist_ok=True)
@@ -492,12 +610,12 @@ class Driver:
             with open(p, "wb") as f:
                 f.write(data)
         with open(os.path.join(d, "REPORT"), "w") as f:
-            f.write("VANO_KEYS=%s\nVANO_CLOCK=%s\n\n%s\n" % (keys, clock, report))
+            f.write("VANO_KEYS=%s\nVANO_CLOCK=%s\nPATH=%s\n\n%s\n" % (keys, clock, search, report))
         print("whole_scripts: FINDING in %s: %s" % (d, report.splitlines()[0]), flush=True)
 
     def compare(self, rng, gen):
         """One input run by both interpreters; a difference is a finding."""
-        files, keys, clock = make_input(rng, gen, self.pool)
+        files, keys, clock, search = make_input(rng, gen, self.pool, self.planted)
         if self.a.large:
             files["c/TEST.SCR"] = pad_large(files["c/TEST.SCR"], rng)
         tops = []
@@ -509,7 +627,7 @@ class Driver:
                 top = tempfile.mkdtemp(prefix="vano-diff-", dir=self.a.tmp)
                 tops.append(top)
                 build_world(top, files)
-                code, err, running = self.run_once(top, keys, clock, vano=vano,
+                code, err, running = self.run_once(top, keys, clock, search, vano=vano,
                                                    dump=os.path.join(top, "c", "SCREENS"))
                 if running:
                     self.stop(running)
@@ -535,7 +653,7 @@ class Driver:
                 # that moves is the machine's doing (the on-screen clock).
                 again = both()
                 if again == outcomes:
-                    self.keep(files, keys, clock, "the two interpreters differ: " + "; ".join(told))
+                    self.keep(files, keys, clock, search, "the two interpreters differ: " + "; ".join(told))
         finally:
             for top in tops:
                 shutil.rmtree(top, ignore_errors=True)
@@ -543,16 +661,17 @@ class Driver:
     def one(self, rng, gen):
         if self.a.against:
             return self.compare(rng, gen)
-        files, keys, clock = make_input(rng, gen, self.pool)
+        files, keys, clock, search = make_input(rng, gen, self.pool, self.planted)
         top = tempfile.mkdtemp(prefix="vano-fuzz-", dir=self.a.tmp)
         try:
             build_world(top, files)
-            code, err, running = self.run_once(top, keys, clock)
+            outside, drives = tree(os.path.join(top, "outside")), drive_files(top)
+            code, err, running = self.run_once(top, keys, clock, search)
             report = None
             if running:
                 self.stop(running)
                 self.timeouts += 1
-                if self.is_own_loop(top, keys, clock):
+                if self.is_own_loop(top, keys, clock, search):
                     self.own_loops += 1
                 else:
                     report = "hang: the run stood still inside one line past %g s" % self.a.timeout
@@ -562,11 +681,19 @@ class Driver:
                                             signal.SIGILL):
                 report = "ended by a signal (exit %d):\n%s" % (code, err)
             if report is None:
-                escaped = outside_intact(top)
+                escaped = outside_intact(top, outside)
+                if os.path.exists(self.mark):
+                    with open(self.mark, errors="replace") as f:
+                        escaped = "a started program ran code of the drive: " + f.read().strip()
+                    os.remove(self.mark)
                 if escaped:
                     report = "confinement: " + escaped
+            if report is None:
+                readable = more_readable(top, drives)
+                if readable:
+                    report = "permissions: " + readable
             if report:
-                self.keep(files, keys, clock, report)
+                self.keep(files, keys, clock, search, report)
             self.inputs += 1
             if not running:
                 self.exit_codes[code] = self.exit_codes.get(code, 0) + 1

@@ -17,6 +17,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: vano-check [--format=text|json] FILE...\n"
+    "       vano-check --help | --version\n"
     "Reports the mistakes of VANO scripts without running them:\n"
     "  FILE:LINE:COLUMN: error|warning: message [code]\n"
     "Exit code 0 when no error was found, 1 when one was, 2 on bad use.\n";
@@ -86,6 +87,9 @@ int main(int argc, char** argv) {
     } else if (a == "-h" || a == "--help") {
       std::fputs(kUsage, stdout);
       return 0;
+    } else if (a == "--version") {
+      std::puts("vano-check " VANO_VERSION);
+      return 0;
     } else if (a.starts_with("-") && a != "-") {
       std::fprintf(stderr, "vano-check: unknown option %s\n%s", argv[i], kUsage);
       return 2;
@@ -108,7 +112,7 @@ int main(int argc, char** argv) {
       findings.push_back({1, 1, check::Severity::Error, "the script " + problem, "unreadable"});
     } else {
       const std::string dir = DirectoryOf(file);
-      findings = check::CheckScript(lines, BaseName(file),
+      findings = check::CheckScript(lines, platform::Utf8ToCp437(BaseName(file)),
                                     [&dir](std::string_view name) { return HasScript(dir, name); });
     }
     for (const check::Finding& f : findings) {

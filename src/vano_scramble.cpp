@@ -12,12 +12,31 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "lang/script_file.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: vano-scramble IN OUT\n"
+    "Writes a scrambled copy of the script IN to OUT, which the interpreter\n"
+    "reads like the original. Exit code 0 when it was written, 1 when IN\n"
+    "could not be read or OUT not written, 2 on bad use.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::puts("vano-scramble " VANO_VERSION);
+    return 0;
+  }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: vano-scramble IN OUT\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   lang::ScriptFile original;

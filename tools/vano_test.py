@@ -2,6 +2,7 @@
 """vano-test: golden-screen tests of VANO scripts.
 
     vano-test [--vano PROGRAM] [--update] [--svg DIR] CASE...
+    vano-test --help | --version
 
 Runs each case file: its script on the real interpreter, headless, with the
 keys, clock, files and command line the case gives, then compares the
@@ -23,6 +24,7 @@ rows. Exit code 0 when every case passed, 1 when one failed, 2 on bad use.
   --keep           keep each case's directory and name it
   --quiet          print only the failures and the summary
   --format         print this description and exit
+  --version        print the version and exit
 
 A case file is a list of sections, each starting with a line "=== KIND ...":
 
@@ -82,6 +84,7 @@ import tempfile
 import time
 
 DEFAULT_CLOCK = "1994-12-25 10:00:00"
+VERSION = "@VANO_VERSION@"  # filled in by the build, which makes build/vano-test of this file
 __doc__ = __doc__ % DEFAULT_CLOCK
 HERE = os.path.dirname(os.path.realpath(__file__))
 
@@ -480,6 +483,7 @@ def main(argv=None):
     ap.add_argument("--keep", action="store_true", help=argparse.SUPPRESS)
     ap.add_argument("--quiet", action="store_true", help=argparse.SUPPRESS)
     ap.add_argument("--format", action="store_true", help=argparse.SUPPRESS)
+    ap.add_argument("--version", action="store_true", help=argparse.SUPPRESS)
     ap.add_argument("cases", nargs="*", metavar="CASE", help=argparse.SUPPRESS)
     try:
         opts = ap.parse_args(argv)
@@ -487,6 +491,9 @@ def main(argv=None):
         return 2 if e.code else 0
     if opts.format:
         print(__doc__)
+        return 0
+    if opts.version:
+        print("vano-test " + VERSION)
         return 0
     if not opts.cases:
         ap.print_usage(sys.stderr)

@@ -489,6 +489,20 @@ void CheckMarkup(Checker& c, int index, std::string_view text, std::size_t from)
   }
 }
 
+// The argument prefix the text after a "%" spells out with its argument
+// number or "CNT", when that prefix holds a character no variable name can
+// (a "-", "_", a letter beyond ASCII): the name read stops there. Empty
+// when it spells none.
+std::string UnreachableArgument(const Checker& c, std::string_view after_percent) {
+  const std::string upper = platform::UpperCase(after_percent.substr(0, std::min(after_percent.size(), kNameMax))).str();
+  for (const std::string& p : c.prefixes) {
+    if (std::all_of(p.begin(), p.end(), lang::IsLetterOrDigit) || !upper.starts_with(p)) continue;
+    std::string_view rest = std::string_view(upper).substr(p.size());
+    if (rest.starts_with("CNT") || (rest.size() >= 2 && lang::IsDigit(rest[0]) && lang::IsDigit(rest[1]))) return p;
+  }
+  return {};
+}
+
 // The inline functions and variable references of a text that is
 // substituted: unknown function names, calls never closed, reads of
 // variables the script never sets.
@@ -523,6 +537,16 @@ void CheckSubstituted(Checker& c, int index, std::string_view text, bool calls_c
         continue;
       }
       std::string key = NameKey(text.substr(i + 1, j - i - 1));
+      if (std::string unreachable = UnreachableArgument(c, text.substr(i + 1)); !unreachable.empty()) {
+        if (reported.insert(key).second)
+          c.Report(index, static_cast<int>(i), Severity::Warning,
+                   "%" + Utf8(key) + " is read here, not an argument of " + Utf8(unreachable) +
+                       ": a variable name holds letters and digits only, so under that name the argument "
+                       "variables cannot be read (name the script and its link with letters and digits)",
+                   "unreachable-argument");
+        i = j - 1;
+        continue;
+      }
       bool set = c.set_names.count(key) > 0;
       for (std::string_view r : vars::kResultVariables) set |= NameKey(r) == key;
       for (const std::string& p : c.prefixes) {

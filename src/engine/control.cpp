@@ -11,6 +11,7 @@
 #include "engine/scripts.h"
 #include "engine/state.h"
 #include "engine/trace.h"
+#include "io/channels.h"
 #include "platform/cells.h"
 #include "platform/cp437.h"
 #include "platform/process.h"
@@ -309,6 +310,7 @@ void CmdHalt() {
   platform::SnapshotEnd();
   platform::SetCursorShape(platform::CursorShape::Normal);
   EraseFullScreenWindow();
+  io::CloseAllChannels(true);
   platform::Exit(g_run.exit_code);
 }
 

@@ -1,8 +1,13 @@
 // Start-up, the run loop, the end test and the normal end.
 #include "engine/run.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "engine/abort.h"
@@ -67,14 +72,57 @@ void StoreProgramArguments() {
   if (!vars::SetNumber(base + "CNT", static_cast<double>(count) - 1)) lang::Abort(lang::kArgumentCountNotStored);
 }
 
-// Run under its own name with no VANO.SCR to run, the program answers
-// "--help" and "--version" with its usage text and ends.
+// Under its own name the program answers "--help" and "--version" itself,
+// whatever scripts are at hand.
 void AnswerOwnOptions() {
   const platform::ProcessInfo& p = platform::g_process;
-  if (p.program_base != "VANO" || p.args.empty() || SearchFile(p.script_name.view())) return;
-  if (p.args[0] != "--help" && p.args[0] != "--version") return;
-  std::fputs(UsageText().c_str(), stdout);
-  std::exit(0);
+  if (p.program_base != "VANO" || p.args.empty()) return;
+  if (p.args[0] == "--help") {
+    std::fputs(UsageText().c_str(), stdout);
+  } else if (p.args[0] == "--version") {
+    std::printf("vano %s\n", std::string(screen::kVersion).c_str());
+  } else {
+    return;
+  }
+  std::exit(std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1);
+}
+
+bool IsScriptFileName(std::string_view arg) {
+  return arg.find('/') != std::string_view::npos ||
+         (arg.size() > 4 && UpperCase(arg.substr(arg.size() - 4)) == ".SCR");
+}
+
+// Under its own name, "vano FILE ARG..." runs FILE when it names an
+// existing file. A first argument that is no such file is still the
+// script file meant when it looks like one (it holds a "/" or ends in
+// ".scr") or when there is no VANO.SCR to hand it to: it is refused with
+// one line on standard error and exit code 2. Otherwise it is VANO.SCR's
+// first argument, as always.
+void TakeScriptArgument() {
+  const platform::ProcessInfo& p = platform::g_process;
+  if (p.program_base != "VANO" || p.args.empty()) return;
+  const std::string& arg = p.args[0];
+  std::error_code ec;
+  std::filesystem::path host(arg);
+  if (host.is_relative()) host = std::filesystem::current_path(ec) / host;
+  const std::string full = host.lexically_normal().string();
+  struct stat st;
+  const char* why = nullptr;
+  if (arg.empty() || ::stat(full.c_str(), &st) != 0) {
+    why = std::strerror(arg.empty() ? ENOENT : errno);
+  } else if (S_ISDIR(st.st_mode)) {
+    why = "is a directory";
+  } else if (!S_ISREG(st.st_mode)) {
+    why = "is not a script file";
+  } else if (platform::DosPath(full).empty() || !platform::IsRegularFile(full)) {
+    why = "lies outside the drives of VANO_DRIVES";
+  } else {
+    platform::TakeScriptFile(full);
+    return;
+  }
+  if (!IsScriptFileName(arg) && SearchFile(p.script_name.view())) return;
+  std::fprintf(stderr, "vano: %s: %s\n", arg.c_str(), why);
+  std::exit(2);
 }
 
 }  // namespace
@@ -85,10 +133,15 @@ std::string UsageText() {
   return "VANO " + std::string(screen::kVersion) +
          " runs text-mode scripts: presentations, menus, installation dialogues.\n"
          "\n"
-         "It runs the script named after its program file: a link to it named\n"
-         "hello runs HELLO.SCR, found in the current directory, the program's\n"
-         "directory or along PATH. The words after the name become the script's\n"
-         "variables HELLO01, HELLO02, ... (upper-cased) and HELLOCNT.\n"
+         "  vano FILE [ARG...]                         runs the script FILE\n"
+         "  vano --help | --version\n"
+         "\n"
+         "The words after FILE become the script's variables, named after FILE:\n"
+         "vano hello.scr world sets HELLO01 to WORLD (upper-cased) and HELLOCNT to 0.\n"
+         "A script whose first line is #!/usr/bin/env vano runs as ./hello once it\n"
+         "is executable. Started under another name, the program runs the script\n"
+         "named after itself: a link to it named hello runs HELLO.SCR, found in the\n"
+         "current directory, the program's directory or along PATH.\n"
          "\n"
          "  ln -s " + program + " hello\n"
          "  ./hello world                              runs HELLO.SCR\n"
@@ -103,13 +156,14 @@ void Start(int argc, char** argv) {
   lang::SetAbortHandler(ReportAbort);
   vars::SetPicker(io::PickFile);
   platform::InitProcess(argc, argv);
+  AnswerOwnOptions();
   std::string error;
   if (!platform::InitDrives(error)) {
     std::fprintf(stderr, "vano: %s\n", error.c_str());
     std::exit(2);
   }
   io::InitEnvironment();
-  AnswerOwnOptions();
+  TakeScriptArgument();
   if (!StartTrace(error) || !platform::StartBackend(error)) {
     std::fprintf(stderr, "vano: %s\n", error.c_str());
     std::exit(2);
@@ -117,7 +171,9 @@ void Start(int argc, char** argv) {
   vars::Init();
   ResetDelimiter();
   platform::AtShutdown(screen::StopClock);
-  platform::AtShutdown(io::CloseAllChannels);
+  // A way out other than the normal end leaves files opened with a backup
+  // as they were (Finish and "/HALT" close the channels themselves).
+  platform::AtShutdown([] { io::CloseAllChannels(false); });
   CountFastRunsAtEnd();
 
   platform::SetAttr(7);
@@ -157,7 +213,8 @@ bool EndTest() {
 }
 
 void RunScript(std::string_view name) {
-  OpenScript(name);
+  const std::string& named = platform::g_process.script_host;
+  OpenScript(name, named.empty() ? nullptr : &named);
   for (;;) {
     if (g_run.redispatch) {
       g_run.redispatch = false;
@@ -213,6 +270,7 @@ void Finish() {
                            .view(),
                        lang::kBlank);
   platform::SetCursorShape(platform::CursorShape::Normal);
+  io::CloseAllChannels(true);
   platform::Exit(g_run.exit_code);
 }
 

@@ -162,7 +162,7 @@ void OpenScriptAt(std::string_view name, const std::string* found) {
 
 }  // namespace
 
-void OpenScript(std::string_view name) { OpenScriptAt(name, nullptr); }
+void OpenScript(std::string_view name, const std::string* found) { OpenScriptAt(name, found); }
 
 namespace {
 
@@ -215,7 +215,10 @@ void ReadLine() {
     }
   }
   PreparedLine* slot = &SlotOf(pos);
-  bool known = slot->pos == pos && slot->scrambled == e.scrambled;
+  // A first line "#!" (the interpreter line of a script run as a program)
+  // is a comment, and is never prepared as it stands.
+  const bool shebang = pos == e.file.start && e.file.shebang;
+  bool known = slot->pos == pos && slot->scrambled == e.scrambled && !shebang;
   if (known && slot->direct) {
     // The line's bytes go straight to the current line.
     g_run.current_line.assign(std::string_view(e.file.text->data() + pos, slot->size));
@@ -229,6 +232,7 @@ void ReadLine() {
     Text line;
     std::uint32_t p = pos;
     lang::NextLine(e.file, p, e.scrambled, line);
+    if (shebang) line = Text("*");
     if (e.file.changed) {
       // A load found the file changed: the line was read as the file now
       // is, and nothing prepared from the old bytes holds.
@@ -243,7 +247,7 @@ void ReadLine() {
       slot->pos = pos;
       slot->next = p;
       slot->size = static_cast<std::uint8_t>(line.size());
-      slot->direct = !e.file.utf8 && !e.scrambled && !e.file.windowed;
+      slot->direct = !e.file.utf8 && !e.scrambled && !e.file.windowed && !shebang;
       slot->scrambled = e.scrambled;
     }
     g_run.current_line = line;

@@ -18,7 +18,9 @@ inline constexpr int kMaxLevel = 10;
 // A name without an extension gets ".SCR".
 Text WithDefaultExtension(std::string_view name);
 
-void OpenScript(std::string_view name);
+// Opens a script at the current level; found is its host path when it is
+// known already (no search), else nullptr.
+void OpenScript(std::string_view name, const std::string* found = nullptr);
 // Reads the next line into the current line; sets the end flag at the end.
 void ReadLine();
 // The running script's bytes changed: no line is prepared any more.

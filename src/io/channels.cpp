@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "engine/args.h"
 #include "io/file_search.h"
@@ -43,113 +44,159 @@ int ChannelNumber() {
   return n;
 }
 
-// Closes a channel's file with its output written, and puts a replacement
-// in its place. False when output could not be written; the original then
-// stays as it was.
-bool FinishChannel(Channel& ch) {
-  bool ok = CloseTextFile(ch.file);
-  if (ch.temp.empty()) return ok;
-  if (ok) ok = platform::RenameHost(ch.temp, ch.replaces);
-  if (!ok) {
-    int err = errno;
-    platform::UnlinkHost(ch.temp);
-    errno = err;
-  }
-  ch.temp.clear();
-  return ok;
+// The abort of a write that failed, by what the host said.
+lang::AbortCode WriteFailure(int err) {
+  if (err == ENOSPC || err == EDQUOT) return lang::kDiskFull;
+  if (err == EFBIG) return lang::kFileTooLarge;
+  return lang::kWriteFailed;
 }
 
-// Empties a channel, its output written; a write that fails aborts "52".
+// Closes a channel's file with its output written. A file written with a
+// backup takes the original's place only with commit set and all of it
+// written and on the disk; otherwise it is dropped, and the original stays
+// as it was. False when output could not be written (errno says why).
+bool FinishChannel(Channel& ch, bool commit) {
+  bool ok = FlushTextFile(ch.file) && ch.file.write_error == 0;
+  if (!ok && ch.file.write_error) errno = ch.file.write_error;
+  if (!ch.replaces.empty()) {
+    if (ok && commit) {
+      ok = fsync(ch.file.fd) == 0 && platform::CommitReplacement(ch.replacement, ch.file.fd);
+    } else {
+      const int err = errno;
+      platform::DropReplacement(ch.replacement);
+      errno = err;
+    }
+  }
+  const int err = errno;
+  const bool closed = CloseTextFile(ch.file);
+  if (!ok) errno = err;
+  return ok && closed;
+}
+
+// Empties a channel, its output written; a write that fails aborts. The
+// record stays in its slot until it is finished, so that a stop request
+// on the way (a FIFO that takes nothing) finds it for the way out.
 void CloseChannel(int n) {
-  std::unique_ptr<Channel> ch = std::move(g_channels.slots[n - 1]);
-  if (ch && !FinishChannel(*ch)) lang::Abort(lang::kChannelNotReady);
+  Channel* ch = Slot(n);
+  if (!ch) return;
+  const bool ok = FinishChannel(*ch, true);
+  const int err = errno;
+  if (!ok && !ch->replaces.empty())
+    platform::SayAtExit("vano: " + ch->replaces + " stays as it was: its new content could not be written");
+  g_channels.slots[n - 1].reset();
+  if (!ok) lang::Abort(WriteFailure(err));
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// A new empty file beside a host path, open for writing under a name of its
-// own (".NAME.vano-PID-N"), that takes the path's place once it is whole.
-// Answers the descriptor (and the name in temp), or -1.
-int CreateBeside(const std::string& host, std::string& temp) {
-  static unsigned made = 0;
-  const std::size_t slash = host.rfind('/');
-  const std::string dir = host.substr(0, slash + 1), base = host.substr(slash + 1);
-  for (int tries = 0; tries < 100; ++tries) {
-    temp = dir + "." + base + ".vano-" + std::to_string(getpid()) + "-" + std::to_string(++made);
-    int fd = platform::OpenHost(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+constexpr std::size_t kCopyBlock = 1 << 20;  // a stop request is looked at once a block
+
+// Copies the bytes from .. to of one file to the same offsets of another.
+bool CopyRange(int in, int out, off_t from, off_t to) {
+  bool in_kernel = true;
+  std::vector<char> buf;
+  while (from < to) {
+    platform::PollExitSignal();
+    const std::size_t want = static_cast<std::size_t>(std::min<off_t>(to - from, kCopyBlock));
+    ssize_t n = -1;
+    if (in_kernel) {
+      loff_t in_at = from, out_at = from;
+      n = copy_file_range(in, &in_at, out, &out_at, want, 0);
+      if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+        in_kernel = false;
+        continue;
+      }
+    } else {
+      buf.resize(kCopyBlock);
+      n = pread(in, buf.data(), want, from);
+      for (ssize_t done = 0; n > 0 && done < n;) {
+        const ssize_t w = pwrite(out, buf.data() + done, static_cast<std::size_t>(n - done), from + done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        done += w;
+      }
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;  // the file has become shorter
+    from += n;
   }
-  return -1;
+  return true;
 }
 
-// Copies what is left to read of one descriptor to another; false when a
-// read or a write fails.
-bool CopyBytes(int in, int out) {
-  std::vector<char> buf(65536);
-  for (;;) {
-    platform::PollExitSignal();
-    ssize_t n = read(in, buf.data(), buf.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n == 0;
-    for (ssize_t done = 0; done < n;) {
-      ssize_t w = write(out, buf.data() + done, static_cast<std::size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) return false;
-      done += w;
-    }
+// Copies a whole file to a new one, holes kept as holes: only the data
+// that SEEK_DATA and SEEK_HOLE find is copied (in the kernel where the
+// file systems allow), and the size is set at the end. The new file's
+// position is left at its end. False when a read or a write fails.
+bool CopyData(int in, int out) {
+  struct stat st;
+  if (fstat(in, &st) != 0) return false;
+  const off_t size = st.st_size;
+  for (off_t at = 0; at < size;) {
+    off_t data = lseek(in, at, SEEK_DATA);
+    if (data < 0 && errno == ENXIO) break;  // only a hole is left
+    if (data < 0) data = at;                // no hole is known: all of it is data
+    off_t hole = lseek(in, data, SEEK_HOLE);
+    if (hole < 0 || hole > size) hole = size;
+    if (!CopyRange(in, out, data, hole)) return false;
+    at = hole;
   }
+  return ftruncate(out, size) == 0 && lseek(out, size, SEEK_SET) == size;
+}
+
+// A new file for a host path, with the owner and permissions of like: a
+// copy of the file from (when it is not -1), else empty. While it is made
+// it is the table's copy under way, so that a stop request on the way
+// leaves nothing of it; r takes it once it is ready. Answers the
+// descriptor, or -1.
+int NewFileFor(const std::string& host, const struct stat& like, int from, platform::Replacement& r) {
+  int fd = platform::CreateReplacement(host, like, g_channels.copying);
+  if (fd < 0) return -1;
+  if (from >= 0 && !CopyData(from, fd)) {
+    close(fd);
+    platform::DropReplacement(g_channels.copying);
+    return -1;
+  }
+  r = std::exchange(g_channels.copying, platform::Replacement{});
+  return fd;
 }
 
 // Copies a file to its backup. The backup never replaces the file itself
 // (a backup extension equal to the file's own), and the original is only
-// read. The copy is made beside the backup and takes its place only when
-// whole, so a disk that fills on the way leaves the old backup as it was.
+// read. The copy is a new file that takes the backup's place only when
+// whole, so a disk that fills on the way leaves the old backup as it was;
+// it has the original's owner and permissions, like the content it holds.
 bool CopyToBackup(const std::string& from, std::string_view backup_name) {
   auto to = platform::HostPath(backup_name);
   if (!to || !IsWritableTarget(*to)) return false;
   struct stat src, dst;
   if (!platform::StatHost(from, src)) return false;
-  const bool had_backup = platform::StatHost(*to, dst);
-  if (had_backup && SameFile(src, dst)) return false;
+  if (platform::StatHost(*to, dst) && SameFile(src, dst)) return false;
   int in = platform::OpenHost(from, O_RDONLY | O_NOCTTY | O_NONBLOCK);
   if (in < 0) return false;
-  std::string temp;
-  int out = CreateBeside(*to, temp);
-  bool ok = out >= 0 && CopyBytes(in, out);
+  platform::Replacement backup;
+  int out = NewFileFor(*to, src, in, backup);
   close(in);
   if (out < 0) return false;
-  if (had_backup) fchmod(out, dst.st_mode & 07777);
-  if (close(out) != 0) ok = false;
-  if (ok) ok = platform::RenameHost(temp, *to);
-  if (!ok) platform::UnlinkHost(temp);
+  bool ok = fsync(out) == 0 && platform::CommitReplacement(backup, out);
+  if (!ok) platform::DropReplacement(backup);
+  close(out);
   return ok;
 }
 
-// Opens a channel for writing with a backup: the new content goes to a
-// file beside the original, which takes the original's place at the close
-// (or at any way out of the run), so that the original stays whole until
-// its replacement is complete, even when the run is killed. "A" starts the
-// new file as a copy of the original. False when the original is no plain
-// file (a link, a device) or the new file cannot be made: the caller then
-// opens the original itself.
-bool OpenReplacing(Channel& ch, const std::string& host, char mode, TextForm new_form) {
-  struct stat st;
-  if (!platform::LstatHost(host, st) || !S_ISREG(st.st_mode) || !IsWritableTarget(host)) return false;
-  int fd = CreateBeside(host, ch.temp);
+// Opens a channel for writing with a backup: the new content goes to a new
+// file that takes the original's place at "/CLOSE" or at the run's normal
+// end, so that the original stays whole until its replacement is complete,
+// whatever happens to the run. "A" starts the new file as a copy of the
+// original. False when the original cannot be written or the new file
+// cannot be made: the original is then not opened either.
+bool OpenReplacing(Channel& ch, const std::string& host, const struct stat& st, char mode, TextForm new_form) {
+  if (!IsWritableTarget(host)) return false;
+  int in = mode == 'A' ? platform::OpenHost(host, O_RDONLY | O_NOCTTY | O_NONBLOCK) : -1;
+  if (mode == 'A' && in < 0) return false;
+  int fd = NewFileFor(host, st, in, ch.replacement);
+  if (in >= 0) close(in);
   if (fd < 0) return false;
-  fchmod(fd, st.st_mode & 07777);
-  bool ok = true;
-  if (mode == 'A') {
-    int in = platform::OpenHost(host, O_RDONLY | O_NOCTTY | O_NONBLOCK);
-    ok = in >= 0 && CopyBytes(in, fd);
-    if (in >= 0) close(in);
-  }
-  if (!ok) {
-    close(fd);
-    platform::UnlinkHost(ch.temp);
-    ch.temp.clear();
-    return false;
-  }
   AdoptOutputFile(ch.file, fd);
   // "A" goes on in the form of the text it copied.
   ch.file.form = mode == 'A' && ch.file.fd_pos > 0 ? FormOfFile(host, new_form) : new_form;
@@ -176,14 +223,22 @@ bool ChannelHoldsFile(const std::string& host) {
   return false;
 }
 
-void CloseAllChannels() {
+void CloseAllChannels(bool commit) {
   for (auto& slot : g_channels.slots) {
-    std::unique_ptr<Channel> ch = std::move(slot);
-    if (ch && !FinishChannel(*ch)) {
-      platform::SayAtExit("vano: output to " + ch->host + " could not be written: " + std::strerror(errno));
+    Channel* ch = slot.get();
+    if (!ch) continue;
+    const std::string replaces = ch->replaces;
+    if (!FinishChannel(*ch, commit)) {
+      std::string line = "vano: output to " + ch->host + " could not be written: " + std::strerror(errno);
+      if (!replaces.empty()) line += "; the file stays as it was";
+      platform::SayAtExit(line);
       platform::g_process.output_lost = true;
+    } else if (!replaces.empty() && !commit) {
+      platform::SayAtExit("vano: " + replaces + " stays as it was: the run ended before the file was closed");
     }
+    slot.reset();
   }
+  platform::DropReplacement(g_channels.copying);
 }
 
 std::vector<Text> SplitFields(std::string_view line, std::string_view delimiters, std::size_t max_fields) {
@@ -235,9 +290,12 @@ void CmdOpen() {
   // A script written for this host writes its new text files as Linux
   // tools write theirs.
   const TextForm new_form{engine::ScriptInHostForm(), engine::ScriptInHostForm()};
+  // A plain file backed up is written as a new file beside it; a link or a
+  // device is written itself.
+  struct stat st;
+  const bool replace = backed_up && mode != 'R' && platform::LstatHost(*host, st) && S_ISREG(st.st_mode);
   bool opened = host && (backup_ok || mode != 'W') &&
-                ((backed_up && mode != 'R' && OpenReplacing(*ch, *host, mode, new_form)) ||
-                 OpenTextFile(ch->file, *host, mode, new_form));
+                (replace ? OpenReplacing(*ch, *host, st, mode, new_form) : OpenTextFile(ch->file, *host, mode, new_form));
   if (opened) ch->saved = TextFilePosition(ch->file);
   g_channels.slots[n - 1] = std::move(ch);
   if (!opened)
@@ -276,7 +334,7 @@ void CmdWrite() {
   if (!line_end) text.pop_back();
   Channel* ch = Slot(n);
   if (!ch || ch->file.fd < 0 || !ch->file.output) lang::Abort(lang::kChannelNotReady);
-  if (!WriteTextLine(ch->file, text.view(), line_end)) lang::Abort(lang::kChannelNotReady);
+  if (!WriteTextLine(ch->file, text.view(), line_end)) lang::Abort(WriteFailure(errno));
 }
 
 void CmdClose() {
@@ -297,7 +355,7 @@ void CmdSearch() {
   // A UTF-8 file holds the text's characters as UTF-8; the search takes at
   // most 255 bytes, cut where a character begins.
   if (utf8) {
-    text = platform::Cp437ToUtf8(text);
+    text = platform::Cp437TextToUtf8(text);
     if (text.size() > 255) {
       std::size_t cut = 255;
       while (cut > 0 && (static_cast<std::uint8_t>(text[cut]) & 0xC0) == 0x80) --cut;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "io/text_file.h"
+#include "platform/dosfs.h"
 #include "platform/text.h"
 
 namespace io {
@@ -30,12 +31,13 @@ struct Channel {
   std::string host;     // the host path that name resolved to at the open
   char mode = 'R';      // 'R' read, 'W' write a new file, 'A' append
   std::int64_t saved = 0;  // start of the next line as of the last successful "/OPEN", "/READ" or "/SEARCH"
-  std::string temp;     // writing with a backup: the host file written, beside the original; empty: none
-  std::string replaces; // the host file that temp takes the place of at the close
+  platform::Replacement replacement;  // writing with a backup: the new file's place beside the original
+  std::string replaces; // the host file that the new file takes the place of at the close; empty: none
 };
 
 struct ChannelTable {
   std::array<std::unique_ptr<Channel>, kChannelCount> slots;  // slots[n-1] is channel n; null when empty
+  platform::Replacement copying;  // a copy under way (a backup, the start of an "A" with a backup)
 };
 
 extern ChannelTable g_channels;
@@ -45,8 +47,11 @@ void InitChannels();
 // write with a backup will replace).
 bool ChannelHoldsFile(const std::string& host);
 // Closes every open channel with its buffered output written; output that
-// cannot be written is reported on standard error.
-void CloseAllChannels();
+// cannot be written is reported on standard error. A file opened with a
+// backup for writing takes its new content only with commit set (the run's
+// normal end: its last line, "/HALT"); at every other way out (an abort, a
+// stop request) it stays as it was, and standard error says so.
+void CloseAllChannels(bool commit);
 
 // The fields of a line for "/READ": split at each of the delimiter
 // characters, at most max_fields of them. An empty delimiter set makes the

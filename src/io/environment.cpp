@@ -3,7 +3,9 @@
 // The block is a list of NAME=value strings, each ended by a NUL, and one
 // more NUL; the bytes behind that up to the block's size are zero. Files are
 // printed by the host's print queue (lp, or lpr), started directly with the
-// file's host path as its one argument; no name ever reaches a shell.
+// file's host path as its one argument; no name ever reaches a shell. With
+// VANO_DRIVES the script chooses neither the code the print command runs nor
+// where it runs (see HostEnvironment).
 #include "io/environment.h"
 
 #include <fcntl.h>
@@ -57,16 +59,78 @@ void BellLine(std::string_view text) {
   platform::WriteLineEnd();
 }
 
+// The host's bytes of a string of the block (see HostEnvironment).
+std::string HostForm(std::string_view entry) {
+  for (const ConvertedString& c : g_environment.converted)
+    if (c.block == entry) return c.host;
+  return platform::HostName(entry);
+}
+
+// The names a started program of a confined run gets, and from where.
+constexpr std::string_view kFromHost[] = {"USER", "LOGNAME", "TERM", "TZ", "CUPS_SERVER", "CUPS_USER",
+                                          "CUPS_ENCRYPTION"};
+constexpr std::string_view kHostDirs[] = {"HOME", "TMPDIR"};
+constexpr std::string_view kPrinterNames[] = {"PRINTER", "LPDEST"};
+constexpr std::string_view kLocaleNames[] = {"LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE", "LC_NUMERIC", "LC_TIME",
+                                             "LC_COLLATE", "LC_MONETARY", "LC_MESSAGES", "LC_PAPER", "LC_NAME",
+                                             "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT",
+                                             "LC_IDENTIFICATION"};
+
+void HandOnFromHost(std::string_view name, std::vector<std::string>& env) {
+  if (const char* v = std::getenv(std::string(name).c_str())) env.push_back(std::string(name) + "=" + v);
+}
+
+// The confined run's short list (see HostEnvironment).
+std::vector<std::string> ConfinedEnvironment() {
+  std::vector<std::string> env;
+  const std::string path = platform::SearchPathOutsideDrives(g_environment.host_path);
+  if (!path.empty()) env.push_back("PATH=" + path);
+  for (std::string_view name : kFromHost) HandOnFromHost(name, env);
+  for (std::string_view name : kHostDirs) {
+    const char* v = std::getenv(std::string(name).c_str());
+    if (v && v[0] == '/' && platform::OutsideDrives(v)) env.push_back(std::string(name) + "=" + v);
+  }
+  auto from_block = [&env](std::string_view name, bool locale) {
+    const std::string key = std::string(name) + "=";
+    auto entry = FindEntry(key);
+    if (!entry) return;
+    std::string s = HostForm(std::string_view(g_environment.bytes).substr(entry->offset, entry->length));
+    if (locale && s.find('/') != std::string::npos) return HandOnFromHost(name, env);
+    env.push_back(std::move(s));
+  };
+  for (std::string_view name : kPrinterNames) from_block(name, false);
+  for (std::string_view name : kLocaleNames) from_block(name, true);
+  return env;
+}
+
+// The print command, lp or else lpr, along the host's PATH; in a confined
+// run only from a place the script cannot have put it: the PATH without
+// what lies inside the drives, and the file itself outside them, links
+// followed. Empty when there is none.
+std::string FindPrintCommand() {
+  const bool confined = platform::g_drives.confined;
+  const std::string path = confined ? platform::SearchPathOutsideDrives(g_environment.host_path) : std::string();
+  if (confined && path.empty()) return {};
+  for (const char* name : {"lp", "lpr"}) {
+    std::string program = confined ? platform::FindOnSearchPath(name, path, platform::OutsideDrives)
+                                   : platform::FindOnHostPath(name);
+    if (!program.empty()) return program;
+  }
+  return {};
+}
+
 // Runs the print command on the file; true when it exits with 0. Its own
-// output would land on the screen, so it reads and writes /dev/null.
-// The program gets the interpreter's environment block, "/SETENV" changes
-// included.
+// output would land on the screen, so it reads and writes /dev/null, and
+// it holds none of the interpreter's other files. In a confined run it
+// starts in "/", outside the drives.
 bool RunPrintCommand(const std::string& program, const std::string& host_file) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  if (platform::g_drives.confined) posix_spawn_file_actions_addchdir_np(&actions, "/");
   char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(host_file.c_str()), nullptr};
   // The interpreter ignores SIGPIPE and SIGXFSZ; the print command gets
   // their usual actions back.
@@ -116,6 +180,8 @@ void InitEnvironment() {
       entry = converted;
     }
     if (list.size() + entry.size() + 2 > kEnvironmentMax) continue;
+    if (!converted.empty() && !host.starts_with("PATH="))
+      g_environment.converted.push_back({converted, std::string(host)});
     list += entry;
     list.push_back('\0');
   }
@@ -157,6 +223,7 @@ void SetEnvironmentVariable(std::string_view name, std::string_view value) {
 }
 
 std::vector<std::string> HostEnvironment() {
+  if (platform::g_drives.confined) return ConfinedEnvironment();
   std::vector<std::string> env;
   std::string_view b(g_environment.bytes);
   for (std::size_t i = 0; i < b.size() && b[i] != '\0';) {
@@ -169,7 +236,7 @@ std::vector<std::string> HostEnvironment() {
       std::string_view dos = entry.substr(5);
       env.push_back("PATH=" + (dos == g_environment.dos_path ? g_environment.host_path : platform::HostSearchPath(dos)));
     } else {
-      env.push_back(platform::Cp437ToUtf8(entry));
+      env.push_back(HostForm(entry));
     }
   }
   return env;
@@ -186,8 +253,7 @@ void CmdSetEnv() { SetEnvironmentVariable(engine::SubstitutedArg(2).view(), engi
 
 void CmdPrint() {
   if (engine::ArgCount() < 2) lang::Abort(lang::kPrintWithoutFile);
-  std::string program = platform::FindOnHostPath("lp");
-  if (program.empty()) program = platform::FindOnHostPath("lpr");
+  const std::string program = FindPrintCommand();
   if (program.empty()) {
     BellLine("Resident portion of PRINT.COM not installed!");
     BellLine("Cannot use /PRINT command.");

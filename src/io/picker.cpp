@@ -25,6 +25,7 @@
 #include "platform/dosmatch.h"
 #include "platform/keyboard.h"
 #include "platform/keys.h"
+#include "platform/process.h"
 #include "vars/results.h"
 #include "vars/store.h"
 #include "vars/substitute.h"
@@ -36,6 +37,7 @@ namespace {
 using platform::UpperCase;
 
 constexpr std::size_t kMaxEntries = 500;
+constexpr std::size_t kEntriesPerLook = 256;
 constexpr std::size_t kArgumentMax = 60;
 constexpr int kEntryWidth = 40;
 constexpr int kColumnsAsked = 4;
@@ -235,7 +237,11 @@ PickCode ReadDirectory(PickList& l, bool first_build) {
   DIR* d = platform::OpenHostDir(l.host_dir);
   if (!d) return platform::IsDirectory(l.host_dir) ? PickCode::Critical : PickCode::PathNotFound;
   std::vector<PickEntry> files, dirs;
+  std::size_t seen = 0;
   while (dirent* de = readdir(d)) {
+    // A directory of a million entries takes a while: a stop request is
+    // looked at once a block of them.
+    if (++seen % kEntriesPerLook == 0) platform::PollExitSignal();
     std::string name = de->d_name;
     if (name == "." || name == "..") continue;
     PickEntry e;

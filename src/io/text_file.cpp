@@ -5,11 +5,13 @@
 #include "io/text_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "platform/cp437.h"
@@ -41,22 +43,44 @@ int Peek(TextFile& f) {
   return static_cast<std::uint8_t>(f.buf[f.next]);
 }
 
-// Writes the buffered output. On failure the buffer is dropped, since the
-// failure has been reported.
+constexpr int kStreamLookMillis = 100;  // a stalled FIFO is looked at for a stop request this often
+constexpr auto kStalledAtExit = std::chrono::seconds(1);  // after a stop request, a FIFO stalled this long is given up
+
+// Waits until a FIFO or socket takes bytes again (stalled_since: when it
+// last took any). While the run goes on, a stop request ends it (the way
+// out writes what is still buffered); on the way out after one, a FIFO
+// stalled for kStalledAtExit is given up (false).
+bool WaitForStream(TextFile& f, std::chrono::steady_clock::time_point stalled_since) {
+  if (!platform::ExitInProgress()) platform::PollExitSignal();
+  else if (platform::ExitSignalPending() && std::chrono::steady_clock::now() - stalled_since >= kStalledAtExit) return false;
+  struct pollfd p = {f.fd, POLLOUT, 0};
+  poll(&p, 1, kStreamLookMillis);
+  return true;
+}
+
+// Writes the buffered output; what is written leaves the buffer at once,
+// so that a write cut short by a stop request is not written twice. On
+// failure the rest is dropped (the failure is reported) and the file marked.
 bool Flush(TextFile& f) {
   if (f.fill) ++platform::g_process.file_writes;
-  std::size_t done = 0;
-  while (done < f.fill) {
-    ssize_t n = write(f.fd, f.buf.data() + done, f.fill - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      f.fill = 0;
-      return false;
+  auto stalled_since = std::chrono::steady_clock::now();
+  while (f.fill > 0) {
+    ssize_t n = write(f.fd, f.buf.data(), f.fill);
+    if (n > 0) {
+      std::memmove(f.buf.data(), f.buf.data() + n, f.fill - static_cast<std::size_t>(n));
+      f.fill -= static_cast<std::size_t>(n);
+      f.fd_pos += n;
+      stalled_since = std::chrono::steady_clock::now();
+      continue;
     }
-    done += static_cast<std::size_t>(n);
-    f.fd_pos += n;
+    if (n < 0 && errno == EINTR && !f.stream) continue;
+    if (n < 0 && f.stream && (errno == EAGAIN || errno == EINTR) && WaitForStream(f, stalled_since)) continue;
+    const int err = n == 0 ? EIO : errno == EINTR ? EAGAIN : errno;  // EINTR: a FIFO given up
+    f.fill = 0;
+    f.write_error = err;
+    errno = err;
+    return false;
   }
-  f.fill = 0;
   return true;
 }
 
@@ -130,7 +154,9 @@ bool OpenTextFile(TextFile& f, const std::string& host, char mode, TextForm new_
     if (!platform::IsDirectory(host)) fd = platform::OpenHost(host, O_RDONLY | kOpen);
   } else if (IsWritableTarget(host)) {
     if (mode == 'A') {
-      fd = platform::OpenHost(host, O_WRONLY | kOpen);
+      // Each write goes to the end as the file then is, also when another
+      // program appends to it at the same time.
+      fd = platform::OpenHost(host, O_WRONLY | O_APPEND | kOpen);
       if (fd >= 0) f.fd_pos = std::max<off_t>(lseek(fd, 0, SEEK_END), 0);
     }
     if (fd < 0) fd = platform::OpenHost(host, O_WRONLY | O_CREAT | O_TRUNC | kOpen, 0666);
@@ -151,11 +177,16 @@ bool OpenTextFile(TextFile& f, const std::string& host, char mode, TextForm new_
   } else {
     f.form = new_form;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   struct stat st;
+  const bool known = fstat(fd, &st) == 0;
   f.fd = fd;
   f.output = mode != 'R';
-  f.write_through = fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);
+  f.append = mode == 'A';
+  f.write_through = known && S_ISCHR(st.st_mode);
+  // Output to a FIFO or socket stays non-blocking: its writes wait in poll,
+  // where a stop request is seen.
+  f.stream = f.output && known && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+  if (!f.stream) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return true;
 }
 
@@ -198,7 +229,7 @@ bool ReadTextLine(TextFile& f, Text& line) {
     if (!f.form.utf8) line.push_back(static_cast<char>(c));  // past 255 characters nothing is kept
     else if (raw.size() < 4 * 255) raw.push_back(static_cast<char>(c));
   }
-  if (f.form.utf8) line = Text(platform::Utf8ToCp437(raw));
+  if (f.form.utf8) line = Text(platform::Utf8TextToCp437(raw));
   return ok;
 }
 
@@ -214,9 +245,15 @@ bool WriteTextFile(TextFile& f, std::string_view bytes) {
 }
 
 bool WriteTextLine(TextFile& f, std::string_view text, bool line_end) {
-  const bool ok = f.form.utf8 ? WriteTextFile(f, platform::Cp437ToUtf8(text)) : WriteTextFile(f, text);
-  return ok && (!line_end || WriteTextFile(f, f.form.lf ? "\n" : "\r\n"));
+  std::string bytes = f.form.utf8 ? platform::Cp437TextToUtf8(text) : std::string(text);
+  if (line_end) bytes += f.form.lf ? "\n" : "\r\n";
+  // Appended lines go out whole (a line is far shorter than the buffer), so that
+  // another program appending at the same time cannot land inside one.
+  if (f.append && f.fill + bytes.size() > f.buf.size() && !Flush(f)) return false;
+  return WriteTextFile(f, bytes);
 }
+
+bool FlushTextFile(TextFile& f) { return !f.output || Flush(f); }
 
 void SeekTextFile(TextFile& f, std::int64_t pos) {
   std::int64_t buffer_start = f.fd_pos - static_cast<std::int64_t>(f.fill);

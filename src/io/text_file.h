@@ -34,6 +34,9 @@ struct TextFile {
   int fd = -1;                    // host file descriptor; -1 when not open
   bool output = false;            // open for writing; otherwise for reading
   bool write_through = false;     // a device: each "/WRITE" goes out at once
+  bool stream = false;            // output to a FIFO or socket: written without blocking, the wait in poll
+  bool append = false;            // output appended (O_APPEND): lines go out whole
+  int write_error = 0;            // the errno of a write of this output that failed (it is not whole); 0: none
   std::int64_t fd_pos = 0;        // the host file position of fd
   std::size_t fill = 0;           // bytes held in buf
   std::size_t next = 0;           // input: the next unread byte in buf
@@ -74,6 +77,11 @@ bool WriteTextFile(TextFile& f, std::string_view bytes);
 bool WriteTextLine(TextFile& f, std::string_view text, bool line_end);
 // Moves an input file's next read to the offset.
 void SeekTextFile(TextFile& f, std::int64_t pos);
+// Writes buffered output; false when it cannot be written (errno says why).
+// A FIFO or socket that takes nothing keeps the write waiting, and a stop
+// request then ends the run; on the way out after a stop request, one that
+// takes nothing for a second is given up.
+bool FlushTextFile(TextFile& f);
 // Closes the file; false when buffered output could not be written.
 bool CloseTextFile(TextFile& f);
 

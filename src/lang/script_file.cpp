@@ -61,6 +61,7 @@ void ReadScriptFile(int fd, const std::string& host_path, ScriptFile& out) {
   std::string_view first(bytes);
   first = first.substr(out.start, first.find_first_of("\r\n", out.start) - out.start);
   out.marker = platform::UpperCase(first) == "/VANO";
+  out.shebang = first.starts_with("#!");
   // A scrambled script is bytes, never UTF-8: its scrambled lines may
   // happen to look like UTF-8.
   out.utf8 = bom || (!out.marker && platform::LinesLookLikeUtf8(bytes));
@@ -220,6 +221,7 @@ void Decide(Survey& s, ScriptFile& out) {
   std::string_view first = head.substr(std::min<std::size_t>(out.start, head.size()));
   first = first.substr(0, first.find_first_of("\r\n"));
   out.marker = platform::UpperCase(first) == "/VANO";
+  out.shebang = first.starts_with("#!");
   out.utf8 = bom || (!out.marker && s.utf8_lines > 2 * s.other_lines);
   out.host_form = !out.marker && (out.utf8 || (s.ascii && s.lf && !s.cr));
   out.end = static_cast<std::uint32_t>(s.size);

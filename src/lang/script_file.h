@@ -68,6 +68,7 @@ struct ScriptFile {
   bool utf8 = false;        // lines are UTF-8 and are turned into code page 437
   std::uint32_t start = 0;  // position of line 1 (3 behind a UTF-8 byte-order mark)
   bool marker = false;      // line 1 reads "/VANO" in any case: the script is scrambled
+  bool shebang = false;     // line 1 begins with "#!" (the host's interpreter line): a comment
   bool host_form = false;   // written for this host: read as UTF-8, or plain ASCII with lone LF line ends
   std::uint32_t pos = 0;    // position of the next line to read
   std::uint32_t end = 0;    // position of the end: the file's end or its first Ctrl-Z

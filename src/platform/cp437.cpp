@@ -111,10 +111,27 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+namespace {
+
+// Bytes 0-31 and 127: control characters in a text file, glyphs on the screen.
+bool IsControlByte(std::uint8_t b) { return b < 32 || b == 127; }
+
+}  // namespace
+
 std::string Cp437ToUtf8(std::string_view s) {
   std::string out;
   out.reserve(s.size() * 2);
   for (char c : s) AppendUtf8(out, kGlyph[static_cast<std::uint8_t>(c)]);
+  return out;
+}
+
+std::string Cp437TextToUtf8(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() * 2);
+  for (char c : s) {
+    const auto b = static_cast<std::uint8_t>(c);
+    AppendUtf8(out, IsControlByte(b) ? char32_t{b} : kGlyph[b]);
+  }
   return out;
 }
 
@@ -233,7 +250,11 @@ bool IsAscii(std::string_view s) {
   return all < 0x80;
 }
 
-std::string Utf8ToCp437(std::string_view s) {
+namespace {
+
+// UTF-8 to code page 437; with text set, the glyphs of bytes 1-31 and 127
+// are characters the code page lacks (those bytes are control characters).
+std::string FromUtf8(std::string_view s, bool text) {
   if (IsAscii(s)) return std::string(s);
   std::string out;
   out.reserve(s.size());
@@ -242,7 +263,9 @@ std::string Utf8ToCp437(std::string_view s) {
     char32_t cp;
     std::size_t before = i;
     if (DecodeUtf8(s, i, cp)) {
-      out.push_back(static_cast<char>(CodePointToCp437(cp)));
+      std::uint8_t b = CodePointToCp437(cp);
+      if (text && cp >= 0x80 && IsControlByte(b)) b = '?';
+      out.push_back(static_cast<char>(b));
     } else {
       out.push_back(s[before]);
       i = before + 1;
@@ -250,5 +273,11 @@ std::string Utf8ToCp437(std::string_view s) {
   }
   return out;
 }
+
+}  // namespace
+
+std::string Utf8ToCp437(std::string_view s) { return FromUtf8(s, false); }
+
+std::string Utf8TextToCp437(std::string_view s) { return FromUtf8(s, true); }
 
 }  // namespace platform

@@ -37,6 +37,9 @@ void UpperCaseInPlace(Text& t);
 void AppendUtf8(std::string& out, char32_t cp);
 // The UTF-8 form of code page 437 bytes, each byte shown as its glyph.
 std::string Cp437ToUtf8(std::string_view s);
+// The UTF-8 form of code page 437 text for a text file: bytes 0-31 and 127
+// are control characters (a TAB stays a TAB), the rest their glyphs.
+std::string Cp437TextToUtf8(std::string_view s);
 // The code page 437 byte for a code point, or '?' when the code page lacks it.
 // Control characters 0-31 and 127 map to themselves, the IBM graphic forms to
 // their bytes.
@@ -61,6 +64,11 @@ bool IsAscii(std::string_view s);
 // UTF-8 to code page 437 ('?' for what the code page lacks; a malformed byte
 // is taken as a code page 437 byte unchanged).
 std::string Utf8ToCp437(std::string_view s);
+// A text file's UTF-8 in code page 437, the other way from Cp437TextToUtf8:
+// control characters are themselves, and the screen glyphs of bytes 1-31
+// and 127 (a "☺" in the file) read as "?", so that no text read from a file
+// turns into a control character when it is written back.
+std::string Utf8TextToCp437(std::string_view s);
 // One line of a UTF-8 script in code page 437: the line's bytes unchanged
 // when it is no valid UTF-8 (a code page 437 line among UTF-8 ones).
 std::string Utf8LineToCp437(std::string_view line);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/process.h"
 
 namespace platform {
 
@@ -60,6 +61,8 @@ std::string_view WithoutTrailingDots(std::string_view comp) {
   return end == std::string_view::npos ? comp : comp.substr(0, end + 1);
 }
 
+constexpr std::size_t kEntriesPerLook = 1024;
+
 // The entry of dir that matches the component: exact first, then ignoring
 // case; as written when none does, or when the caller asks for the spelling
 // as written.
@@ -71,7 +74,10 @@ std::string ResolveComponent(const std::string& dir, std::string_view comp, bool
   Text want = UpperCase(comp);
   std::string best;
   if (DIR* d = OpenHostDir(dir.empty() ? "/" : dir)) {
+    std::size_t seen = 0;
     while (dirent* e = readdir(d)) {
+      // A huge directory takes a while: a stop request is looked at once a block.
+      if (++seen % kEntriesPerLook == 0) PollExitSignal();
       std::string n = e->d_name;
       if (n == "." || n == "..") continue;
       if (UpperCase(Cp437Name(n)) == want && (best.empty() || n < best)) best = n;
@@ -305,6 +311,109 @@ bool CanEnterHostDir(const std::string& host) {
   return ResolveBeneath(host, true, b) && faccessat(b.dir, b.at(), X_OK, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+namespace {
+
+// The directory of a host path (open for use as a directory descriptor)
+// and the path's last name in it, the last name's link not followed.
+int OpenParentHost(const std::string& host, std::string& name) {
+  if (g_drives.confined) {
+    Beneath b;
+    if (!ResolveBeneath(host, false, b)) return -1;
+    if (b.name.empty()) {
+      errno = EISDIR;
+      return -1;
+    }
+    name = b.name;
+    const int dir = b.dir;
+    b.dir = -1;
+    return dir;
+  }
+  const std::size_t slash = host.rfind('/');
+  name = slash == std::string::npos ? host : host.substr(slash + 1);
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
+  if (name.empty() || name == "." || name == "..") {
+    errno = EISDIR;
+    return -1;
+  }
+  return open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// A name of its own for a new file in a directory: short, whatever the
+// length of the name it will replace.
+std::string ShortTempName() {
+  static unsigned made = 0;
+  return ".vano-" + std::to_string(getpid()) + "-" + std::to_string(++made);
+}
+
+// Owner, group and permission bits as like has them, where the process may
+// set them. The owner is set first (it clears the set-user-ID bits); a bit
+// that would reach people the original does not reach is left out.
+void TakeOwnerAndMode(int fd, const struct stat& like) {
+  if (fchown(fd, like.st_uid, like.st_gid) != 0) (void)fchown(fd, static_cast<uid_t>(-1), like.st_gid);
+  mode_t mode = like.st_mode & 07777;
+  struct stat now;
+  if (fstat(fd, &now) != 0) return;  // it keeps no permission bits at all
+  if (now.st_uid != like.st_uid) mode &= ~S_ISUID;
+  if (now.st_gid != like.st_gid) mode = (mode & ~(S_ISGID | S_IRWXG)) | (mode & S_IRWXG & ((mode & S_IRWXO) << 3));
+  fchmod(fd, mode);
+}
+
+void ReleaseReplacement(Replacement& r) {
+  if (r.dir >= 0) close(r.dir);
+  r = Replacement{};
+}
+
+}  // namespace
+
+int CreateReplacement(const std::string& host, const struct stat& like, Replacement& r) {
+  ReleaseReplacement(r);
+  r.dir = OpenParentHost(host, r.name);
+  if (r.dir < 0) return -1;
+  constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY;
+  int fd = openat(r.dir, ".", O_TMPFILE | kFlags, 0);
+  // File systems without unnamed files: a short name of its own.
+  for (int tries = 0; fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == EEXIST) &&
+                      tries < 100;
+       ++tries) {
+    r.temp = ShortTempName();
+    fd = openat(r.dir, r.temp.c_str(), kFlags | O_CREAT | O_EXCL | O_NOFOLLOW, 0);
+  }
+  if (fd < 0) {
+    const int err = errno;
+    r.temp.clear();
+    ReleaseReplacement(r);
+    errno = err;
+    return -1;
+  }
+  TakeOwnerAndMode(fd, like);
+  return fd;
+}
+
+bool CommitReplacement(Replacement& r, int fd) {
+  // An unnamed file gets a short name first (a link cannot replace a
+  // name), then takes the place of the file in one rename.
+  for (int tries = 0; r.temp.empty() && tries < 100; ++tries) {
+    const std::string temp = ShortTempName();
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (linkat(AT_FDCWD, self.c_str(), r.dir, temp.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+        (errno == ENOENT && linkat(fd, "", r.dir, temp.c_str(), AT_EMPTY_PATH) == 0))
+      r.temp = temp;
+    else if (errno != EEXIST)
+      break;
+  }
+  bool ok = !r.temp.empty() && renameat(r.dir, r.temp.c_str(), r.dir, r.name.c_str()) == 0;
+  const int err = errno;
+  if (!ok) DropReplacement(r);
+  ReleaseReplacement(r);
+  errno = err;
+  return ok;
+}
+
+void DropReplacement(Replacement& r) {
+  if (r.dir >= 0 && !r.temp.empty()) unlinkat(r.dir, r.temp.c_str(), 0);
+  ReleaseReplacement(r);
+}
+
 std::string JoinHost(const std::string& dir, const std::string& name) {
   if (dir.empty() || dir.back() == '/') return dir + name;
   return dir + "/" + name;
@@ -522,6 +631,41 @@ std::string HostSearchPath(std::string_view list) {
     if (!dir) return;
     if (!out.empty()) out += ":";
     out += *dir;
+  });
+  return out;
+}
+
+bool OutsideDrives(const std::string& host_path) {
+  if (!g_drives.confined) return true;
+  char buf[4096];
+  if (!realpath(host_path.c_str(), buf)) return false;
+  std::string real(buf);
+  if (DriveHolding(real) >= 0) return false;
+  // A drive's directory may be mounted a second time elsewhere: no
+  // directory on the way up may be a drive's root by its inode either.
+  std::vector<std::pair<dev_t, ino_t>> roots;
+  for (const std::string& r : g_drives.root) {
+    struct stat st;
+    if (!r.empty() && stat(r.c_str(), &st) == 0) roots.emplace_back(st.st_dev, st.st_ino);
+  }
+  for (;;) {
+    struct stat st;
+    if (stat(real.c_str(), &st) != 0) return false;
+    if (std::find(roots.begin(), roots.end(), std::pair(st.st_dev, st.st_ino)) != roots.end()) return false;
+    if (real == "/") return true;
+    const std::size_t slash = real.rfind('/');
+    real.resize(slash == 0 ? 1 : slash);
+  }
+}
+
+std::string SearchPathOutsideDrives(std::string_view list) {
+  if (!g_drives.confined) return std::string(list);
+  std::string out;
+  ForEachPart(list, ":", [&](std::string_view part) {
+    const std::string dir(part);
+    if (dir[0] != '/' || !OutsideDrives(dir)) return;
+    if (!out.empty()) out += ":";
+    out += dir;
   });
   return out;
 }

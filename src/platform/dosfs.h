@@ -99,6 +99,30 @@ bool RenameHost(const std::string& from, const std::string& to);
 bool ChangeHostDir(const std::string& host_path);
 bool CanEnterHostDir(const std::string& host_path);
 
+// A new file that takes the place of a host file once it is whole. Until
+// then it has no name (a file that vanishes with its last descriptor, also
+// when the process is killed) where the file system allows it, else a short
+// name of its own beside the file (".vano-PID-N"), however long the file's
+// own name is. The file it replaces is never written.
+struct Replacement {
+  int dir = -1;       // the directory of the file replaced
+  std::string name;   // the file's name in it
+  std::string temp;   // the new file's own name there; empty while it has none
+};
+// Makes the new file for a host path (a link in its last name is not
+// followed: the entry itself is replaced), with the owner, group and
+// permission bits of like, the owner and group where the process may set
+// them. It is never more readable than like: it is made with no permission
+// bits, and a group that cannot be kept gets no more than others have.
+// Answers the descriptor, open for writing, or -1 with errno.
+int CreateReplacement(const std::string& host_path, const struct stat& like, Replacement& r);
+// Gives the new file (open as fd) the place of the file, replacing it in
+// one step; false with errno (the file replaced is then as it was). r is
+// released either way; fd stays open.
+bool CommitReplacement(Replacement& r, int fd);
+// Removes the new file's own name, if it has one, and releases r.
+void DropReplacement(Replacement& r);
+
 bool IsRegularFile(const std::string& host_path);
 bool IsDirectory(const std::string& host_path);
 // A file DOS sees as read-only: an ordinary file without any write
@@ -131,6 +155,14 @@ std::string DosSearchPath(std::string_view host_path_list);
 // A DOS search path in host form, the other way round; a part without a
 // host form (a drive that maps nowhere) is left out.
 std::string HostSearchPath(std::string_view dos_path_list);
+// True when the host path names something a confined script cannot have
+// put there: without VANO_DRIVES always; with it, when the path exists and,
+// links followed, lies outside every drive's root.
+bool OutsideDrives(const std::string& host_path);
+// The host search path without what a confined script could put on it:
+// relative and empty entries, and directories that do not exist or lie
+// inside a drive (links followed). Without VANO_DRIVES the list as it is.
+std::string SearchPathOutsideDrives(std::string_view host_path_list);
 // The host name of a code page 437 name component, and back.
 std::string HostName(std::string_view cp437_name);
 std::string Cp437Name(std::string_view host_name);

@@ -44,20 +44,31 @@ std::string ProgramFileName() {
   return std::string(name);
 }
 
+// The base of the argument variables and the script's name, from a file name.
+void NameScript(const std::string& file_name) {
+  std::string cp = Utf8ToCp437(file_name);
+  std::size_t dot = cp.rfind('.');
+  std::string stem = dot == std::string::npos ? cp : cp.substr(0, dot);
+  g_process.program_base = UpperCase(stem);
+  g_process.script_name = UpperCase(stem + ".SCR");
+}
+
 }  // namespace
 
 std::string FindOnHostPath(const std::string& name) {
   const char* path = std::getenv("PATH");
-  if (!path) return {};
-  std::string p(path);
+  return path ? FindOnSearchPath(name, path) : std::string();
+}
+
+std::string FindOnSearchPath(const std::string& name, std::string_view p, bool (*accept)(const std::string&)) {
   std::size_t start = 0;
   while (start <= p.size()) {
     std::size_t end = p.find(':', start);
     if (end == std::string::npos) end = p.size();
-    std::string dir = p.substr(start, end - start);
+    std::string dir(p.substr(start, end - start));
     if (dir.empty()) dir = ".";
     std::string full = dir + "/" + name;
-    if (IsExecutableFile(full)) return full;
+    if (IsExecutableFile(full) && (!accept || accept(full))) return full;
     start = end + 1;
   }
   return {};
@@ -78,19 +89,22 @@ void InitProcess(int argc, char** argv) {
   g_process.program_host_dir = dir;
   g_process.program_file = ProgramFileName();
 
-  std::string cp = Utf8ToCp437(base);
-  std::size_t dot = cp.rfind('.');
-  std::string stem = dot == std::string::npos ? cp : cp.substr(0, dot);
-  g_process.program_base = UpperCase(stem);
-  g_process.script_name = UpperCase(stem + ".SCR");
+  NameScript(base);
   for (int i = 1; i < argc; ++i) g_process.args.emplace_back(argv[i]);
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
 }
 
+void TakeScriptFile(const std::string& host_path) {
+  const std::size_t slash = host_path.rfind('/');
+  g_process.script_host = host_path;
+  g_process.program_host_dir = slash == 0 ? "/" : host_path.substr(0, slash);
+  NameScript(host_path.substr(slash + 1));
+  g_process.args.erase(g_process.args.begin());
+}
+
 namespace {
 std::atomic<int> g_exit_signal{0};
-std::atomic<bool> g_exit_started{false};  // Exit has begun: the timer thread leaves the terminal to it
 static_assert(std::atomic<int>::is_always_lock_free, "used from a signal handler");
 }  // namespace
 
@@ -106,12 +120,32 @@ void PollExitSignal() {
   }
 }
 
-void InstallExitSignals() {
+bool ExitSignalPending() { return g_exit_signal.load(std::memory_order_relaxed) != 0; }
+
+namespace {
+bool g_exiting = false;  // Exit has begun (the main thread's)
+}  // namespace
+
+bool ExitInProgress() { return g_exiting; }
+
+const std::vector<int>& StopSignals() {
+  static const std::vector<int> list = [] {
+    std::vector<int> v = {SIGHUP,    SIGINT,  SIGTERM, SIGUSR1, SIGUSR2,   SIGALRM,
+                          SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT, SIGXCPU};
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) v.push_back(s);
+    return v;
+  }();
+  return list;
+}
+
+void InstallStopHandler(void (*handler)(int)) {
   struct sigaction sa {};
   sigemptyset(&sa.sa_mask);
-  sa.sa_handler = NoteExitSignal;
-  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &sa, nullptr);
+  sa.sa_handler = handler;
+  for (int s : StopSignals()) sigaction(s, &sa, nullptr);
 }
+
+void InstallExitSignals() { InstallStopHandler(NoteExitSignal); }
 
 void AtShutdown(void (*fn)()) { Cleanups().push_back(fn); }
 
@@ -124,8 +158,6 @@ void SnapshotEnd() {
   }
   WriteSnapshot("end");
 }
-
-bool ExitInProgress() { return g_exit_started.load(); }
 
 void MarkClosingLine() { g_process.closing_row = CursorRow(); }
 
@@ -179,10 +211,8 @@ std::vector<std::vector<Cell>> RowsToKeep() {
 void SayAtExit(const std::string& line) { g_process.exit_message += line + "\n"; }
 
 void Exit(int code) {
-  static bool exiting = false;
-  if (!exiting) {
-    exiting = true;
-    g_exit_started.store(true);
+  if (!g_exiting) {
+    g_exiting = true;
     for (auto fn : Cleanups()) fn();
     WriteSnapshot("exit");
     if (g_backend) g_backend->shutdown(code);

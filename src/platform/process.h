@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/cells.h"
@@ -15,6 +16,7 @@ struct ProcessInfo {
   std::string program_file;      // the program file itself, links followed (host path)
   Text program_base;             // the program file's name without directory and extension, upper-cased
   Text script_name;              // that name with the extension "SCR"
+  std::string script_host;       // the top-level script named on the command line (host path); empty: searched by script_name
   std::vector<std::string> args; // the command line words after the program name
   bool end_snapshot_written = false;  // the "end" snapshot exists
   bool output_lost = false;      // output could not be written on the way out: the exit code says so
@@ -32,9 +34,21 @@ extern ProcessInfo g_process;
 // process, so that it is reported like any other failed write.
 void InitProcess(int argc, char** argv);
 
+// Under its own name the program runs the script file its first argument
+// names: the file (a host path, made absolute) becomes the top-level
+// script, its directory the program's directory and its name the base of
+// the argument variables, as for a link of that name beside it; the
+// argument itself is no longer one of the script's.
+void TakeScriptFile(const std::string& host_path);
+
 // The executable file of that name in the first directory of the host PATH
 // that has one; empty when none has.
 std::string FindOnHostPath(const std::string& name);
+// The same along a search path of host directories separated by ":" (an
+// empty entry is the current directory), of the files that accept, when
+// given, answers true for.
+std::string FindOnSearchPath(const std::string& name, std::string_view list,
+                             bool (*accept)(const std::string&) = nullptr);
 
 // Registers a clean-up of the shutdown path (stop the clock, close the
 // channels, ...). They run in the order registered.
@@ -60,18 +74,26 @@ std::vector<std::vector<Cell>> RowsToKeep();
 // earlier come first.
 void SayAtExit(const std::string& line);
 
-// A request from outside (SIGINT, SIGTERM, SIGHUP) to end the run. The
-// signal handlers only note it; the run loop looks after every line, so the
-// run ends through Exit with its clean-ups (channels written, terminal given
-// back) however busy the script is.
+// A request from outside to end the run: every signal whose default action
+// ends the process (SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
+// SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT, SIGXCPU and the real-time
+// signals), except the faults of the program's own code (SIGSEGV, SIGBUS,
+// SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS), SIGQUIT (a core image asked
+// for) and SIGPIPE and SIGXFSZ (ignored). The signal handlers only note it;
+// the run loop looks after every line and every long operation looks once
+// a block, so the run ends through Exit with its clean-ups (channels
+// written, terminal given back) and 128 + the signal, however busy the
+// script is.
+const std::vector<int>& StopSignals();
 void NoteExitSignal(int sig);  // async-signal-safe
 void PollExitSignal();         // ends the run with 128 + the signal when one came
-// Installs NoteExitSignal for SIGINT, SIGTERM and SIGHUP (the headless
-// backend; the terminal backend has handlers of its own that call it).
+bool ExitSignalPending();      // a stop request has come (also once the way out has begun)
+bool ExitInProgress();         // Exit has begun: its clean-ups are running
+// Installs handler for every stop signal.
+void InstallStopHandler(void (*handler)(int));
+// Installs NoteExitSignal for the stop signals (the headless backend; the
+// terminal backend has a handler of its own that calls it).
 void InstallExitSignals();
-
-// True once Exit has begun (any thread may ask).
-bool ExitInProgress();
 
 // The one way out of the process: runs the clean-ups, writes the "exit"
 // snapshot, gives the terminal back and exits with the low 8 bits of code;

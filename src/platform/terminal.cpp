@@ -13,10 +13,14 @@
 // - Keys are read from standard input by the main thread alone, decoded by
 //   the table of terminal_keys.h; ncurses' own key reading is not used.
 // - Signals: the handlers only note the signal and write to the wake pipes.
-//   SIGINT, SIGTERM and SIGHUP from outside end the run with 128 + the
-//   signal through the normal exit path on the main thread; the timer thread
-//   restores the terminal itself when the main thread is too busy to notice.
-//   Crash signals restore the terminal's modes and re-raise.
+//   A stop signal from outside (StopSignals) ends the run with 128 + the
+//   signal through the normal exit path on the main thread, which alone
+//   receives them. The timer thread sends the signal to the main thread
+//   again while the run has not ended, so that a system call begun just
+//   after the main thread looked is cut short too; only when the main
+//   thread is still stuck after 5 seconds does it give the terminal back
+//   itself and end the process. Crash signals restore the terminal's modes
+//   and re-raise.
 // - The way out from the keyboard: Ctrl-\ typed while the script has not
 //   asked for a key for half a second is SIGINT, sent to the main thread,
 //   so the run ends as after an outside SIGINT. While the script asks for
@@ -65,8 +69,10 @@ namespace {
 constexpr std::int64_t kEscapeWaitMicros = 40000;
 // How often the timer thread looks for changes while the screen keeps changing.
 constexpr std::int64_t kBusyLookMicros = 5000;
-// How long the main thread gets to end the run itself after a signal.
-constexpr std::int64_t kSignalGraceMicros = 300000;
+// After a stop signal: how often the main thread is sent it again, and how
+// long it gets to end the run itself.
+constexpr std::int64_t kNudgeMicros = 100000;
+constexpr std::int64_t kStuckMicros = 5000000;
 // How long after the script last asked for a key Ctrl-\ is still a key.
 constexpr std::int64_t kKeyGraceMicros = 500000;
 constexpr char kWayOutByte = 0x1C;  // Ctrl-\ (code 28)
@@ -112,7 +118,6 @@ struct TerminalState {
 
   std::thread timer;                     // the 18.2 Hz timer thread
   std::atomic<bool> stop{false};         // the timer thread is to end
-  std::atomic<bool> exiting{false};      // the main thread is on its way out
   std::atomic<bool> resized{false};      // SIGWINCH arrived
   std::atomic<int> signal{0};            // SIGINT, SIGTERM or SIGHUP from outside
 };
@@ -197,8 +202,7 @@ void OnCrash(int sig) {
 void InstallSignals() {
   struct sigaction sa {};
   sigemptyset(&sa.sa_mask);
-  sa.sa_handler = OnTerminate;
-  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &sa, nullptr);
+  InstallStopHandler(OnTerminate);
   sa.sa_handler = OnResize;
   sa.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &sa, nullptr);
@@ -455,10 +459,7 @@ void DecodePending() {
   }
 }
 
-[[noreturn]] void EndBySignal(int sig) {
-  g_terminal.exiting.store(true);
-  Exit(128 + sig);
-}
+[[noreturn]] void EndBySignal(int sig) { Exit(128 + sig); }
 
 // True while Ctrl-\ is a key: the script asks for keys, or did a moment ago.
 bool KeysWanted() {
@@ -552,11 +553,11 @@ void WatchTyping() {
 // Ticks at 18.2 Hz: the tick hook for every tick passed, then a redraw.
 // While the screen keeps changing it also looks between ticks, so that a
 // script's output shows within milliseconds even when it does not wait.
-// Also repaints after a resize, and ends the run after an outside signal
-// when the main thread does not.
+// Also repaints after a resize, and after a stop signal sees that the
+// main thread ends the run.
 void TimerLoop() {
   std::int64_t last = RealLocalMicros();
-  std::int64_t signal_seen = -1;
+  std::int64_t signal_seen = -1, last_nudge = -1;
   bool busy = true;  // the last look found changes
   while (!g_terminal.stop.load()) {
     std::int64_t now = RealLocalMicros();
@@ -570,15 +571,25 @@ void TimerLoop() {
     }
     if (g_terminal.stop.load()) break;
 
-    if (g_terminal.signal.load() && !g_terminal.exiting.load() && !ExitInProgress()) {
+    if (int sig = g_terminal.signal.load()) {
       std::int64_t t = MonotonicMicros();
-      if (signal_seen < 0) signal_seen = t;
-      if (t - signal_seen >= kSignalGraceMicros) {
-        // The main thread is busy in the script: give the terminal back
-        // here and end, holding the lock so that nothing draws again.
+      if (signal_seen < 0) signal_seen = last_nudge = t;
+      if (t - last_nudge >= kNudgeMicros) {
+        // A system call the main thread began just after it last looked
+        // was not cut short by the signal: this one cuts it short.
+        pthread_kill(g_terminal.main_thread, sig);
+        last_nudge = t;
+      }
+      if (t - signal_seen >= kStuckMicros) {
+        // The main thread is stuck in a system call that no signal ends:
+        // give the terminal back here and end, holding the lock so that
+        // nothing draws again. Its channels are not written: the main
+        // thread may be in the middle of one of them.
         g_terminal.draw_lock.lock();
         LeaveScreen();
-        std::_Exit(128 + g_terminal.signal.load());
+        WriteAll(STDERR_FILENO, "vano: the run did not stop within 5 seconds of the signal; "
+                                "output of open channels is lost\n");
+        std::_Exit(128 + sig);
       }
     }
     if (g_terminal.resized.exchange(false)) Resize();
@@ -633,7 +644,6 @@ int TerminalReadKey() {
 }
 
 void TerminalShutdown(int) {
-  g_terminal.exiting.store(true);
   StopTimer();
   Guard g(g_terminal.draw_lock);
   LeaveScreen();
@@ -711,7 +721,14 @@ bool StartTerminal(std::string& error) {
 
   g_backend = &kTerminal;
   Redraw();
+  // The stop signals reach the main thread only: one that came to the
+  // timer thread would leave a system call of the main thread waiting.
+  sigset_t stops, saved;
+  sigemptyset(&stops);
+  for (int s : StopSignals()) sigaddset(&stops, s);
+  pthread_sigmask(SIG_BLOCK, &stops, &saved);
   g_terminal.timer = std::thread(TimerLoop);
+  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
   return true;
 }
 

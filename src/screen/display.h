@@ -16,7 +16,7 @@
 namespace screen {
 
 // The version "/VERSION" shows and "vano --version" prints.
-inline constexpr std::string_view kVersion = "1.10a";
+inline constexpr std::string_view kVersion = VANO_VERSION;  // set by the build
 
 using platform::Text;
 

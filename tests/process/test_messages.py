@@ -69,21 +69,15 @@ def test_the_shipped_message_file(vano):
 
 def test_own_name_without_a_script(vano):
     with tempfile.TemporaryDirectory() as d:
-        for option in ("--help", "--version"):
-            code, out, err = run(vano, d, [option])
-            assert code == 0 and err == "", "%s: exit %d, %r" % (option, code, err)
-            assert "VANO " in out and "ln -s " in out and "HELLO.SCR" in out, out
+        code, out, err = run(vano, d, ["--help"])
+        assert code == 0 and err == "", "--help: exit %d, %r" % (code, err)
+        assert "VANO " in out and "ln -s " in out and "HELLO.SCR" in out, out
         code, out, err = run(vano, d)
         assert code == 1
         assert "*** ABORT: The script file is not found" in out, out
         assert "vano: abort 31: The script file is not found\n" in err, err
         assert "vano: no script VANO.SCR in the current directory, the program's directory or PATH" in err, err
         assert "ln -s " in err, "the usage text follows: %r" % err
-        # With a VANO.SCR the words go to the script, "--help" too.
-        with open(os.path.join(d, "VANO.SCR"), "w") as f:
-            f.write("[%VANO01]\n")
-        code, out, err = run(vano, d, ["--help"])
-        assert code == 0 and out.startswith("[--HELP]\n"), out
 
 
 def test_abort_lines_and_which_message_file_wins(vano):

@@ -1,6 +1,10 @@
 #!/usr/bin/env python3
-"""A signal from outside ends even a busy headless run through the normal way
-out: every line written to a channel reaches its file, whole."""
+"""Every catchable signal sent to a busy headless run: a signal whose
+default ends the process is a stop request that ends the run through the
+normal way out, with 128 + the signal, and every line written to a channel
+reaches its file, whole; a signal whose default is to do nothing, or that
+the program ignores, changes nothing; a stop signal stops the run until it
+is continued; a fault signal ends the process by the signal."""
 import argparse
 import os
 import signal
@@ -8,38 +12,94 @@ import subprocess
 import sys
 import tempfile
 import time
+from concurrent.futures import ThreadPoolExecutor
+
+S = signal.Signals
+STOP_REQUESTS = [S.SIGHUP, S.SIGINT, S.SIGTERM, S.SIGUSR1, S.SIGUSR2, S.SIGALRM, S.SIGVTALRM,
+                 S.SIGPROF, S.SIGIO, S.SIGPWR, S.SIGSTKFLT, S.SIGXCPU] + \
+    list(range(signal.SIGRTMIN, signal.SIGRTMAX + 1))
+NO_EFFECT = [S.SIGCHLD, S.SIGURG, S.SIGWINCH, S.SIGCONT, S.SIGPIPE, S.SIGXFSZ]
+STOPPING = [S.SIGTSTP, S.SIGTTIN, S.SIGTTOU]
+# The faults of the program's own code, and SIGQUIT, which asks for a core image.
+FAULTS = [S.SIGQUIT, S.SIGILL, S.SIGTRAP, S.SIGABRT, S.SIGBUS, S.SIGFPE, S.SIGSEGV, S.SIGSYS]
+# Not catchable: SIGKILL and SIGSTOP, and the two signals below SIGRTMIN that
+# the C library keeps for its threads.
+UNCATCHABLE = [S.SIGKILL, S.SIGSTOP] + list(range(32, signal.SIGRTMIN))
+
+SCRIPT = "/OPEN 1 OUT.TXT W\n:LOOP\n/WRITE 1 line\n/GOTO LOOP\n"
+
+
+def state(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        return f.read().rsplit(")", 1)[1].split()[0]
+
+
+def wait_for(cond, what):
+    deadline = time.time() + 20
+    while not cond():
+        if time.time() > deadline:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(0.02)
 
 
 def run(vano, sig):
+    """Sends sig to a run busy writing lines; answers a failure text or None."""
+    name = signal.Signals(sig).name if sig in signal.Signals._value2member_map_ else "signal %d" % sig
     with tempfile.TemporaryDirectory() as d:
         with open(os.path.join(d, "TEST.SCR"), "w") as f:
-            f.write("/OPEN 1 OUT.TXT W\n:LOOP\n/WRITE 1 line\n/GOTO LOOP\n")
+            f.write(SCRIPT)
         exe = os.path.join(d, "test")
         os.symlink(os.path.abspath(vano), exe)
-        env = dict(os.environ, VANO_TERM="headless")
+        env = {k: v for k, v in os.environ.items() if not k.startswith("VANO_")}
+        env["VANO_TERM"] = "headless"
         p = subprocess.Popen([exe], cwd=d, env=env, stdin=subprocess.DEVNULL,
                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         out = os.path.join(d, "OUT.TXT")
-        deadline = time.time() + 20
-        while time.time() < deadline and (not os.path.exists(out) or os.path.getsize(out) < 10000):
-            time.sleep(0.05)
-        p.send_signal(sig)
-        code = p.wait(timeout=20)
+        try:
+            wait_for(lambda: os.path.exists(out) and os.path.getsize(out) >= 10000, "the first lines")
+            p.send_signal(sig)
+            if sig in STOPPING:
+                wait_for(lambda: state(p.pid) == "T", "the run to stop")
+                p.send_signal(signal.SIGCONT)
+            if sig in NO_EFFECT or sig in STOPPING:
+                # The run goes on writing; a stop request then ends it.
+                size = os.path.getsize(out)
+                wait_for(lambda: os.path.getsize(out) > size + 10000, "more lines")
+                p.send_signal(signal.SIGTERM)
+            code = p.wait(timeout=20)
+        except (AssertionError, subprocess.TimeoutExpired) as e:
+            p.kill()
+            p.communicate()
+            return "%s: %s" % (name, e)
+        err = p.stderr.read().decode("utf-8", "replace")
+        p.stderr.close()
         data = open(out, "rb").read()
-    assert code == 128 + sig, "exit code %d after signal %d" % (code, sig)
+    if sig in FAULTS:
+        if code == -sig or "Sanitizer" in err:  # a sanitizer reports the faults its own way
+            return None
+        return "%s: exit code %d, expected the end by the signal" % (name, code)
+    want = 128 + (signal.SIGTERM if sig in NO_EFFECT or sig in STOPPING else sig)
+    if code != want:
+        return "%s: exit code %d, expected %d; stderr %r" % (name, code, want, err)
     # The script is plain ASCII with LF line ends: its file is written so too.
-    assert data and data.endswith(b"line\n"), "the last line is not whole"
-    assert data == b"line\n" * (len(data) // 5), "lines are not whole"
+    if not data.endswith(b"line\n") or data != b"line\n" * (len(data) // 5):
+        return "%s: the channel's lines are not whole (%d bytes)" % (name, len(data))
+    return None
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--vano", required=True)
     a = ap.parse_args()
-    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        run(a.vano, sig)
-    print("1 passed, 0 failed")
-    return 0
+    sent = STOP_REQUESTS + NO_EFFECT + STOPPING + FAULTS
+    listed = sorted(int(s) for s in sent + UNCATCHABLE)
+    assert listed == list(range(1, signal.SIGRTMAX + 1)), "a signal is missing from the table"
+    with ThreadPoolExecutor(max_workers=4) as pool:
+        failures = [f for f in pool.map(lambda s: run(a.vano, s), sent) if f]
+    for f in failures:
+        print("FAIL", f)
+    print("%d passed, %d failed" % (len(sent) - len(failures), len(failures)))
+    return 1 if failures else 0
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@ printed into the terminal, after a normal end followed by the banner."""
 import os
 import signal
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tmux_pane as tp
@@ -53,6 +54,54 @@ def test_signals_from_outside(vano):
             pane.assert_sane_modes()
 
 
+def deep_listing(directory, depth=60, entries=30000):
+    """A directory 60 levels down the drive with 30,000 files: listed
+    confined, each entry is looked up level by level, for seconds. Answers
+    its DOS name below the drive's root."""
+    names = ["d%02d" % i for i in range(depth)]
+    deep = os.path.join(directory, *names)
+    os.makedirs(deep)
+    for i in range(entries):
+        os.close(os.open(os.path.join(deep, "f%05d.txt" % i), os.O_CREAT | os.O_WRONLY, 0o644))
+    return "\\".join(names)
+
+
+def test_stop_during_long_operations(vano):
+    """A stop request while the script is busy in one long command ends the
+    run through the normal way out: the line written before reaches its
+    file. Signals other than SIGINT, SIGTERM and SIGHUP are stop requests
+    too."""
+    start = "/OPEN 1 OUT.TXT W\n/WRITE 1 before\n"
+    cases = [
+        ("a /DIR of 30,000 entries", "/CD %s N\nListing\n/DIR\n", signal.SIGTERM),
+        ("a /READ of a FIFO whose writer is silent", "/OPEN 2 PIPE R\nListing\n/READ 2\n", signal.SIGTERM),
+        ("a busy loop", "Listing\n:LOOP\n/GOTO LOOP\n", signal.SIGUSR1),
+        ("a busy loop", "Listing\n:LOOP\n/GOTO LOOP\n", signal.SIGRTMIN + 3),
+    ]
+    for what, script, sig in cases:
+        with tp.Pane(vano, "") as pane:
+            writer = None
+            if "/DIR" in script:
+                script = script % deep_listing(pane.dir)
+            if "PIPE" in script:
+                os.mkfifo(os.path.join(pane.dir, "PIPE"))
+                writer = os.open(os.path.join(pane.dir, "PIPE"), os.O_RDWR | os.O_NONBLOCK)
+            tp.write_script(pane.dir, start + script)
+            pane.prefix = "VANO_DRIVES=C=" + pane.dir
+            pane.start()
+            pane.wait_text("Listing")
+            time.sleep(0.3)
+            os.kill(pane.program_pid(), sig)
+            code = pane.exit_code(timeout=30)
+            if writer is not None:
+                os.close(writer)
+            what = "signal %d during %s" % (sig, what)
+            assert code == 128 + sig, "%s: exit code %d, stderr %r" % (what, code, pane.stderr())
+            with open(os.path.join(pane.dir, "OUT.TXT"), "rb") as f:
+                assert f.read() == b"before\n", "%s: the channel was not written" % what
+            pane.assert_sane_modes()
+
+
 def test_crash_signals_restore_then_reraise(vano):
     for sig in (signal.SIGSEGV, signal.SIGABRT, signal.SIGQUIT):
         with tp.Pane(vano, WAITING) as pane:
@@ -81,5 +130,5 @@ def test_unusable_terminal_refused(vano):
 
 
 if __name__ == "__main__":
-    tp.main([test_normal_end_halt_and_abort, test_signals_from_outside,
+    tp.main([test_normal_end_halt_and_abort, test_signals_from_outside, test_stop_during_long_operations,
              test_crash_signals_restore_then_reraise, test_unusable_terminal_refused])

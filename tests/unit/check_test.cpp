@@ -119,3 +119,26 @@ TEST(ScriptChecks, EveryFindingHasItsPlaceSeverityAndMessage) {
 }
 
 }  // namespace
+
+// Under a name that no variable name can spell, the script's reads of its
+// argument variables stop at the first such character.
+TEST(ScriptChecks, ArgumentsUnderANameNoVariableCanSpell) {
+  auto none = [](std::string_view) { return false; };
+  auto codes = [&](std::string_view base, const std::string& script) {
+    std::string out;
+    for (const check::Finding& f : check::CheckScript(Lines(script), base, none)) {
+      if (!out.empty()) out += ' ';
+      out += std::to_string(f.line) + ":" + std::to_string(f.column) + " " + std::string(f.code);
+    }
+    return out;
+  };
+  EXPECT_EQ(codes("MY-MENU", "Hi\n/SET N %my-menucnt"), "2:8 unreachable-argument");
+  EXPECT_EQ(codes("MY-MENU", "%MY-MENUX"), "1:1 unset-variable");  // no argument's name
+  EXPECT_EQ(codes("MY_MENU", "Hi %MY_MENU02"), "1:4 unreachable-argument");
+  EXPECT_EQ(codes("M\x81NU", "Hi %M\x81NU01"), "1:4 unreachable-argument");  // a lower-case u-umlaut
+  EXPECT_EQ(codes("MYMENU", "Hi %MYMENU01 %MYMENUCNT"), "");
+  auto f = check::CheckScript(Lines("%MY-MENU01"), "MY-MENU", none);
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_EQ(f[0].severity, check::Severity::Warning);
+  EXPECT_NE(f[0].message.find("MY-MENU"), std::string::npos) << f[0].message;
+}

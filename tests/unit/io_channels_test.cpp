@@ -400,7 +400,7 @@ TEST(LargeFiles, PositionsBeyond32BitsAreFoundAndClampedForTheScript) {
   engine::g_run.word_count = 3;
   io::CmdFilePos();
   EXPECT_EQ(vars::GetNumber("P").value, 2147483647.0);
-  io::CloseAllChannels();
+  io::CloseAllChannels(true);
   unlink(path.c_str());
 }
 
