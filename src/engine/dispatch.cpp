@@ -115,7 +115,7 @@ const CommandEntry* LookupCommand(std::string_view word) {
 namespace {
 
 void Run(const CommandEntry& c) {
-  if (!c.handler_checks && g_run.word_count < c.min_words) lang::Abort(lang::kMissingWord);
+  if (!c.handler_checks && g_line.word_count < c.min_words) lang::Abort(lang::kMissingWord);
   c.handler();
 }
 
@@ -124,27 +124,19 @@ void Run(const CommandEntry& c) {
 void Dispatch() {
   // A script line dispatched before under the same delimiter: its words
   // and its command are known.
-  PreparedLine* prepared = g_run.prepared;
+  PreparedLine* prepared = g_line.prepared;
   if (prepared && prepared->command < kCommands.size() && prepared->words.delimiter == g_run.delimiter) {
-    g_run.words = prepared->words;
-    g_run.words_split = true;
-    g_run.word_count = g_run.words.count;
-    const std::uint16_t k = prepared->form;
-    g_form = {k < PreparedLine::kFormsMax ? &g_engine.forms[k] : nullptr, k == PreparedLine::kUntried};
-    const CommandEntry& c = kCommands[prepared->command];
-    g_run.command_word.assign(c.word);
-    Run(c);
+    UsePreparedWords();
+    Run(kCommands[prepared->command]);
     return;
   }
-  const std::string_view line = g_run.current_line.view();
-  g_run.words = lang::SplitWords(line, g_run.delimiter);
-  g_run.words_split = true;
-  g_run.word_count = g_run.words.count;
-  Text word1 = lang::WordOf(line, g_run.words, 1);
-  g_run.command_word = platform::UpperCase(word1.view());
-  if (const CommandEntry* c = LookupCommand(g_run.command_word.view())) {
+  SplitCurrentLine(g_run.delimiter);
+  const std::string_view line = g_line.text.view();
+  Text word1 = lang::WordOf(line, g_line.words, 1);
+  const Text command_word = platform::UpperCase(word1.view());
+  if (const CommandEntry* c = LookupCommand(command_word.view())) {
     if (prepared) {
-      prepared->words = g_run.words;
+      prepared->words = g_line.words;
       prepared->command = static_cast<std::uint8_t>(c - kCommands.data());
       // A line split again under another delimiter has its fast form made again.
       ReleaseForm(*prepared);
@@ -153,7 +145,7 @@ void Dispatch() {
     Run(*c);
     return;
   }
-  if (g_run.command_word.size() >= 2 && g_run.command_word[1] == '(') {
+  if (command_word.size() >= 2 && command_word[1] == '(') {
     std::string_view cond = word1.view().substr(1);
     if (vars::EvaluateCondition(cond, vars::CaseMode::IgnoreCase) != 1) return;
     std::string_view rest =
@@ -162,7 +154,7 @@ void Dispatch() {
     g_run.redispatch = true;
     return;
   }
-  CallScript();
+  CallScript(command_word.view());
 }
 
 }  // namespace engine

@@ -12,12 +12,11 @@
 
 namespace engine {
 
-FormState g_form;
 std::array<std::uint64_t, static_cast<std::size_t>(FastRun::Count)> g_fast_runs{};
 
 FastForm* MakeForm(bool (*make)(FastForm&)) {
-  g_form.untried = false;
-  std::uint16_t& k = g_run.prepared->form;
+  g_line.form_untried = false;
+  std::uint16_t& k = g_line.prepared->form;
   k = PreparedLine::kNoForm;
   FastForm form;
   if (!make(form)) return nullptr;
@@ -31,7 +30,7 @@ FastForm* MakeForm(bool (*make)(FastForm&)) {
     k = static_cast<std::uint16_t>(e.forms.size());
     e.forms.push_back(std::move(form));
   }
-  return g_form.form = &e.forms[k];
+  return g_line.form = &e.forms[k];
 }
 
 void ReleaseForm(PreparedLine& line) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/line.h"
 #include "lang/words.h"
 #include "vars/conditions.h"
 #include "vars/store.h"
@@ -43,14 +44,6 @@ struct FastForm {
   bool found_forward = false;
 };
 
-// The current line's fast form as the dispatcher found it: the form of a
-// script line run before, or whether its handler may make one now.
-struct FormState {
-  FastForm* form = nullptr;  // the line's form (none: it has none, or none yet)
-  bool untried = false;      // the line runs for the second time: its handler may make one
-};
-extern FormState g_form;
-
 // Makes the current line's fast form by make; none when make answers false
 // (the line keeps none) or the storage is full.
 FastForm* MakeForm(bool (*make)(FastForm&));
@@ -61,8 +54,8 @@ FastForm* MakeForm(bool (*make)(FastForm&));
 // fills a new one from the line's words; when make answers false, the line
 // keeps none.
 inline FastForm* CachedForm(bool (*make)(FastForm&)) {
-  if (g_form.form) return g_form.form;
-  return g_form.untried ? MakeForm(make) : nullptr;
+  if (g_line.form) return g_line.form;
+  return g_line.form_untried ? MakeForm(make) : nullptr;
 }
 
 // Lines run by their fast form since the start, by form.

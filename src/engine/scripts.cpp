@@ -192,8 +192,7 @@ PreparedLine& SlotOf(std::uint32_t pos) {
 
 void ForgetPreparedLines() {
   EngineState& e = g_engine;
-  g_run.prepared = nullptr;
-  g_form = {};
+  DetachScriptLine();
   int bits = kPreparedBitsMin;
   while (bits < kPreparedBitsMax && (std::uint32_t{1} << bits) < 2 * std::uint64_t{e.labels[e.level].lines}) ++bits;
   e.prepared_bits = bits;
@@ -221,13 +220,13 @@ void ReadLine() {
   bool known = slot->pos == pos && slot->scrambled == e.scrambled && !shebang;
   if (known && slot->direct) {
     // The line's bytes go straight to the current line.
-    g_run.current_line.assign(std::string_view(e.file.text->data() + pos, slot->size));
+    SetScriptLine(std::string_view(e.file.text->data() + pos, slot->size), slot);
   } else if (known && e.file.windowed && !e.file.utf8 && !e.scrambled &&
              (lang::WindowHolds(e.file, pos, slot->size) || lang::HoldBytes(e.file, pos, slot->size)) &&
              !e.file.changed) {
     // A windowed script's line as it stands: from the window, once it holds
     // the line and the file is as it was.
-    g_run.current_line.assign(lang::HeldBytes(e.file, pos, slot->size));
+    SetScriptLine(lang::HeldBytes(e.file, pos, slot->size), slot);
   } else {
     Text line;
     std::uint32_t p = pos;
@@ -250,13 +249,10 @@ void ReadLine() {
       slot->direct = !e.file.utf8 && !e.scrambled && !e.file.windowed && !shebang;
       slot->scrambled = e.scrambled;
     }
-    g_run.current_line = line;
+    SetScriptLine(line.view(), slot);
   }
   e.file.pos = slot->next;
-  g_run.words_split = false;
   g_run.end_flag = false;
-  g_run.prepared = slot;
-  g_form = {};
 }
 
 namespace {
@@ -408,19 +404,19 @@ bool LookupLabel(std::string_view a, std::string_view b) { return TakeJump(FindJ
 // The level goes up only once the arguments are stored: an abort while
 // storing them ("32", "33") must not end a level whose caller frame was
 // never written.
-void CallScript() {
+void CallScript(std::string_view command_word) {
   EngineState& e = g_engine;
   if (e.level >= kMaxLevel) lang::Abort(lang::kCallTooDeep);
-  Text name = UpperCase(vars::Substitute(g_run.command_word.view()).view());
+  Text name = UpperCase(vars::Substitute(command_word).view());
   std::string_view n = name.view();
   if (!n.empty() && n[0] == '/') n.remove_prefix(1);
   Text called = WithDefaultExtension(n);
   auto found = SearchFile(called.view());
   if (!found) ScriptNotFound(called.view());
-  int args = g_run.word_count - 1;
+  int args = g_line.word_count - 1;
   Text prefix(n.substr(0, n.find('.')));
   if (args > 0) {
-    StoreArguments(prefix.view(), 2, g_run.word_count);
+    StoreArguments(prefix.view(), 2, g_line.word_count);
     if (!vars::SetNumber(prefix.str() + "CNT", args)) lang::Abort(lang::kArgumentCountNotStored);
   }
   ++e.level;
@@ -435,7 +431,7 @@ void EndLevel() {
   // An abort ends the process anyway: its line is not substituted again,
   // since a word that made it abort would abort once more.
   bool clear = g_run.user_stop;
-  if (!clear && !g_run.aborting && ScriptWordCount(g_run.current_line.view()) >= 2)
+  if (!clear && !g_run.aborting && ScriptWordCount(g_line.text.view()) >= 2)
     clear = UpperCase(SubstitutedArg(2).view()) == "CLEAR";
   if (clear) vars::ClearGroup(e.group.view());
   e.labels[e.level] = LabelIndex{};  // a later jump at this level finds no label

@@ -43,7 +43,7 @@ bool TakeJump(const JumpTarget& target);
 bool LookupLabel(std::string_view a, std::string_view b);
 // The text of an indexed label, read again from the bytes it came from.
 Text EntryText(const LabelIndex& index, const LabelEntry& entry);
-void CallScript();
+void CallScript(std::string_view command_word);
 void EndLevel();
 void CmdVano();
 
