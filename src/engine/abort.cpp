@@ -60,8 +60,8 @@ Text LookUpMessage(std::string_view code) {
 void SayAbortAtExit(std::string_view code, const Text& message) {
   std::string line = "vano: ";
   if (g_engine.file_open)
-    line += g_engine.script_host + ":" + std::to_string(LineNumberAt(g_engine.line_start)) + ": ";
-  line += "abort " + std::string(code);
+    line += platform::EscapeControls(g_engine.script_host) + ":" + std::to_string(LineNumberAt(g_engine.line_start)) + ": ";
+  line += "abort " + platform::EscapeControls(code);
   if (message.view() != code) line += ": " + platform::Cp437ToUtf8(message.view());
   platform::SayAtExit(line);
   if (!g_run.abort_note.empty()) platform::SayAtExit(g_run.abort_note);
@@ -82,10 +82,8 @@ void ReportAbort(std::string_view code) {
   platform::SnapshotEnd();
   g_run.cancel_all = true;
   while (g_engine.level > 0) EndLevel();
-  // At a terminal the wait names a key that surely continues: a person may
-  // try keys that the terminal never sends (Shift, Ctrl alone).
-  platform::WriteText(platform::KeysFromTerminal() ? "*** Press Enter to continue . . ."
-                                                   : "*** Press any key . . .");
+  // Any key the terminal sends continues (Shift or Ctrl alone sends none).
+  platform::WriteText("*** Press any key . . .");
   platform::ReadKeyOrNone();
   platform::SetCursorShape(platform::CursorShape::Normal);
   // The window is released without being cleared: the two lines above must

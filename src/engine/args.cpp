@@ -3,6 +3,7 @@
 #include "engine/args.h"
 
 #include "engine/state.h"
+#include "platform/process.h"
 #include "vars/numbers.h"
 #include "vars/substitute.h"
 
@@ -81,7 +82,16 @@ void RequestUserStop() {
 
 void WithdrawStop() { g_run.end_flag = false; }
 
-const Text& HomeDirectory() { return g_run.home; }
+const Text& HomeDirectory() {
+  if (g_run.home.empty()) {
+    // Cut at 255 characters it would name another directory.
+    platform::SayAtExit("vano: the DOS name of the home directory " + g_run.home_host +
+                        " is longer than 255 characters");
+    lang::Abort(lang::kNoCurrentDirectory);
+  }
+  return g_run.home;
+}
+const std::string& HomeHostDirectory() { return g_run.home_host; }
 const Text& CurrentScriptName() { return g_engine.script_name; }
 int ScriptLevel() { return g_engine.level; }
 bool ScriptInHostForm() { return g_engine.file.host_form; }

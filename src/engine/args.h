@@ -73,8 +73,11 @@ void RequestUserStop();
 // A stop asked for at a page prompt during the current command no longer
 // ends the script.
 void WithdrawStop();
-// The current directory at start-up, DOS form.
+// The current directory at start-up, DOS form; aborts with "9" when its
+// DOS form is longer than a text holds.
 const Text& HomeDirectory();
+// The same, host form.
+const std::string& HomeHostDirectory();
 // Full path name of the running script, and its level (0 top level).
 const Text& CurrentScriptName();
 int ScriptLevel();
@@ -82,7 +85,9 @@ int ScriptLevel();
 // LF line ends): the text files it makes are written the same way.
 bool ScriptInHostForm();
 // Finds a file as scripts are found: the name itself, then in the program's
-// directory, then along PATH. Answers its host path.
-std::optional<std::string> SearchFile(std::string_view dos_name);
+// directory, then along PATH. Answers its host path. An entry of the name
+// met on the way that is no file (a directory, a FIFO, a device) is passed
+// over; the first such one is kept in not_a_file when given.
+std::optional<std::string> SearchFile(std::string_view dos_name, std::string* not_a_file = nullptr);
 
 }  // namespace engine

@@ -107,13 +107,13 @@ void TakeScriptArgument() {
   if (host.is_relative()) host = std::filesystem::current_path(ec) / host;
   const std::string full = host.lexically_normal().string();
   struct stat st;
-  const char* why = nullptr;
+  std::string why;
   if (arg.empty() || ::stat(full.c_str(), &st) != 0) {
     why = std::strerror(arg.empty() ? ENOENT : errno);
   } else if (S_ISDIR(st.st_mode)) {
     why = "is a directory";
   } else if (!S_ISREG(st.st_mode)) {
-    why = "is not a script file";
+    why = std::string("is ") + platform::KindOfEntry(st.st_mode) + ", not a script file";
   } else if (platform::DosPath(full).empty() || !platform::IsRegularFile(full)) {
     why = "lies outside the drives of VANO_DRIVES";
   } else {
@@ -121,7 +121,7 @@ void TakeScriptArgument() {
     return;
   }
   if (!IsScriptFileName(arg) && SearchFile(p.script_name.view())) return;
-  std::fprintf(stderr, "vano: %s: %s\n", arg.c_str(), why);
+  std::fprintf(stderr, "vano: %s: %s\n", platform::EscapeControls(arg).c_str(), why.c_str());
   std::exit(2);
 }
 
@@ -148,6 +148,9 @@ std::string UsageText() {
          "  VANO_TERM=headless VANO_KEYS='<Enter>' ./hello world\n"
          "                                             the same without a terminal\n"
          "\n"
+         "In a terminal, Ctrl-\\ pressed twice within a second ends any run (exit\n"
+         "code 130, files written, the terminal given back); Ctrl-C is a key.\n"
+         "\n"
          "Headless runs also read VANO_CLOCK and VANO_SCREEN_DUMP; VANO_DRIVES maps\n"
          "drive letters to host directories. The README and docs/LANGUAGE.md tell more.\n";
 }
@@ -159,13 +162,13 @@ void Start(int argc, char** argv) {
   AnswerOwnOptions();
   std::string error;
   if (!platform::InitDrives(error)) {
-    std::fprintf(stderr, "vano: %s\n", error.c_str());
+    std::fprintf(stderr, "vano: %s\n", platform::EscapeControls(error).c_str());
     std::exit(2);
   }
   io::InitEnvironment();
   TakeScriptArgument();
   if (!StartTrace(error) || !platform::StartBackend(error)) {
-    std::fprintf(stderr, "vano: %s\n", error.c_str());
+    std::fprintf(stderr, "vano: %s\n", platform::EscapeControls(error).c_str());
     std::exit(2);
   }
   vars::Init();
@@ -179,6 +182,7 @@ void Start(int argc, char** argv) {
   platform::SetAttr(7);
   platform::ClearScreen();
   g_run.home = platform::CurrentDirectory();
+  g_run.home_host = platform::CurrentHostDirectory();
   g_run.program_base = platform::g_process.program_base;
   StoreProgramArguments();
   screen::SetTextColours(7, 0);

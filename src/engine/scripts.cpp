@@ -4,6 +4,8 @@
 // offset change. Positions are byte offsets of the file.
 #include "engine/scripts.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <functional>
 
@@ -29,14 +31,22 @@ void ClearRow24() { platform::DirectWrite(24, 1, std::string(80, ' '), 7); }
 
 // Aborts with "31", noting for standard error which name was looked for
 // and where; the program run under its own name without a VANO.SCR adds
-// how to run a script.
-[[noreturn]] void ScriptNotFound(std::string_view name) {
-  g_run.abort_note = "vano: no script " + platform::Cp437ToUtf8(name) +
-                     " in the current directory, the program's directory or PATH";
-  if (g_engine.level == 0 && platform::g_process.program_base == "VANO") g_run.abort_note += "\n\n" + UsageText();
+// how to run a script. A search that met an entry of the name that is no
+// file (a FIFO, a device, a directory) aborts with "14" and says what it
+// is: it was found, but cannot be read as a script.
+[[noreturn]] void ScriptNotFound(std::string_view name, const std::string& not_a_file) {
   // Nothing is loading: the "Please Wait" of the opening would stay on the
   // screen the run leaves behind.
   ClearRow24();
+  struct stat st;
+  if (!not_a_file.empty() && platform::StatHost(not_a_file, st)) {
+    g_run.abort_note = "vano: the script " + platform::Cp437ToUtf8(name) + " is " +
+                       platform::KindOfEntry(st.st_mode) + ", not a file: " + not_a_file;
+    lang::Abort(lang::kScriptNotOpened);
+  }
+  g_run.abort_note = "vano: no script " + platform::Cp437ToUtf8(name) +
+                     " in the current directory, the program's directory or PATH";
+  if (g_engine.level == 0 && platform::g_process.program_base == "VANO") g_run.abort_note += "\n\n" + UsageText();
   lang::Abort(lang::kScriptNotFound);
 }
 
@@ -56,10 +66,13 @@ Text WithDefaultExtension(std::string_view name) {
   return t;
 }
 
-std::optional<std::string> SearchFile(std::string_view name) {
-  auto try_name = [](std::string_view dos) -> std::optional<std::string> {
+std::optional<std::string> SearchFile(std::string_view name, std::string* not_a_file) {
+  auto try_name = [not_a_file](std::string_view dos) -> std::optional<std::string> {
     auto host = platform::HostPath(dos);
-    if (host && platform::IsRegularFile(*host)) return host;
+    struct stat st;
+    if (!host || !platform::StatHost(*host, st)) return std::nullopt;
+    if (S_ISREG(st.st_mode)) return host;
+    if (not_a_file && not_a_file->empty()) *not_a_file = *host;
     return std::nullopt;
   };
   // The name appended to a directory, a "\\" added where missing.
@@ -71,8 +84,9 @@ std::optional<std::string> SearchFile(std::string_view name) {
     return try_name(full);
   };
   if (auto h = try_name(name)) return h;
-  // The program's directory is a host directory; its DOS form names it.
-  if (auto h = try_in(platform::DosPath(platform::g_process.program_host_dir))) return h;
+  // The program's directory is a host directory; its DOS form names it
+  // (none that is too long for a text: cut, it names another directory).
+  if (auto h = try_in(platform::WholeDosPath(platform::g_process.program_host_dir).value_or(Text()))) return h;
   std::string_view p = io::EnvValue("PATH");
   std::size_t i = 0;
   while (i <= p.size()) {
@@ -139,8 +153,9 @@ void OpenScriptAt(std::string_view name, const std::string* found) {
   e.scrambled = false;
   std::optional<std::string> searched;
   if (!found) {
-    searched = SearchFile(name);
-    if (!searched) ScriptNotFound(name);
+    std::string not_a_file;
+    searched = SearchFile(name, &not_a_file);
+    if (!searched) ScriptNotFound(name, not_a_file);
     found = &*searched;
   }
   e.script_host = *found;
@@ -411,8 +426,9 @@ void CallScript(std::string_view command_word) {
   std::string_view n = name.view();
   if (!n.empty() && n[0] == '/') n.remove_prefix(1);
   Text called = WithDefaultExtension(n);
-  auto found = SearchFile(called.view());
-  if (!found) ScriptNotFound(called.view());
+  std::string not_a_file;
+  auto found = SearchFile(called.view(), &not_a_file);
+  if (!found) ScriptNotFound(called.view(), not_a_file);
   int args = g_line.word_count - 1;
   Text prefix(n.substr(0, n.find('.')));
   if (args > 0) {

@@ -59,7 +59,8 @@ struct RunState {
   bool cancel_all = false;  // the end of a called script ends the whole run
   bool redispatch = false;  // process the current line again instead of reading
   std::uint16_t exit_code = 0;  // exit code of a normal end or "/HALT"
-  Text home;                // current directory at start-up, DOS form
+  Text home;                // current directory at start-up, DOS form; empty when longer than a text holds
+  std::string home_host;    // the same, host form
   Text program_base;        // the program file's name without directory and extension
   bool window_open = false; // the full-screen window exists
   bool aborting = false;    // an abort is under way: its lines stay on the screen

@@ -21,6 +21,7 @@
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "platform/dosmatch.h"
+#include "platform/process.h"
 #include "vars/results.h"
 #include "vars/numbers.h"
 #include "vars/store.h"
@@ -126,7 +127,9 @@ Text StampTime(const platform::DosStamp& s) {
 
 void CmdCd() {
   Text dir = platform::UpperCase(engine::SubstitutedArg(2).view());
-  if (dir == "HOME") dir = engine::HomeDirectory();
+  // Home is gone back to by its host path: its DOS name may be too long
+  // for a text, or name another entry of the same name but for case.
+  if (dir == "HOME") return Outcome(platform::ChangeToHostDirectory(engine::HomeHostDirectory()), kCdOutcome);
   Outcome(ChangeToDirectory(dir.view()), kCdOutcome);
 }
 
@@ -139,7 +142,12 @@ void CmdRd() {
 
 void CmdGd() {
   Text dir = platform::CurrentDirectory();
-  if (dir.empty()) lang::Abort(lang::kNoCurrentDirectory);
+  if (dir.empty()) {
+    const std::string& host = platform::CurrentHostDirectory();
+    if (platform::IsDirectory(host))
+      platform::SayAtExit("vano: the DOS name of the current directory " + host + " is longer than 255 characters");
+    lang::Abort(lang::kNoCurrentDirectory);
+  }
   if (!vars::SetText(engine::Arg(2).view(), dir.view())) lang::Abort(lang::kDirectoryNotStored);
 }
 

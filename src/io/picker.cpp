@@ -37,6 +37,7 @@ namespace {
 using platform::UpperCase;
 
 constexpr std::size_t kMaxEntries = 500;
+constexpr std::string_view kNewFile = " is a new file";
 constexpr std::size_t kEntriesPerLook = 256;
 constexpr std::size_t kArgumentMax = 60;
 constexpr int kEntryWidth = 40;
@@ -73,6 +74,15 @@ Text JoinDos(const Text& dir, std::string_view name) {
 }
 
 bool AtDriveRoot(const Text& dos_dir) { return dos_dir.size() == 3; }  // "C:\"
+
+// The full name of a host path with a text after it; nothing when that is
+// longer than a text holds: cut, it would name another path.
+std::optional<Text> FullNameWith(const std::string& host, std::string_view after) {
+  std::optional<Text> name = platform::WholeDosPath(host);
+  if (!name || name->size() + after.size() > platform::kTextMax) return std::nullopt;
+  *name += after;
+  return name;
+}
 
 // Size, stamp and kind of a host path; false unless a file or a directory.
 bool StatEntry(const std::string& path, PickEntry& e) {
@@ -163,9 +173,11 @@ PickCode Pick(PickList& l, Text& chosen) {
     }
     const PickEntry& e = l.entries[static_cast<std::size_t>(l.cursor.current)];
     if (!e.is_dir) {
-      Text name = UpperCase(platform::Cp437Name(e.host_name));
-      if (name.view().find('.') == std::string_view::npos) name += '.';
-      chosen = JoinDos(l.dir, name.view());
+      // A name without extension ends in a dot.
+      const bool dot = e.host_name.find('.') != std::string::npos;
+      std::optional<Text> full = FullNameWith(platform::JoinHost(l.host_dir, e.host_name), dot ? "" : ".");
+      if (!full) return PickCode::PathNotFound;
+      chosen = *full;
       return PickCode::Chosen;
     }
     if (e.host_name == "..") {
@@ -197,7 +209,7 @@ Text ResultText(PickCode code, const Text& name, std::string_view form) {
     case PickCode::Chosen: return name.empty() ? Text() : InForm(name, form);
     case PickCode::PathNotFound: return Text("Path not found");
     case PickCode::NoMatch: return Text("No matching Files");
-    case PickCode::NewFile: return name + " is a new file";
+    case PickCode::NewFile: return name + kNewFile;
     case PickCode::NoMemory: return Text("Insufficient Memory");
     case PickCode::Critical: break;
   }
@@ -364,22 +376,29 @@ Text PickFile(std::string_view mask, std::string_view form) {
   Text dir_part = cut == std::string_view::npos ? Text() : Text(m.view().substr(0, cut + 1));
   Text last = cut == std::string_view::npos ? m : Text(m.view().substr(cut + 1));
 
-  // A last part without wildcards names a directory to list, or one file.
+  // A last part without wildcards names a directory to list, or one file;
+  // an entry that is neither (a FIFO, a device) is named for what it is.
+  // A full name longer than a text holds is not found.
   std::optional<std::string> host_dir;
   if (!platform::HasWildcards(last.view())) {
     auto host = platform::HostPath(m.view());
-    if (host && platform::IsDirectory(*host)) {
+    struct stat st;
+    const bool exists = host && platform::StatHost(*host, st);
+    std::optional<Text> result;
+    if (exists && S_ISDIR(st.st_mode)) {
       dir_part = m;
       last = Text("*.*");
       host_dir = host;
-    } else if (host && platform::IsRegularFile(*host)) {
-      return InForm(platform::DosPath(*host), form);
+    } else if (exists && S_ISREG(st.st_mode)) {
+      if ((result = FullNameWith(*host, ""))) return InForm(*result, form);
+    } else if (exists) {
+      if ((result = FullNameWith(*host, std::string(" is ") + platform::KindOfEntry(st.st_mode)))) return *result;
     } else {
       auto parent = platform::HostPath(dir_part.view());
-      if (host && parent && platform::IsDirectory(*parent))
-        return ResultText(PickCode::NewFile, platform::DosPath(*host), form);
-      return ResultText(PickCode::PathNotFound, Text(), form);
+      if (host && parent && platform::IsDirectory(*parent) && (result = FullNameWith(*host, kNewFile)))
+        return *result;
     }
+    if (!host_dir) return ResultText(PickCode::PathNotFound, Text(), form);
   }
   PickList l;
   if (!host_dir) host_dir = platform::HostPath(dir_part.view());

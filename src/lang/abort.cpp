@@ -8,6 +8,7 @@
 #include <string>
 
 #include "lang/words.h"
+#include "platform/cp437.h"
 #include "platform/process.h"
 
 namespace lang {
@@ -18,7 +19,7 @@ AbortHandler g_abort_handler = nullptr;  // the handler Abort calls; nullptr: th
 
 [[noreturn]] void PlainAbort(std::string_view code) {
   platform::SnapshotEnd();
-  std::fprintf(stderr, "vano: abort %.*s\n", static_cast<int>(code.size()), code.data());
+  std::fprintf(stderr, "vano: abort %s\n", platform::EscapeControls(code).c_str());
   platform::Exit(1);
 }
 
@@ -34,7 +35,7 @@ void Abort(AbortCode code) {
 }
 
 void FatalReadError(std::string_view host_path) {
-  std::string msg = "vano: read error on " + std::string(host_path) + ": " + std::strerror(errno);
+  std::string msg = "vano: read error on " + platform::EscapeControls(host_path) + ": " + std::strerror(errno);
   platform::SnapshotEnd();
   std::fprintf(stderr, "%s\n", msg.c_str());
   platform::Exit(1);
@@ -42,8 +43,8 @@ void FatalReadError(std::string_view host_path) {
 
 void FatalFileTooLarge(std::string_view host_path, std::uint64_t size) {
   platform::SnapshotEnd();
-  std::fprintf(stderr, "vano: %.*s is too large for a script: %llu bytes, at most %llu\n",
-               static_cast<int>(host_path.size()), host_path.data(), static_cast<unsigned long long>(size),
+  std::fprintf(stderr, "vano: %s is too large for a script: %llu bytes, at most %llu\n",
+               platform::EscapeControls(host_path).c_str(), static_cast<unsigned long long>(size),
                static_cast<unsigned long long>(kScriptMax));
   platform::Exit(1);
 }

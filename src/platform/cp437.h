@@ -24,6 +24,15 @@ extern const std::array<std::uint8_t, 256> kLowerCase;
 // 1-31 and 127 as the IBM graphic forms, 255 as U+00A0).
 extern const std::array<char32_t, 256> kGlyph;
 
+// Stand-ins for a terminal whose character set lacks a glyph. The letter of
+// the terminal's line-drawing character ("acsc" in terminfo) that looks
+// most like it, 0 for none: double lines become single ones, shades the
+// checker board, blocks the solid block.
+extern const std::array<char, 256> kLineDrawing;
+// A printable ASCII character like the glyph: letters without their
+// accents, "+" for a frame's corner.
+extern const std::array<char, 256> kAsciiLike;
+
 inline char UpperChar(char c) {
   return static_cast<char>(kUpperCase[static_cast<std::uint8_t>(c)]);
 }
@@ -69,6 +78,11 @@ std::string Utf8ToCp437(std::string_view s);
 // and 127 (a "☺" in the file) read as "?", so that no text read from a file
 // turns into a control character when it is written back.
 std::string Utf8TextToCp437(std::string_view s);
+// A host name, or a message that holds one, as it is shown on standard
+// error: every control character (0-31, 127, and U+0080-U+009F) and every
+// byte that is no UTF-8 written as \xHH (ESC as \x1b), so that a name
+// cannot steer the terminal; all else as it is.
+std::string EscapeControls(std::string_view s);
 // One line of a UTF-8 script in code page 437: the line's bytes unchanged
 // when it is no valid UTF-8 (a code page 437 line among UTF-8 ones).
 std::string Utf8LineToCp437(std::string_view line);

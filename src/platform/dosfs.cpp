@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <vector>
 
@@ -431,6 +432,16 @@ std::string HostName(std::string_view cp437_name) {
 
 std::string Cp437Name(std::string_view host_name) { return Utf8ToCp437(host_name); }
 
+const char* KindOfEntry(mode_t mode) {
+  if (S_ISREG(mode)) return "a file";
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "a symbolic link";
+}
+
 bool InitDrives(std::string& error) {
   g_drives = DriveTable{};
   const char* map = std::getenv("VANO_DRIVES");
@@ -443,7 +454,22 @@ bool InitDrives(std::string& error) {
         ok = false;
         return;
       }
-      g_drives.root[DriveLetterIndex(item[0])] = NormalRoot(std::string(item.substr(2)));
+      const std::string root = NormalRoot(std::string(item.substr(2)));
+      // A root that is not there would leave the drive empty and its
+      // scripts "not found": the mapping is refused instead.
+      struct stat st;
+      std::string problem;
+      if (stat(root.c_str(), &st) != 0)
+        problem = errno == ENOENT || errno == ENOTDIR ? "does not exist"
+                                                      : std::string("cannot be reached: ") + std::strerror(errno);
+      else if (!S_ISDIR(st.st_mode))
+        problem = std::string("is ") + KindOfEntry(st.st_mode) + ", not a directory";
+      if (!problem.empty()) {
+        error = "VANO_DRIVES: the root " + root + " of " + std::string(item.substr(0, 1)) + ": " + problem;
+        ok = false;
+        return;
+      }
+      g_drives.root[DriveLetterIndex(item[0])] = root;
     });
     if (!ok) return false;
     g_drives.confined = true;
@@ -512,23 +538,44 @@ std::optional<std::string> HostPath(std::string_view name, NameCase last_name) {
   return path;
 }
 
-Text DosPath(std::string_view host) {
+namespace {
+
+// The DOS form of a host path, and whether it is whole: built in the text
+// itself, what passes 255 characters is cut as it is appended.
+Text DosPathOf(std::string_view host, bool& whole) {
+  whole = false;
   int best = DriveHolding(host);
   if (best < 0) return Text();
   const std::string& root = g_drives.root[best];
   std::string_view rest = root == "/" ? host.substr(1) : host.substr(std::min(host.size(), root.size() + 1));
-  // Built in the text itself: what passes 255 characters is cut as it is
-  // appended.
   Text out;
   out.push_back(static_cast<char>('A' + best));
   out += ":\\";
+  std::size_t length = out.size();
   bool first = true;
   ForEachPart(rest, "/", [&](std::string_view comp) {
     if (!first) out += "\\";
-    out += UpperCase(Cp437Name(comp)).view();
+    const Text name = UpperCase(Cp437Name(comp));
+    out += name.view();
+    length += name.size() + (first ? 0 : 1);
     first = false;
   });
+  whole = length <= kTextMax;
   return out;
+}
+
+}  // namespace
+
+Text DosPath(std::string_view host) {
+  bool whole;
+  return DosPathOf(host, whole);
+}
+
+std::optional<Text> WholeDosPath(std::string_view host) {
+  bool whole;
+  Text t = DosPathOf(host, whole);
+  if (!whole) return std::nullopt;
+  return t;
 }
 
 Text FullPathName(std::string_view dos_name) {
@@ -540,8 +587,10 @@ Text FullPathName(std::string_view dos_name) {
 Text CurrentDirectory() {
   const std::string& cwd = g_drives.cwd[g_drives.current];
   if (!IsDirectory(cwd)) return Text();
-  return DosPath(cwd);
+  return WholeDosPath(cwd).value_or(Text());
 }
+
+const std::string& CurrentHostDirectory() { return g_drives.cwd[g_drives.current]; }
 
 bool ChangeDirectory(std::string_view dos_name) {
   int drive = DriveOf(dos_name);
@@ -551,6 +600,13 @@ bool ChangeDirectory(std::string_view dos_name) {
   // a directory that cannot be entered is refused here and not later.
   if (drive == g_drives.current ? !ChangeHostDir(*host) : !CanEnterHostDir(*host)) return false;
   g_drives.cwd[drive] = *host;
+  return true;
+}
+
+bool ChangeToHostDirectory(const std::string& host) {
+  const int drive = DriveHolding(host);
+  if (drive < 0 || !IsDirectory(host) || !ChangeDrive(drive) || !ChangeHostDir(host)) return false;
+  g_drives.cwd[drive] = host;
   return true;
 }
 

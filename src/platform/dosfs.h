@@ -45,8 +45,13 @@ struct DriveTable {
 extern DriveTable g_drives;
 
 // Reads VANO_DRIVES and finds the drive that holds the host's current
-// directory. False with a message for a malformed mapping.
+// directory. False with a message for a malformed mapping, or one whose
+// root does not exist or is no directory.
 bool InitDrives(std::string& error);
+
+// What a host entry of that mode is, for messages: "a file", "a FIFO",
+// "a character device", ...
+const char* KindOfEntry(mode_t mode);
 bool DriveExists(int drive);
 int CurrentDrive();
 // Makes the drive current, at its own current directory (its root when that
@@ -66,17 +71,27 @@ enum class NameCase { Matching, AsWritten };
 // The host path of a DOS name; nothing when its drive does not exist.
 std::optional<std::string> HostPath(std::string_view dos_name, NameCase last_name = NameCase::Matching);
 // The DOS form of a host path ("C:\USR\BIN"); empty when no drive holds it.
+// A form longer than a text holds is cut at 255 characters: it then names
+// another path, and serves only to be shown.
 Text DosPath(std::string_view host_path);
+// The same, whole: nothing when no drive holds the path or its DOS form is
+// longer than 255 characters.
+std::optional<Text> WholeDosPath(std::string_view host_path);
 // The full DOS path of a DOS name: drive and directory added where missing,
 // "." and ".." resolved, upper-cased. Empty when its drive does not exist.
 Text FullPathName(std::string_view dos_name);
 // The current directory of the current drive, DOS form; empty when that
-// directory no longer exists.
+// directory no longer exists or its DOS form is longer than 255 characters.
 Text CurrentDirectory();
+// The current directory of the current drive, host form.
+const std::string& CurrentHostDirectory();
 // Changes the current directory of the drive the name is on (it does not
 // make that drive current). False when it is not a directory that can be
 // entered.
 bool ChangeDirectory(std::string_view dos_name);
+// Makes the drive that holds the host directory current and that directory
+// its current one. False when no drive holds it or it cannot be entered.
+bool ChangeToHostDirectory(const std::string& host_path);
 // True when the host directory is the current directory or the root of a drive.
 bool IsDriveRootOrCurrent(const std::string& host_path);
 

@@ -167,13 +167,6 @@ namespace {
 // background: ch & 0xDF is 0 for exactly those two characters.
 unsigned Shown(const Cell& c) { return (c.ch & 0xDFu) | (c.attr & 0x70u); }
 
-// A whole row is tested without an early end, as a vector loop.
-bool RowShowsNothing(const Cell* row) {
-  unsigned shown = 0;
-  for (int c = 0; c < kCols; ++c) shown |= Shown(row[c]);
-  return shown == 0;
-}
-
 // Where a row ends: the position after its last cell that shows something,
 // 0 for a row that shows nothing.
 int RowEnd(const Cell* row) {
@@ -208,7 +201,16 @@ std::vector<std::vector<Cell>> RowsToKeep() {
   return rows;
 }
 
-void SayAtExit(const std::string& line) { g_process.exit_message += line + "\n"; }
+// Each line is escaped on its own: a name in it cannot steer the terminal.
+void SayAtExit(const std::string& line) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = line.find('\n', start);
+    g_process.exit_message += EscapeControls(std::string_view(line).substr(start, end - start)) + "\n";
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+}
 
 void Exit(int code) {
   if (!g_exiting) {

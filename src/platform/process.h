@@ -71,7 +71,8 @@ std::vector<std::vector<Cell>> RowsToKeep();
 
 // A line (or lines) for standard error, written on the way out after the
 // terminal has been given back, so that it stays readable; lines said
-// earlier come first.
+// earlier come first. Control characters in each line are escaped
+// (EscapeControls).
 void SayAtExit(const std::string& line);
 
 // A request from outside to end the run: every signal whose default action

@@ -7,18 +7,19 @@ import argparse
 import glob
 import os
 import re
+import resource
 import subprocess
 import tempfile
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
 
-def run(exe, cwd, args=(), env_extra=None):
+def run(exe, cwd, args=(), env_extra=None, **kw):
     env = {k: v for k, v in os.environ.items() if not k.startswith("VANO_")}
     env.update(VANO_TERM="headless", VANO_KEYS="x")
     env.update(env_extra or {})
     r = subprocess.run([exe] + list(args), cwd=cwd, env=env, stdin=subprocess.DEVNULL,
-                       capture_output=True, text=True, timeout=30)
+                       capture_output=True, text=True, timeout=30, **kw)
     return r.returncode, r.stdout, r.stderr
 
 
@@ -72,6 +73,7 @@ def test_own_name_without_a_script(vano):
         code, out, err = run(vano, d, ["--help"])
         assert code == 0 and err == "", "--help: exit %d, %r" % (code, err)
         assert "VANO " in out and "ln -s " in out and "HELLO.SCR" in out, out
+        assert "Ctrl-\\ pressed twice within a second" in out, "the way out is named: %r" % out
         code, out, err = run(vano, d)
         assert code == 1
         assert "*** ABORT: The script file is not found" in out, out
@@ -117,12 +119,115 @@ def test_abort_lines_and_which_message_file_wins(vano):
         assert "*** ABORT: 5\n" in out and err == where + "\n", (out, err)
 
 
+def test_names_on_standard_error_are_escaped(vano):
+    """Host names on standard error show their control characters as \\xHH:
+    a name cannot set the terminal's title or clear its screen."""
+    name = "~027]0;TITLE~007~027[2J"
+    shown = "\\x1b]0;TITLE\\x07\\x1b[2J"
+    limit = lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (1000, 1000))
+    cases = [
+        ("the abort line's script path",
+         '/OPEN 1 "%s.SCR" W\n/WRITE 1 "/GOTO NOWHERE"\n/CLOSE 1\n/%s\n' % (name, name), {}, None,
+         shown + ".SCR:1: abort 5"),
+        ("output that could not be written",
+         '/OPEN 1 "%s.TXT" W\n' % name + ("/WRITE 1 %s\n" % ("x" * 200)) * 10, {}, limit,
+         "output to %s/" + shown + ".TXT "),
+        ("a drive mapping refused", "", {"VANO_DRIVES": "C=%s;\x1b[2J"}, None, 'got "\\x1b[2J"'),
+    ]
+    for what, script, env, pre, want in cases:
+        with tempfile.TemporaryDirectory() as d:
+            os.symlink(vano, os.path.join(d, "test"))
+            with open(os.path.join(d, "TEST.SCR"), "w") as f:
+                f.write(script)
+            env = {k: v.replace("%s", d) for k, v in env.items()}
+            code, out, err = run(os.path.join(d, "test"), d, env_extra=env, preexec_fn=pre)
+            assert want.replace("%s", d) in err, "%s: %r" % (what, err)
+            assert not re.search(r"[\x00-\x09\x0b-\x1f\x7f]", err), "%s: a control character: %r" % (what, err)
+
+
+def test_messages_say_what_is_there(vano):
+    """A name that is there but is no file is named for what it is: as a
+    script (abort 14, not "not found"), and in "/DIR" (not "is a new
+    file"); a drive whose root is not there is refused at the start."""
+    cases = [
+        # (what, how the name is made, script, exit code, on standard error, in LOG.TXT)
+        ("a FIFO as the script", lambda d: os.mkfifo(os.path.join(d, "TEST.SCR")), None, 1,
+         ["abort 14", "the script TEST.SCR is a FIFO, not a file: %s/TEST.SCR"], None),
+        ("a directory as a called script", lambda d: os.mkdir(os.path.join(d, "SUB.SCR")), "/SUB\n", 1,
+         ["abort 14", "the script SUB.SCR is a directory, not a file: %s/SUB.SCR"], None),
+        ("a device as a called script", lambda d: os.symlink("/dev/null", os.path.join(d, "DEV.SCR")), "/DEV\n", 1,
+         ["abort 14", "the script DEV.SCR is a character device, not a file"], None),
+        ("/DIR of a FIFO", lambda d: os.mkfifo(os.path.join(d, "PIPE")),
+         '/DIR PIPE\n/OPEN 1 LOG.TXT W\n/WRITE 1 "%FILENAME"\n', 0, [], b"C:\\PIPE is a FIFO\n"),
+        ("a drive root that does not exist", lambda d: None, "", 2,
+         ["VANO_DRIVES: the root /nonexistent of D: does not exist"], None),
+        ("a drive root that is a file", lambda d: None, "", 2,
+         ["VANO_DRIVES: the root /etc/passwd of D: is a file, not a directory"], None),
+    ]
+    for what, make, script, want_code, want_err, want_log in cases:
+        with tempfile.TemporaryDirectory() as d:
+            os.symlink(vano, os.path.join(d, "test"))
+            make(d)
+            if script is not None:
+                with open(os.path.join(d, "TEST.SCR"), "w") as f:
+                    f.write(script)
+            drives = "C=" + d
+            if "drive root" in what:
+                drives += ";D=" + ("/nonexistent" if "not exist" in what else "/etc/passwd")
+            env = {"VANO_DRIVES": drives} if "device" not in what else {}
+            code, out, err = run(os.path.join(d, "test"), d, env_extra=env)
+            assert code == want_code, "%s: exit code %d, stderr %r" % (what, code, err)
+            for w in want_err:
+                assert w.replace("%s", os.path.realpath(d)) in err, "%s: %r" % (what, err)
+            if want_log is not None:
+                with open(os.path.join(d, "LOG.TXT"), "rb") as f:
+                    log = f.read()
+                assert log == want_log, "%s: %r" % (what, log)
+    # The script file named on the command line of the program run as itself.
+    with tempfile.TemporaryDirectory() as d:
+        os.mkfifo(os.path.join(d, "\x1b[2J.scr"))
+        code, out, err = run(vano, d, ["\x1b[2J.scr"])
+        assert code == 2 and err == "vano: \\x1b[2J.scr: is a FIFO, not a script file\n", (code, err)
+
+
+def test_names_too_long_for_a_text(vano):
+    """In a directory whose DOS name is longer than 255 characters, nothing
+    answers a cut name, which would be another path: "/GD" and "{home}"
+    abort with 9 and say why, "/DIR" answers "Path not found", and "/CD
+    HOME" goes back to the directory itself."""
+    cases = [
+        ("/GD", "/GD DIR\n", 1, ["abort 9", "is longer than 255 characters"], None),
+        ("{home}", "{home}\n", 1, ["abort 9", "is longer than 255 characters"], None),
+        ("/DIR of a new file", '/DIR NEW.TXT\n/OPEN 1 LOG.TXT W\n/WRITE 1 "%FILENAME"\n', 0, [],
+         b"Path not found\n"),
+        ("/DIR of a file", '/OPEN 1 LOG.TXT W\n/DIR LOG.TXT\n/WRITE 1 "%FILENAME"\n', 0, [],
+         b"Path not found\n"),
+        ("/CD HOME", "/CD \\ N\n/CD HOME\n:CDOK\n/OPEN 1 LOG.TXT W\n/WRITE 1 home\n", 0, [], b"home\n"),
+    ]
+    for what, script, want_code, want_err, want_log in cases:
+        with tempfile.TemporaryDirectory() as d:
+            deep = os.path.join(d, *["DIRECTORY"] * 30)
+            os.makedirs(deep)
+            os.symlink(vano, os.path.join(deep, "test"))
+            with open(os.path.join(deep, "TEST.SCR"), "w") as f:
+                f.write(script)
+            code, out, err = run(os.path.join(deep, "test"), deep, env_extra={"VANO_DRIVES": "C=" + d})
+            assert code == want_code, "%s: exit code %d, stderr %r" % (what, code, err)
+            for w in want_err:
+                assert w in err, "%s: %r" % (what, err)
+            if want_log is not None:
+                with open(os.path.join(deep, "LOG.TXT"), "rb") as f:
+                    log = f.read()
+                assert log == want_log, "%s: %r" % (what, log)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--vano", required=True)
     a = ap.parse_args()
     tests = [test_the_shipped_message_file, test_own_name_without_a_script,
-             test_abort_lines_and_which_message_file_wins]
+             test_abort_lines_and_which_message_file_wins, test_names_on_standard_error_are_escaped,
+             test_messages_say_what_is_there, test_names_too_long_for_a_text]
     failed = 0
     for t in tests:
         try:
