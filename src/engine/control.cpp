@@ -335,4 +335,25 @@ void JumpToEither(std::string_view first, std::string_view second) {
   TraceJump();
 }
 
+namespace {
+
+constexpr lang::CommandRow kRows[] = {
+    {"/GOTO", CmdGoto, 1},
+    {"/GOSUB", CmdGosub, 2},
+    {"/RETURN", CmdReturn, 1},
+    {"/IF", CmdIf, 2},
+    {"/UNTIL", CmdUntil, 2, lang::kHandlerChecks},
+    {"/REPEAT", CmdRepeat, 1},
+    {"/ENDEXEC", CmdEndExec, 1},
+    {"/STOP", CmdStop, 1},
+    {"/CANCEL", CmdCancel, 1},
+    {"/HALT", CmdHalt, 1},
+    {"/RETURNCODE", CmdReturnCode, 1},
+    {"/VANO", CmdVano, 1},
+};
+
+}  // namespace
+
+std::span<const lang::CommandRow> ControlCommands() { return kRows; }
+
 }  // namespace engine

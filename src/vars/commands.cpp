@@ -111,4 +111,20 @@ void CmdParse() {
   else engine::ResetDelimiter();
 }
 
+namespace {
+
+constexpr lang::CommandRow kRows[] = {
+    {"/SET", CmdSet, 1},
+    {"/MATH", CmdMath, 3},
+    {"/INC", CmdInc, 1},
+    {"/DEC", CmdDec, 1},
+    {"/SUBST", CmdSubst, 5},
+    {"/PARSE", CmdParse, 1},
+    {"/CLEAR", CmdClear, 1},
+};
+
+}  // namespace
+
+std::span<const lang::CommandRow> Commands() { return kRows; }
+
 }  // namespace vars
