@@ -15,6 +15,9 @@ namespace engine {
 
 inline constexpr int kMaxLevel = 10;
 
+// The bytes of a line that the run loop copies straight from the window.
+inline constexpr std::uint32_t kLineHeld = platform::kTextMax + 1;
+
 // A name without an extension gets ".SCR".
 Text WithDefaultExtension(std::string_view name);
 
