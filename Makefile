@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test asan tsan fuzz fuzz-scripts bench package pictures clean
+.PHONY: all build run test asan tsan fuzz fuzz-scripts bench package portable pictures clean
 
 all: build
 
@@ -20,10 +20,20 @@ run: $(BUILD)/CMakeCache.txt
 test: build
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure
 
-# A Debian package of the install rules, in $(BUILD).
+# A Debian package of the install rules, in $(BUILD), checked by lintian
+# when it is installed.
 package: build
 	command -v dpkg-shlibdeps >/dev/null || (apt-get update -qq && apt-get install -y -qq dpkg-dev)
 	cd $(BUILD) && cpack -G DEB
+	if command -v lintian >/dev/null; then lintian --fail-on error,warning $(BUILD)/vano_*.deb; fi
+
+# The programs self-contained (the C library, the C++ runtime and ncursesw
+# linked in), stripped, in build-portable: one file each to copy to
+# another machine.
+portable:
+	cmake -S . -B build-portable -DCMAKE_BUILD_TYPE=Release -DVANO_PORTABLE=ON -DVANO_TESTS=OFF
+	cmake --build build-portable -j $(JOBS) --target vano vano-check vano-scramble
+	strip build-portable/vano build-portable/vano-check build-portable/vano-scramble
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and
 # under ThreadSanitizer.
@@ -64,11 +74,12 @@ fuzz-scripts:
 	  --jobs $(FUZZ_SCRIPTS_JOBS) --seed $(FUZZ_SCRIPTS_SEED) --out build-asan/whole_scripts
 
 # The interpreter against bash, dash, Tcl, Lua and grep, and the
-# micro-benchmarks: a release build, then docs/PERFORMANCE.md.
-bench:
+# micro-benchmarks: a release build (and the self-contained one, for its
+# start-up), then docs/PERFORMANCE.md.
+bench: portable
 	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVANO_BENCH=ON -DVANO_TESTS=OFF
 	cmake --build build-release -j $(JOBS) --target vano vano_bench
-	python3 bench/run.py build-release $(BENCH_FLAGS)
+	python3 bench/run.py build-release --portable=build-portable $(BENCH_FLAGS)
 
 # The pictures of the documents (docs/pictures/NAME.svg), made afresh from
 # their cases; the test suite checks that none is stale.
@@ -76,4 +87,4 @@ pictures: build
 	python3 tests/docs/pictures.py --vano $(BUILD)/vano --write docs/pictures/*.case
 
 clean:
-	rm -rf build build-asan build-tsan build-fuzz build-release
+	rm -rf build build-asan build-tsan build-fuzz build-release build-portable

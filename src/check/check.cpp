@@ -519,6 +519,15 @@ void CheckSubstituted(Checker& c, int index, std::string_view text, bool calls_c
                  "unknown-function");
         continue;
       }
+      const Text name = platform::UpperCase(text.substr(i, j - i + 1));
+      if ((name == "@DAY(" || name == "@DATE(") && text.substr(j + 1).starts_with("{date})")) {
+        const std::string call = Utf8(text.substr(i, j - i + 8));
+        c.Report(index, static_cast<int>(i), Severity::Warning,
+                 "{date} has a two-digit year, which a date function reads as 19YY: " + call +
+                     " is of the 1900s; give it the four-digit form, /SET TODAY @CPY({date},1,6)20@CPY({date},7,2), "
+                     "then " + Utf8(text.substr(i, j - i + 1)) + "%TODAY)",
+                 "two-digit-year");
+      }
       if (!calls_closed) continue;
       int depth = 0;
       std::size_t k = j + 1;

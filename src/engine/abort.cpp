@@ -23,25 +23,29 @@ namespace engine {
 
 namespace {
 
-// The message file that lies beside the program file itself (links
-// followed), where the build and the installation put it: a link named
-// after a script, anywhere, finds it too. It is the program's own file, not
-// one the script names, so it is read also when VANO_DRIVES keeps the
-// script's files beneath the mapped directories.
+// The program's own message file, for when the search finds none: beside
+// the program file itself (links followed), where the build puts it, else
+// in share/vano beside the program's bin directory, where the installation
+// puts it. A link named after a script, anywhere, finds it too. It is the
+// program's own file, not one the script names, so it is read also when
+// VANO_DRIVES keeps the script's files beneath the mapped directories.
 bool LoadShippedMessageFile(lang::ScriptFile& file) {
   const std::string& program = platform::g_process.program_file;
   const std::size_t slash = program.rfind('/');
   if (slash == std::string::npos) return false;
-  const std::string shipped = program.substr(0, slash + 1) + "VANO.ERR";
-  int fd = open(shipped.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return false;
+  for (const char* place : {"VANO.ERR", "../share/vano/VANO.ERR"}) {
+    const std::string shipped = program.substr(0, slash + 1) + place;
+    int fd = open(shipped.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      close(fd);
+      continue;
+    }
+    lang::ReadScriptFile(fd, shipped, file);
+    return true;
   }
-  lang::ReadScriptFile(fd, shipped, file);
-  return true;
+  return false;
 }
 
 // The message file: searched like a script, and when none is found, the

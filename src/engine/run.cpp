@@ -125,6 +125,20 @@ void TakeScriptArgument() {
   std::exit(2);
 }
 
+// Where the documents are: installed beside the program's bin directory
+// (share/doc/vano), or in the source tree the program was built from.
+std::string MoreText() {
+  const std::string& file = platform::g_process.program_file;
+  const std::string docs = file.substr(0, file.rfind('/') + 1) + "../share/doc/vano";
+  std::error_code ec;
+  if (!file.empty() && std::filesystem::is_regular_file(docs + "/docs/LANGUAGE.md", ec)) {
+    const std::string dir = std::filesystem::weakly_canonical(docs, ec).string();
+    return "man vano, the README and the\nreference tell more: " + dir + "/README.md,\n" + dir +
+           "/docs/LANGUAGE.md.\n";
+  }
+  return "The README and docs/LANGUAGE.md of\nthe source tree tell more.\n";
+}
+
 }  // namespace
 
 std::string UsageText() {
@@ -152,7 +166,7 @@ std::string UsageText() {
          "code 130, files written, the terminal given back); Ctrl-C is a key.\n"
          "\n"
          "Headless runs also read VANO_CLOCK and VANO_SCREEN_DUMP; VANO_DRIVES maps\n"
-         "drive letters to host directories. The README and docs/LANGUAGE.md tell more.\n";
+         "drive letters to host directories. " + MoreText();
 }
 
 void Start(int argc, char** argv) {

@@ -35,18 +35,24 @@ void ClearRow24() { platform::DirectWrite(24, 1, std::string(80, ' '), 7); }
 // file (a FIFO, a device, a directory) aborts with "14" and says what it
 // is: it was found, but cannot be read as a script.
 [[noreturn]] void ScriptNotFound(std::string_view name, const std::string& not_a_file) {
-  // Nothing is loading: the "Please Wait" of the opening would stay on the
-  // screen the run leaves behind.
-  ClearRow24();
   struct stat st;
   if (!not_a_file.empty() && platform::StatHost(not_a_file, st)) {
+    // Nothing is loading: the "Please Wait" of the opening would stay on
+    // the screen the run leaves behind.
+    ClearRow24();
     g_run.abort_note = "vano: the script " + platform::Cp437ToUtf8(name) + " is " +
                        platform::KindOfEntry(st.st_mode) + ", not a file: " + not_a_file;
     lang::Abort(lang::kScriptNotOpened);
   }
   g_run.abort_note = "vano: no script " + platform::Cp437ToUtf8(name) +
                      " in the current directory, the program's directory or PATH";
-  if (g_engine.level == 0 && platform::g_process.program_base == "VANO") g_run.abort_note += "\n\n" + UsageText();
+  // The abort shows the "Please Wait" the opening wrote, except to the
+  // program run under its own name with nothing to run, which tells how to
+  // run a script instead.
+  if (g_engine.level == 0 && platform::g_process.program_base == "VANO") {
+    g_run.abort_note += "\n\n" + UsageText();
+    ClearRow24();
+  }
   lang::Abort(lang::kScriptNotFound);
 }
 

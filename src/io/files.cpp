@@ -151,9 +151,11 @@ void CmdGd() {
   if (!vars::SetText(engine::Arg(2).view(), dir.view())) lang::Abort(lang::kDirectoryNotStored);
 }
 
+// "/EXIST" and "/SIZE" find a file the user can read, also one that cannot
+// be written (read-only, on read-only media, another user's).
 void CmdExist() {
   auto host = platform::HostPath(engine::SubstitutedArg(2).view());
-  int fd = host ? platform::OpenReadWrite(*host) : -1;
+  int fd = host ? platform::OpenForReading(*host) : -1;
   if (fd >= 0) close(fd);
   Outcome(fd >= 0, kExistOutcome);
 }
@@ -180,7 +182,7 @@ void CmdFree() {
 
 void CmdSize() {
   auto host = platform::HostPath(engine::SubstitutedArg(2).view());
-  int fd = host ? platform::OpenReadWrite(*host) : -1;
+  int fd = host ? platform::OpenForReading(*host) : -1;
   struct stat st;
   if (fd >= 0 && fstat(fd, &st) != 0) {
     close(fd);

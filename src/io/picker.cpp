@@ -84,6 +84,22 @@ std::optional<Text> FullNameWith(const std::string& host, std::string_view after
   return name;
 }
 
+// The full name of an existing file as a result: its directory in DOS form,
+// its own name as the host spells it ("C:\DOCS\readme.txt"), so that a
+// script that makes a name from it names the same file on a host whose
+// names tell case apart.
+std::optional<Text> ChosenFileName(const std::string& host, std::string_view after) {
+  const std::size_t slash = host.rfind('/');
+  if (slash == std::string::npos) return FullNameWith(host, after);
+  std::optional<Text> dir = platform::WholeDosPath(slash == 0 ? "/" : host.substr(0, slash));
+  if (!dir) return std::nullopt;
+  std::string name = dir->str();
+  if (name.empty() || name.back() != '\\') name += '\\';
+  name += platform::Cp437Name(host.substr(slash + 1));
+  if (name.size() + after.size() > platform::kTextMax) return std::nullopt;
+  return Text(name + std::string(after));
+}
+
 // Size, stamp and kind of a host path; false unless a file or a directory.
 bool StatEntry(const std::string& path, PickEntry& e) {
   struct stat st;
@@ -175,7 +191,7 @@ PickCode Pick(PickList& l, Text& chosen) {
     if (!e.is_dir) {
       // A name without extension ends in a dot.
       const bool dot = e.host_name.find('.') != std::string::npos;
-      std::optional<Text> full = FullNameWith(platform::JoinHost(l.host_dir, e.host_name), dot ? "" : ".");
+      std::optional<Text> full = ChosenFileName(platform::JoinHost(l.host_dir, e.host_name), dot ? "" : ".");
       if (!full) return PickCode::PathNotFound;
       chosen = *full;
       return PickCode::Chosen;
@@ -390,7 +406,7 @@ Text PickFile(std::string_view mask, std::string_view form) {
       last = Text("*.*");
       host_dir = host;
     } else if (exists && S_ISREG(st.st_mode)) {
-      if ((result = FullNameWith(*host, ""))) return InForm(*result, form);
+      if ((result = ChosenFileName(*host, ""))) return InForm(*result, form);
     } else if (exists) {
       if ((result = FullNameWith(*host, std::string(" is ") + platform::KindOfEntry(st.st_mode)))) return *result;
     } else {

@@ -639,9 +639,9 @@ bool IsReadOnly(const std::string& p) {
   return StatHost(p, st) && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
 }
 
-int OpenReadWrite(const std::string& p) {
-  if (!IsRegularFile(p) || IsReadOnly(p)) return -1;
-  return OpenHost(p, O_RDWR | O_NOCTTY | O_NONBLOCK);
+int OpenForReading(const std::string& p) {
+  if (!IsRegularFile(p)) return -1;
+  return OpenHost(p, O_RDONLY | O_NOCTTY | O_NONBLOCK);
 }
 
 std::int64_t FreeBytes(int drive) {

@@ -144,9 +144,10 @@ bool IsDirectory(const std::string& host_path);
 // permission bit. The bits decide, not access(), so that the rule holds also
 // for a program running as root.
 bool IsReadOnly(const std::string& host_path);
-// Opens an ordinary file for reading and writing as DOS does: a directory, a
-// device or a read-only file does not open. Answers the descriptor or -1.
-int OpenReadWrite(const std::string& host_path);
+// Opens an ordinary file for reading (a read-only one too, and one on
+// read-only media); a directory or a device does not open. Answers the
+// descriptor or -1.
+int OpenForReading(const std::string& host_path);
 
 // Free bytes available to the user on the file system of a drive (0 = A:),
 // capped at 2^53; -1 when the drive does not exist.

@@ -15,14 +15,14 @@
 // - Signals: the handlers only note the signal and write to the wake pipes.
 //   A stop signal from outside (StopSignals) ends the run with 128 + the
 //   signal through the normal exit path on the main thread, which alone
-//   receives them. The timer thread sends the signal to the main thread
-//   again while the run has not ended, so that a system call begun just
-//   after the main thread looked is cut short too; only when the main
-//   thread is still stuck after 5 seconds does it give the terminal back
-//   itself and end the process. Crash signals restore the terminal's modes
-//   and re-raise. SIGTSTP (from outside: Ctrl-Z is a key) gives the
-//   terminal back and stops; SIGCONT redraws the whole screen. The timer
-//   thread does both under draw_lock.
+//   receives them (SIGALRM every second from then on cuts short a system
+//   call begun just after it looked). Only when the main thread is still
+//   stuck in one after 5 seconds does the timer thread give the terminal
+//   back itself and end the process. Crash signals restore the terminal's
+//   modes and re-raise.
+//   SIGTSTP (from outside: Ctrl-Z is a key) gives the terminal back and
+//   stops; SIGCONT redraws the whole screen. The timer thread does both
+//   under draw_lock.
 // - A terminal shorter than the screen shows the 25 rows through a view
 //   that follows the script (Draw); one narrower is cut at its width.
 // - The way out from the keyboard: Ctrl-\ typed twice within a second, in
@@ -80,9 +80,7 @@ constexpr std::int64_t kEscapeWaitMicros = 300000;
 constexpr std::int64_t kEscapeWaitMostMicros = 10000000;
 // How often the timer thread looks for changes while the screen keeps changing.
 constexpr std::int64_t kBusyLookMicros = 5000;
-// After a stop signal: how often the main thread is sent it again, and how
-// long it gets to end the run itself.
-constexpr std::int64_t kNudgeMicros = 100000;
+// How long the main thread gets to end the run itself after a stop signal.
 constexpr std::int64_t kStuckMicros = 5000000;
 // How long after the script last asked for a key Ctrl-\ is still a key.
 constexpr std::int64_t kKeyGraceMicros = 500000;
@@ -822,7 +820,7 @@ void WatchTyping() {
 // main thread ends the run.
 void TimerLoop() {
   std::int64_t last = RealLocalMicros();
-  std::int64_t signal_seen = -1, last_nudge = -1;
+  std::int64_t signal_seen = -1;
   bool busy = true;  // the last look found changes
   while (!g_terminal.stop.load()) {
     std::int64_t now = RealLocalMicros();
@@ -838,13 +836,7 @@ void TimerLoop() {
 
     if (int sig = g_terminal.signal.load()) {
       std::int64_t t = MonotonicMicros();
-      if (signal_seen < 0) signal_seen = last_nudge = t;
-      if (t - last_nudge >= kNudgeMicros) {
-        // A system call the main thread began just after it last looked
-        // was not cut short by the signal: this one cuts it short.
-        pthread_kill(g_terminal.main_thread, sig);
-        last_nudge = t;
-      }
+      if (signal_seen < 0) signal_seen = t;
       if (t - signal_seen >= kStuckMicros) {
         // The main thread is stuck in a system call that no signal ends:
         // give the terminal back here and end, holding the lock so that

@@ -4,6 +4,7 @@ where it belongs, and a script of one's own runs from there as the manual
 page tells (a link named after the script, the prefix's bin on PATH)."""
 import argparse
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -12,18 +13,50 @@ EXPECTED = [
     "bin/vano",
     "bin/vano-scramble",
     "bin/vano-test",
-    "bin/VANO.ERR",
     "bin/vano-check",
+    "share/vano/VANO.ERR",
     "share/doc/vano/README.md",
-    "share/doc/vano/LANGUAGE.md",
-    "share/doc/vano/HOWTO.md",
+    "share/doc/vano/copyright",
+    "share/doc/vano/changelog.gz",
+    "share/doc/vano/docs/LANGUAGE.md",
+    "share/doc/vano/docs/HOWTO.md",
+    "share/doc/vano/docs/pictures/demo-menu.svg",
     "share/doc/vano/examples/DEMO.SCR",
-    "share/doc/vano/pictures/demo-menu.svg",
     "share/doc/vano/examples/SETUP.SCR",
     "share/doc/vano/examples/SHOW.SCR",
     "share/doc/vano/examples/MENU.SCR",
-    "share/man/man1/vano.1",
+    "share/man/man1/vano.1.gz",
+    "share/man/man1/vano-check.1.gz",
+    "share/man/man1/vano-test.1.gz",
+    "share/man/man1/vano-scramble.1.gz",
 ]
+PROGRAMS = ("bin/vano", "bin/vano-scramble", "bin/vano-check")
+CHECK_LINKS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "docs", "check_links.py")
+
+
+def has_symbols(path):
+    """Whether an ELF file still holds its symbol table or debug sections."""
+    r = subprocess.run(["readelf", "-S", "-W", path], capture_output=True, text=True)
+    return ".symtab" in r.stdout or ".debug_" in r.stdout
+
+
+def installed_docs_failures(prefix, vano):
+    """The installed documents' links, and the ones --help names, lead to
+    installed files; nothing else of the prefix is asked for."""
+    failures = []
+    doc = os.path.join(prefix, "share", "doc", "vano")
+    pages = [os.path.join(doc, "README.md")] + [os.path.join(doc, "docs", n) for n in ("LANGUAGE.md", "HOWTO.md")]
+    r = subprocess.run([sys.executable, CHECK_LINKS] + pages, capture_output=True, text=True)
+    if r.returncode != 0:
+        failures.append("the installed documents' links:\n" + r.stdout)
+    out = subprocess.run([vano, "--help"], capture_output=True, text=True).stdout
+    named = re.findall(r"(/\S+?\.md)\b", out.replace("\n", " "))
+    if not named:
+        failures.append("vano --help names no installed document:\n" + out)
+    for path in named:
+        if not os.path.isfile(path):
+            failures.append("vano --help names a document that is not installed: " + path)
+    return failures
 
 
 def main():
@@ -45,6 +78,13 @@ def main():
         for rel in ("bin/vano", "bin/vano-scramble", "bin/vano-test", "bin/vano-check"):
             if not os.access(os.path.join(prefix, rel), os.X_OK):
                 failures.append("not executable: " + rel)
+        for rel in PROGRAMS:
+            if has_symbols(os.path.join(prefix, rel)):
+                failures.append("installed unstripped: " + rel)
+        for rel in os.listdir(os.path.join(prefix, "bin")):
+            if not rel.startswith("vano"):
+                failures.append("no program, in bin: " + rel)
+        failures += installed_docs_failures(prefix, os.path.join(prefix, "bin", "vano"))
 
         # A script of one's own, in a directory of its own.
         work = os.path.join(tmp, "work")

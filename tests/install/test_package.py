@@ -1,14 +1,27 @@
 #!/usr/bin/env python3
 """The Debian package: "cpack -G DEB" makes it from the install rules; its
-control data names the package and what it needs, and, unpacked, the
-interpreter in it runs a script and finds the shipped message file."""
+control data names the package and what it needs, lintian finds no fault
+with it, its programs link the distribution's shared libraries, and,
+unpacked, the interpreter in it runs a script and finds the shipped message
+file."""
 import argparse
 import glob
 import os
+import re
 import shutil
 import subprocess
 import sys
 import tempfile
+
+
+def lintian_failures(deb):
+    """lintian's errors and warnings about the package (none is allowed;
+    the README lists what it would have to explain)."""
+    r = subprocess.run(["lintian", "--fail-on", "error,warning", deb], capture_output=True, text=True)
+    found = [l for l in r.stdout.splitlines() if re.match(r"[EW]: ", l)]
+    if r.returncode != 0 or found:
+        return ["lintian: exit %d\n%s%s" % (r.returncode, r.stdout, r.stderr)]
+    return []
 
 
 def main():
@@ -16,8 +29,8 @@ def main():
     ap.add_argument("--cpack", required=True)
     ap.add_argument("--build", required=True)
     a = ap.parse_args()
-    if not shutil.which("dpkg-deb") or not shutil.which("dpkg-shlibdeps"):
-        print("skipped: no dpkg-deb or dpkg-shlibdeps (make package installs them)")
+    if not all(shutil.which(p) for p in ("dpkg-deb", "dpkg-shlibdeps", "lintian", "readelf")):
+        print("skipped: no dpkg-deb, dpkg-shlibdeps, readelf or lintian (apt-get install dpkg-dev lintian)")
         return 77
     failures = []
     with tempfile.TemporaryDirectory(prefix="vano-package-") as tmp:
@@ -33,17 +46,25 @@ def main():
             fields[f] = subprocess.run(["dpkg-deb", "-f", deb, f], capture_output=True, text=True).stdout.strip()
         if fields["Package"] != "vano":
             failures.append("package name %r" % fields["Package"])
-        # The programs carry their libraries within them; what they read at
-        # run time is the terminfo database, and vano-test needs Python.
-        for need in ("ncurses-base", "python3"):
+        # The programs link the distribution's shared libraries, which the
+        # package depends on; vano-test needs Python.
+        for need in ("libc6", "libstdc++6", "libncursesw6", "python3"):
             if need not in fields["Depends"]:
                 failures.append("Depends lacks %s: %r" % (need, fields["Depends"]))
         root = os.path.join(tmp, "root")
         subprocess.run(["dpkg-deb", "-x", deb, root], check=True)
-        for rel in ("usr/bin/vano", "usr/bin/VANO.ERR", "usr/share/man/man1/vano.1",
-                    "usr/share/doc/vano/LANGUAGE.md", "usr/share/doc/vano/examples/MENU.SCR"):
+        for rel in ("usr/bin/vano", "usr/share/vano/VANO.ERR", "usr/share/man/man1/vano.1.gz",
+                    "usr/share/man/man1/vano-check.1.gz", "usr/share/doc/vano/copyright",
+                    "usr/share/doc/vano/docs/LANGUAGE.md", "usr/share/doc/vano/examples/MENU.SCR"):
             if not os.path.isfile(os.path.join(root, rel)):
                 failures.append("not in the package: " + rel)
+        for prog in ("vano", "vano-check", "vano-scramble"):
+            dyn = subprocess.run(["readelf", "-d", os.path.join(root, "usr", "bin", prog)],
+                                 capture_output=True, text=True).stdout
+            for lib in ("libc.so.6", "libstdc++.so.6", "libncursesw.so.6"):
+                if "[%s]" % lib not in dyn:
+                    failures.append("%s does not link %s as a shared library" % (prog, lib))
+        failures += lintian_failures(deb)
         work = os.path.join(tmp, "work")
         os.mkdir(work)
         with open(os.path.join(work, "PKG.SCR"), "w") as f:

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """VANO_SCREEN_SVG writes one SVG image per snapshot, named by number and
 kind; an image is valid XML whose glyphs stand in the right cells in the
-right colours, with blinking cells and the cursor marked. A second run
+right colours, whose frame lines are shapes that join, with blinking cells
+and the cursor (only where it is shown) marked. A second run
 leaves only its own images there. A directory that cannot take images is
 refused before the screen opens."""
 import argparse
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -62,6 +64,25 @@ def cells_of(path):
     return glyphs, ground, cursor
 
 
+def shapes_of(path):
+    """The line and block shapes: for each cell, its colour and the
+    rectangles of its strokes, relative to the cell."""
+    cells = {}
+    for p in ET.parse(path).getroot().iter(NS + "path"):
+        for x, y, w, h in re.findall(r"M(\d+) (\d+)h(\d+)v(\d+)h-\d+z", p.get("d")):
+            x, y, w, h = int(x), int(y), int(w), int(h)
+            key = (y // CELL_H + 1, x // CELL_W + 1)
+            cell = cells.setdefault(key, (p.get("fill"), []))
+            cell[1].append((x % CELL_W, y % CELL_H, w, h))
+    return cells
+
+
+def reaches(strokes, edge):
+    """Whether a stroke of the cell touches its top, bottom, left or right edge."""
+    return any({"top": y == 0, "bottom": y + h == CELL_H, "left": x == 0, "right": x + w == CELL_W}[edge]
+               for x, y, w, h in strokes)
+
+
 def row_text(glyphs, row, col, n):
     return "".join(glyphs.get((row, c), (" ",))[0] for c in range(col, col + n))
 
@@ -75,11 +96,21 @@ def check_image(path):
     assert row_text(glyphs, 2, 1, 8) == "Blinking"
     assert glyphs[(2, 1)] == ("B", PALETTE[7], True), glyphs[(2, 1)]
     assert ground.get((2, 1)) == PALETTE[2]
-    # The box: frame in the colour given, its title white on red.
-    assert row_text(glyphs, 5, 10, 21) == "╒═══════Menu════════╕", row_text(glyphs, 5, 10, 21)
-    assert glyphs[(5, 10)][1] == PALETTE[15]
+    # The box: frame in the colour given, its title white on red; its lines
+    # are shapes (no glyph), each joining its neighbours: "╒" reaches right
+    # and down, "═" from edge to edge, "│" from top to bottom.
+    assert row_text(glyphs, 5, 10, 21) == "        Menu         ", row_text(glyphs, 5, 10, 21)
     assert glyphs[(5, 18)] == ("M", PALETTE[15], False) and ground.get((5, 18)) == PALETTE[4]
-    assert row_text(glyphs, 8, 10, 21) == "╘═══════════════════╛"
+    shapes = shapes_of(path)
+    frame = [(5, c) for c in range(10, 31) if not 18 <= c <= 21] + [(8, c) for c in range(10, 31)] + \
+        [(r, c) for r in (6, 7) for c in (10, 30)]
+    for cell in frame:
+        assert cell in shapes and shapes[cell][0] == PALETTE[15], (cell, shapes.get(cell))
+    assert set(shapes) == set(frame), "shapes only where the frame is: %s" % sorted(set(shapes) ^ set(frame))
+    corner, double, side = shapes[(5, 10)][1], shapes[(5, 11)][1], shapes[(6, 10)][1]
+    assert reaches(corner, "right") and reaches(corner, "bottom") and not reaches(corner, "top"), corner
+    assert len(double) == 2 and all(x == 0 and w == CELL_W for x, _, w, _ in double), double
+    assert len(side) == 1 and side[0][1] == 0 and side[0][3] == CELL_H, side
     # The prompt is on row 3 and the cursor waits in its field.
     assert row_text(glyphs, 3, 1, 5) == "Name:"
     assert cursor is not None, "the input field shows the cursor"
@@ -101,8 +132,9 @@ def main():
         check_image(os.path.join(d, "shots", "001-snap.svg"))
         # The end screen holds the typed name; the images are the same with
         # a dump file as without.
-        glyphs, _, _ = cells_of(os.path.join(d, "shots", "002-end.svg"))
+        glyphs, _, cursor = cells_of(os.path.join(d, "shots", "002-end.svg"))
         assert "Bob" in row_text(glyphs, 3, 1, 30)
+        assert cursor is None, "no cursor once the input is done"
         before = open(os.path.join(d, "shots", "001-snap.svg"), "rb").read()
         # A second run leaves only its own images; other files stay.
         for name in ("004-snap.svg", "notes.txt"):

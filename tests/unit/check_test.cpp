@@ -102,6 +102,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "/CD B\n:CDOK\n:CDERROR", ""},
         CheckCase{"unreachable", "/GOTO END\n* a comment\n\nnever shown\n:END", "4:1 unreachable"},
         CheckCase{"reachable_after_conditional", "/SET A 1\n/(%A EQ 1) /GOTO END\nshown\n/IF (%A EQ 1) END\nshown\n:END", ""},
+        // "{date}" straight into a date function is a day of the 1900s; its
+        // four-digit form, or a written date, is not.
+        CheckCase{"date_two_digit_year", "Today is @DAY({date}), day @date({date})\n/SET D @DATE({date})+7",
+                  "1:10 two-digit-year 1:28 two-digit-year 2:8 two-digit-year"},
+        CheckCase{"date_four_digits", "/SET TODAY @CPY({date},1,6)20@CPY({date},7,2)\n@DAY(%TODAY) @DAY(12/25/94) {date}",
+                  ""},
         // The delimiter set by "/PARSE" splits the lines below it.
         CheckCase{"parse_delimiter", "/PARSE ,\n/GOTO,DONE\n:DONE\n/PARSE\n/GOTO NEXT\n:NEXT", ""},
         // A scrambled script's marker line reads as a comment; an empty script is clean.

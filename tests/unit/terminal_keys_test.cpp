@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/keys.h"
+#include "row_name.h"
 
 namespace {
 
@@ -104,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"UTF-8 box drawing and a glyph", "\xe2\x95\x90\xe2\x98\xba", {205, 1}},
         KeyCase{"a character the code page lacks", "\xe2\x82\xac", {'?'}},
         KeyCase{"a stray byte stays a byte", "\xff" "a", {255, 'a'}},
-        KeyCase{"a broken UTF-8 sequence", "\xc3" "a", {0xc3, 'a'}}));
+        KeyCase{"a broken UTF-8 sequence", "\xc3" "a", {0xc3, 'a'}}),
+    unit::NameBy(&KeyCase::what));
 
 // What waits for more bytes, and what must not.
 TEST(TerminalKeys, IncompleteSequencesWait) {
@@ -125,6 +127,7 @@ TEST(TerminalKeys, IncompleteSequencesWait) {
       {"\033O2", {}, "\033O2"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes.substr(1));
     std::string rest;
     EXPECT_EQ(DecodeAll(c.bytes, false, &rest), c.before) << c.bytes.substr(1);
     EXPECT_EQ(rest, c.rest);
