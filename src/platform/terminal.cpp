@@ -19,10 +19,9 @@
 //   call begun just after it looked). Only when the main thread is still
 //   stuck in one after 5 seconds does the timer thread give the terminal
 //   back itself and end the process. Crash signals restore the terminal's
-//   modes and re-raise.
-//   SIGTSTP (from outside: Ctrl-Z is a key) gives the terminal back and
-//   stops; SIGCONT redraws the whole screen. The timer thread does both
-//   under draw_lock.
+//   modes and re-raise. SIGTSTP (from outside: Ctrl-Z is a key) gives the
+//   terminal back and stops; SIGCONT redraws the whole screen. The timer
+//   thread does both under draw_lock.
 // - A terminal shorter than the screen shows the 25 rows through a view
 //   that follows the script (Draw); one narrower is cut at its width.
 // - The way out from the keyboard: Ctrl-\ typed twice within a second, in
@@ -943,10 +942,10 @@ std::string DescriptionFor(const char* term) {
   for (const auto& [name, colourful] : kFamilies) {
     if (name != term) continue;
     int err = 0;
-    if (setupterm(term, STDOUT_FILENO, &err) != OK) return term;
+    if (setupterm(term, g_terminal.out_fd, &err) != OK) return term;
     const int colours = tigetnum("colors");
     del_curterm(cur_term);
-    if (colours != 8 || setupterm(colourful, STDOUT_FILENO, &err) != OK) return term;
+    if (colours != 8 || setupterm(colourful, g_terminal.out_fd, &err) != OK) return term;
     del_curterm(cur_term);
     return colourful;
   }
