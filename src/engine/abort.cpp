@@ -86,10 +86,8 @@ void ReportAbort(std::string_view code) {
   platform::SnapshotEnd();
   g_run.cancel_all = true;
   while (g_engine.level > 0) EndLevel();
-  // At a terminal the wait names a key that surely continues: a person may
-  // try keys that the terminal never sends (Shift, Ctrl alone).
-  platform::WriteText(platform::KeysFromTerminal() ? "*** Press Enter to continue . . ."
-                                                   : "*** Press any key . . .");
+  // Any key the terminal sends continues (Shift or Ctrl alone sends none).
+  platform::WriteText("*** Press any key . . .");
   platform::ReadKeyOrNone();
   platform::SetCursorShape(platform::CursorShape::Normal);
   // The window is released without being cleared: the two lines above must

@@ -1,6 +1,7 @@
 // Choosing the backend at start-up.
 #include "platform/backend.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -24,10 +25,14 @@ std::int64_t RealLocalMicros() {
 
 bool StartBackend(std::string& error) {
   const char* term = std::getenv("VANO_TERM");
-  bool headless = (term && std::strcmp(term, "headless") == 0) || !isatty(STDIN_FILENO) ||
-                  !isatty(STDOUT_FILENO);
-  if (headless) return StartHeadless(error);
-  return StartTerminal(error);
+  if (term && std::strcmp(term, "headless") == 0) return StartHeadless(error);
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return StartTerminal(-1, error);
+  // Redirected (./setup | tee log): the screen is still drawn, and keys
+  // read, on the controlling terminal when there is one.
+  int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty >= 0 && isatty(tty)) return StartTerminal(tty, error);
+  if (tty >= 0) close(tty);
+  return StartHeadless(error);
 }
 
 }  // namespace platform

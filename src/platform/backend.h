@@ -30,7 +30,8 @@ extern const Backend* g_backend;
 std::int64_t RealLocalMicros();
 
 // Chooses and starts the backend: headless when VANO_TERM is "headless" or
-// standard input or output is not a terminal. Answers false, with a message
+// there is no terminal; the terminal on standard input and output, or on
+// the controlling terminal when either is redirected. Answers false, with a message
 // in error, when the environment is unusable (a malformed VANO_KEYS or
 // VANO_CLOCK, a terminal that cannot be initialised).
 bool StartBackend(std::string& error);
@@ -43,7 +44,9 @@ void WriteSnapshot(const char* kind);
 // text of the rows that stay visible after the run (RowsToKeep).
 void PrintScreenText();
 
-// The terminal backend (ncursesw).
-bool StartTerminal(std::string& error);
+// The terminal backend (ncursesw), on standard input and output, or with a
+// tty descriptor (not -1) on that terminal; standard output, when it is no
+// terminal, then gets the text of the final screen at the end.
+bool StartTerminal(int tty, std::string& error);
 
 }  // namespace platform

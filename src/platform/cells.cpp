@@ -12,6 +12,12 @@ namespace {
 
 using Guard = std::lock_guard<std::mutex>;
 
+thread_local bool t_writing_aside = false;
+
+void Focus(int row) {
+  (t_writing_aside ? g_screen.aside_row : g_screen.focus_row) = std::clamp(row, 1, kRows);
+}
+
 Cell& At(int row, int col) { return g_screen.cells[(row - 1) * kCols + (col - 1)]; }
 
 bool OnScreen(int row, int col) { return row >= 1 && row <= kRows && col >= 1 && col <= kCols; }
@@ -25,6 +31,7 @@ void ScrollUp() {
   const int width = w.right - w.left + 1;
   for (int r = w.top; r < w.bottom; ++r) std::copy_n(&At(r + 1, w.left), width, &At(r, w.left));
   FillRow(w.bottom, w.left, w.right, g_screen.attr);
+  Focus(w.bottom);
 }
 
 void NewLine() {
@@ -55,6 +62,7 @@ void PutChar(char ch) {
         NewLine();
       }
       At(s.row, s.col) = {static_cast<std::uint8_t>(ch), s.attr};
+      Focus(s.row);
       if (s.col >= s.window.right) {
         s.col = s.window.left;
         NewLine();
@@ -72,6 +80,7 @@ bool ValidWindow(const Rect& r) {
 
 void ClearRect(const Rect& r, std::uint8_t attr) {
   for (int row = r.top; row <= r.bottom; ++row) FillRow(row, r.left, r.right, attr);
+  Focus(r.top);
 }
 
 Rect ClipToScreen(const Rect& r) {
@@ -94,6 +103,7 @@ void PutCell(int row, int col, std::uint8_t ch, std::uint8_t attr) {
 void DrawFrameCells(const Rect& f, std::uint8_t frame_attr, std::uint8_t title_attr,
                     std::string_view title) {
   const FrameSet& set = g_screen.frame;
+  Focus(f.bottom);
   for (int c = f.left + 1; c < f.right; ++c) {
     PutCell(f.top, c, set.horizontal, frame_attr);
     PutCell(f.bottom, c, set.horizontal, frame_attr);
@@ -144,6 +154,7 @@ void ClearEol() {
   Guard g(g_screen.lock);
   if (g_screen.col <= g_screen.window.right)
     FillRow(g_screen.row, g_screen.col, g_screen.window.right, g_screen.attr);
+  Focus(g_screen.row);
   ++g_screen.generation;
 }
 
@@ -223,6 +234,7 @@ void DirectWrite(int row, int col, std::string_view s, std::uint8_t attr) {
     int c = col + static_cast<int>(i);
     if (OnScreen(row, c)) At(row, c) = {static_cast<std::uint8_t>(s[i]), attr};
   }
+  if (!s.empty()) Focus(row);
   ++g_screen.generation;
 }
 
@@ -299,6 +311,17 @@ void RemoveFramedWindow() {
   s.shape = v.shape;
   s.saved.pop_back();
   ++s.generation;
+}
+
+void SetWritingAside(bool aside) { t_writing_aside = aside; }
+
+// A cell shows something unless it holds a blank or NUL on a black
+// background: ch & 0xDF is 0 for exactly those two characters. A whole row
+// is tested without an early end, as a vector loop.
+bool RowShowsNothing(const Cell* row) {
+  unsigned shown = 0;
+  for (int c = 0; c < kCols; ++c) shown |= (row[c].ch & 0xDFu) | (row[c].attr & 0x70u);
+  return shown == 0;
 }
 
 void CopyCells(std::array<Cell, kCols * kRows>& out, int& col, int& row, CursorShape& shape,

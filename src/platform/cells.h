@@ -73,6 +73,8 @@ struct ScreenModel {
   FrameSet frame;                         // the frame set in force
   std::vector<SavedScreen> saved;         // shown framed windows, innermost last
   std::uint64_t generation = 0;           // bumped on every change, for backends
+  int focus_row = 1;                      // the row the script last wrote on (a short terminal keeps it in view)
+  int aside_row = 0;                      // the row last written aside (the clock's), 0: none
   std::mutex lock;                        // guards everything above
 };
 
@@ -121,6 +123,15 @@ void DrawFrame(Rect r, std::uint8_t frame_attr, std::uint8_t title_attr, std::st
 bool ShowFramedWindow(const FramedWindow& w);
 // Removes the innermost shown framed window, restoring what showing saved.
 void RemoveFramedWindow();
+
+// While set, this thread's writes set aside_row, not focus_row: the clock's
+// tick hook writes aside, so the view of a short terminal does not follow
+// it, but shows it where it can.
+void SetWritingAside(bool aside);
+
+// True for a row (cells of 80) that shows nothing: only blanks and NULs on
+// a black background.
+bool RowShowsNothing(const Cell* row);
 
 // A copy of the cells, taken under the lock (for the dump and backends).
 void CopyCells(std::array<Cell, kCols * kRows>& out, int& col, int& row, CursorShape& shape,

@@ -2,8 +2,6 @@
 // the user always sees what the script has written before it waits.
 #include "platform/keyboard.h"
 
-#include <string_view>
-
 #include "platform/backend.h"
 #include "platform/process.h"
 
@@ -23,7 +21,5 @@ int ReadKey() {
 }
 
 bool KeyWaiting() { return g_backend->key_waiting(); }
-
-bool KeysFromTerminal() { return g_backend && std::string_view(g_backend->name) == "terminal"; }
 
 }  // namespace platform

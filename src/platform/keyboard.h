@@ -12,7 +12,5 @@ int ReadKey();
 // come (the abort's last wait uses it).
 int ReadKeyOrNone();
 bool KeyWaiting();
-// True when the keys come from a person at a terminal (not from VANO_KEYS).
-bool KeysFromTerminal();
 
 }  // namespace platform

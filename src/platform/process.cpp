@@ -167,13 +167,6 @@ namespace {
 // background: ch & 0xDF is 0 for exactly those two characters.
 unsigned Shown(const Cell& c) { return (c.ch & 0xDFu) | (c.attr & 0x70u); }
 
-// A whole row is tested without an early end, as a vector loop.
-bool RowShowsNothing(const Cell* row) {
-  unsigned shown = 0;
-  for (int c = 0; c < kCols; ++c) shown |= Shown(row[c]);
-  return shown == 0;
-}
-
 // Where a row ends: the position after its last cell that shows something,
 // 0 for a row that shows nothing.
 int RowEnd(const Cell* row) {

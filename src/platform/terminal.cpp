@@ -21,6 +21,11 @@
 //   thread is still stuck after 5 seconds does it give the terminal back
 //   itself and end the process. Crash signals restore the terminal's modes
 //   and re-raise.
+//   SIGTSTP (from outside: Ctrl-Z is a key) gives the terminal back and
+//   stops; SIGCONT redraws the whole screen. The timer thread does both
+//   under draw_lock.
+// - A terminal shorter than the screen shows the 25 rows through a view
+//   that follows the script (Draw); one narrower is cut at its width.
 // - The way out from the keyboard: Ctrl-\ typed while the script has not
 //   asked for a key for half a second is SIGINT, sent to the main thread,
 //   so the run ends as after an outside SIGINT. While the script asks for
@@ -85,7 +90,7 @@ struct TerminalState {
   int pair_base = 1;                     // the colour pair of black on black (0: no pair to spare)
   bool alternate_screen = false;         // the terminal switches to a full-screen buffer
   std::string cursor_style;              // the terminfo "Ss" string (DECSCUSR), empty if none
-  std::string cursor_reset;              // the terminfo "Se" string
+  std::string clear;                     // the terminfo "clear" string
   std::array<Cell, kCols * kRows> shown; // the cells as last drawn
   bool shown_valid = false;              // shown matches the terminal (false: repaint all)
   std::uint64_t shown_generation = ~0ull;// the model generation last drawn
@@ -94,6 +99,8 @@ struct TerminalState {
   int shown_visibility = -1;             // the curs_set level last set (-1: none yet)
   int shown_style = 0;                   // the DECSCUSR style last sent (0: the terminal's own)
   std::uint32_t shown_bells = 0;         // bells already rung
+  int view_top = 0;                      // the screen row (from 0) on the terminal's top line
+  int notice_line = -1;                  // the terminal line with the size notice (-1: none)
   bool ended = false;                    // the terminal was given back: draw nothing more
 
   // Main thread only.
@@ -111,6 +118,8 @@ struct TerminalState {
   pthread_t main_thread{};               // the thread that runs the script
 
   // Set once at start-up, read by the signal handlers.
+  int in_fd = 0, out_fd = 1;             // the terminal: standard input and output, or the controlling terminal
+  bool text_to_stdout = false;           // standard output is no terminal: the final screen's text goes there
   struct termios saved_modes {};         // the terminal's modes before the run
   std::string crash_reset;               // bytes that undo the full-screen modes
   int main_pipe[2] = {-1, -1};           // wakes the main thread's waits
@@ -119,6 +128,8 @@ struct TerminalState {
   std::thread timer;                     // the 18.2 Hz timer thread
   std::atomic<bool> stop{false};         // the timer thread is to end
   std::atomic<bool> resized{false};      // SIGWINCH arrived
+  std::atomic<bool> stop_asked{false};   // SIGTSTP arrived: give the terminal back and stop
+  std::atomic<bool> continued{false};    // SIGCONT arrived: the terminal may show anything
   std::atomic<int> signal{0};            // SIGINT, SIGTERM or SIGHUP from outside
 };
 
@@ -136,11 +147,18 @@ std::int64_t MonotonicMicros() {
   return static_cast<std::int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
-// A terminfo string capability, empty when the terminal lacks it.
+// A terminfo string capability, empty when the terminal lacks it, without
+// its padding ("$<2>" of vt100): it is written as it stands.
 std::string Capability(const char* name) {
   char* s = tigetstr(name);
   if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
-  return s;
+  std::string cap = s;
+  for (std::size_t i; (i = cap.find("$<")) != std::string::npos;) {
+    const std::size_t end = cap.find('>', i);
+    if (end == std::string::npos) break;
+    cap.erase(i, end - i + 1);
+  }
+  return cap;
 }
 
 void WriteAll(int fd, std::string_view s) {
@@ -182,6 +200,20 @@ void OnTerminate(int sig) {
   errno = saved_errno;
 }
 
+void OnStop(int) {
+  int saved_errno = errno;
+  g_terminal.stop_asked.store(true);
+  Wake(g_terminal.timer_pipe[1]);
+  errno = saved_errno;
+}
+
+void OnContinue(int) {
+  int saved_errno = errno;
+  g_terminal.continued.store(true);
+  Wake(g_terminal.timer_pipe[1]);
+  errno = saved_errno;
+}
+
 void OnResize(int) {
   int saved_errno = errno;
   g_terminal.resized.store(true);
@@ -193,8 +225,8 @@ void OnResize(int) {
 // Only async-signal-safe calls: the modes and the full-screen state are put
 // back with bytes prepared at start-up, then the signal does what it does.
 void OnCrash(int sig) {
-  tcsetattr(STDIN_FILENO, TCSANOW, &g_terminal.saved_modes);
-  WriteAll(STDOUT_FILENO, g_terminal.crash_reset);
+  tcsetattr(g_terminal.in_fd, TCSANOW, &g_terminal.saved_modes);
+  WriteAll(g_terminal.out_fd, g_terminal.crash_reset);
   signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -203,9 +235,13 @@ void InstallSignals() {
   struct sigaction sa {};
   sigemptyset(&sa.sa_mask);
   InstallStopHandler(OnTerminate);
-  sa.sa_handler = OnResize;
   sa.sa_flags = SA_RESTART;
+  sa.sa_handler = OnResize;
   sigaction(SIGWINCH, &sa, nullptr);
+  sa.sa_handler = OnStop;
+  sigaction(SIGTSTP, &sa, nullptr);
+  sa.sa_handler = OnContinue;
+  sigaction(SIGCONT, &sa, nullptr);
 }
 
 // Once the bytes that undo the full-screen modes are known.
@@ -270,16 +306,58 @@ void CellToCurses(const Cell& cell, cchar_t& out) {
 
 bool TooSmall() { return LINES < kRows || COLS < kCols; }
 
-// The last terminal line of a too small terminal asks for a larger one.
-void DrawSizeNotice() {
+// The notice that asks for a larger terminal, on one terminal line.
+void DrawSizeNotice(int line) {
   char notice[128];
   std::snprintf(notice, sizeof notice, " Please make the terminal at least %d x %d (now %d x %d) ",
                 kCols, kRows, COLS, LINES);
-  move(LINES - 1, 0);
+  move(line, 0);
   clrtoeol();
   attr_set(A_REVERSE, 0, nullptr);
   addnstr(notice, COLS);
   attr_set(A_NORMAL, 0, nullptr);
+}
+
+using Cells = std::array<Cell, kCols * kRows>;
+
+// The screen row (from 0) on the top line of a terminal of fewer lines than
+// the screen. The row the script is at (focus_row, from 1) stays in view;
+// of the views that hold it, the one that hides the fewest rows showing
+// something; of those, one that shows the clock's row (aside_row, 0 for
+// none); of those, the nearest to the current one.
+int ViewTop(const Cells& cells, int lines, int focus_row, int aside_row) {
+  const int spare = kRows - lines;
+  if (spare <= 0) return 0;
+  const int current = g_terminal.view_top;
+  int best = -1, best_score = 0;
+  for (int top = std::clamp(focus_row - lines, 0, spare); top <= std::clamp(focus_row - 1, 0, spare); ++top) {
+    const auto hidden = [&](int r) { return r < top || r >= top + lines; };
+    int score = 0;  // twice the rows hidden, one more when the clock is
+    for (int r = 0; r < kRows; ++r)
+      if (hidden(r) && !RowShowsNothing(&cells[r * kCols])) score += 2;
+    if (aside_row > 0 && hidden(aside_row - 1)) ++score;
+    if (best < 0 || score < best_score ||
+        (score == best_score && std::abs(top - current) < std::abs(best - current))) {
+      best = top;
+      best_score = score;
+    }
+  }
+  return best;
+}
+
+// The terminal line of the size notice, -1 for none: a line below the
+// screen where there is one, else the lowest line whose row shows nothing,
+// never the focus line. With no such line the notice covers the last line
+// (the first when the focus is there), but only on a terminal narrower than
+// the screen or more than two lines short: one or two lines short, every
+// row the script uses must stay reachable.
+int NoticeLine(const Cells& cells, int lines, int top, int focus_line) {
+  if (!TooSmall()) return -1;
+  if (LINES > kRows) return LINES - 1;
+  for (int line = lines - 1; line >= 0; --line)
+    if (line != focus_line && RowShowsNothing(&cells[(top + line) * kCols])) return line;
+  if (COLS >= kCols && LINES >= kRows - 2) return -1;
+  return focus_line == lines - 1 ? 0 : lines - 1;
 }
 
 int CursesVisibility(CursorShape s) {
@@ -303,24 +381,30 @@ int CursorStyle(CursorShape s) {
   }
 }
 
+// The DECSCUSR string of a style. Style 0 gives the cursor back to the
+// terminal's own shape, where the description's reset string ("Se") may
+// name a fixed one (a steady block, for tmux).
+std::string CursorStyleString(int style) {
+  if (g_terminal.cursor_style.empty()) return {};
+  char* s = tparm(g_terminal.cursor_style.c_str(), static_cast<long>(style), 0L, 0L, 0L, 0L, 0L,
+                  0L, 0L, 0L);
+  return s ? std::string(s) : std::string();
+}
+
+// Sends a cursor style when it differs from the one last sent; the
+// terminal's own shape (0) is never sent unless another was.
 void SendCursorStyle(int style) {
   if (g_terminal.cursor_style.empty() || style == g_terminal.shown_style) return;
   g_terminal.shown_style = style;
-  if (style == 0 && !g_terminal.cursor_reset.empty()) {
-    WriteAll(STDOUT_FILENO, g_terminal.cursor_reset);
-    return;
-  }
-  char* s = tparm(g_terminal.cursor_style.c_str(), static_cast<long>(style), 0L, 0L, 0L, 0L, 0L,
-                  0L, 0L, 0L);
-  if (s) WriteAll(STDOUT_FILENO, s);
+  WriteAll(g_terminal.out_fd, CursorStyleString(style));
 }
 
 // Draws what changed in the model since the last draw; answers whether
 // anything on the terminal changed.
 bool Draw() {
   if (g_terminal.ended) return false;
-  std::array<Cell, kCols * kRows> cells;
-  int col, row;
+  Cells cells;
+  int col, row, focus_row, aside_row;
   CursorShape shape;
   std::uint32_t bells;
   {
@@ -332,43 +416,64 @@ bool Draw() {
     row = g_screen.row;
     shape = g_screen.shape;
     bells = g_screen.bells;
+    focus_row = g_screen.focus_row;
+    aside_row = g_screen.aside_row;
   }
-  bool all = !g_terminal.shown_valid;
-  int rows = std::min(kRows, TooSmall() ? LINES - 1 : LINES);
-  int cols = std::min(kCols, COLS);
-  bool changed = all;
+  // A short terminal shows the rows around the cursor while it is shown
+  // (input), else around what the script wrote last.
+  const int lines = std::min(kRows, LINES), cols = std::min(kCols, COLS);
+  if (shape != CursorShape::Hidden) focus_row = row;
+  const int top = ViewTop(cells, lines, focus_row, aside_row);
+  const int notice = NoticeLine(cells, lines, top, focus_row - 1 - top);
+  if (top != g_terminal.view_top || notice != g_terminal.notice_line) {
+    g_terminal.view_top = top;
+    g_terminal.notice_line = notice;
+    g_terminal.shown_valid = false;
+  }
+  const bool all = !g_terminal.shown_valid;
+  const int cursor_line = row - 1 - top;
+  bool cells_changed = all, away = all;  // away: a cell off the cursor's line changed
   cchar_t cc;
-  for (int r = 0; r < rows; ++r)
+  for (int line = 0; line < lines; ++line) {
+    if (line == notice) continue;
     for (int c = 0; c < cols; ++c) {
-      const Cell& cell = cells[r * kCols + c];
-      Cell& old = g_terminal.shown[r * kCols + c];
-      if (!all && cell.ch == old.ch && cell.attr == old.attr) continue;
-      old = cell;
-      CellToCurses(cell, cc);
-      mvadd_wch(r, c, &cc);
-      changed = true;
+      const int i = (top + line) * kCols + c;
+      Cell& old = g_terminal.shown[i];
+      if (!all && cells[i].ch == old.ch && cells[i].attr == old.attr) continue;
+      old = cells[i];
+      CellToCurses(cells[i], cc);
+      mvadd_wch(line, c, &cc);
+      cells_changed = true;
+      away = away || line != cursor_line;
     }
-  if (all && TooSmall()) DrawSizeNotice();
+  }
+  if (all && notice >= 0) DrawSizeNotice(notice);
   g_terminal.shown_valid = true;
 
-  int ccol = std::min(col, kCols), crow = row;
-  bool cursor_fits = crow <= rows && ccol <= cols;
-  changed = changed || ccol != g_terminal.shown_col || crow != g_terminal.shown_row ||
-            shape != g_terminal.shown_shape;
+  const int ccol = std::min(col, kCols);
+  const bool cursor_fits = cursor_line >= 0 && cursor_line < lines && cursor_line != notice && ccol <= cols;
+  const bool changed = cells_changed || ccol != g_terminal.shown_col || row != g_terminal.shown_row ||
+                       shape != g_terminal.shown_shape;
   if (changed) {
     g_terminal.shown_col = ccol;
-    g_terminal.shown_row = crow;
+    g_terminal.shown_row = row;
     g_terminal.shown_shape = shape;
-    if (cursor_fits) move(crow - 1, ccol - 1);
+    const int visibility = cursor_fits ? CursesVisibility(shape) : 0;
+    // Cells away from the cursor's line are drawn with the cursor hidden: a
+    // visible cursor would travel to them (the clock's, say) and back.
+    if (away && g_terminal.shown_visibility > 0) {
+      curs_set(0);
+      g_terminal.shown_visibility = 0;
+    }
+    if (cursor_fits) move(cursor_line, ccol - 1);
+    refresh();
     // Some terminals' "very visible" string does not show a hidden cursor:
     // the normal one goes first.
-    int visibility = cursor_fits ? CursesVisibility(shape) : 0;
     if (visibility != g_terminal.shown_visibility) {
       if (visibility == 2 && g_terminal.shown_visibility <= 0) curs_set(1);
       curs_set(visibility);
       g_terminal.shown_visibility = visibility;
     }
-    refresh();
     if (shape != CursorShape::Hidden) SendCursorStyle(CursorStyle(shape));
   }
   if (bells != g_terminal.shown_bells) {
@@ -383,64 +488,140 @@ bool Redraw() {
   return Draw();
 }
 
-// Takes the terminal's new size and repaints everything.
-void Resize() {
+// Takes the terminal's size when it changed; answers whether it did.
+bool TakeSize() {
   struct winsize ws {};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return;
-  Guard g(g_terminal.draw_lock);
-  if (g_terminal.ended) return;
+  if (ioctl(g_terminal.out_fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
+  if (ws.ws_row == LINES && ws.ws_col == COLS) return false;
   resize_term(ws.ws_row, ws.ws_col);
+  return true;
+}
+
+// Repaints the whole terminal at its present size (draw_lock held).
+void RepaintWhole() {
+  if (g_terminal.ended) return;
+  TakeSize();
   erase();
   clearok(curscr, TRUE);
   g_terminal.shown_valid = false;
   Draw();
 }
 
-// Prints the rows that stay visible after the run (the screen as the
-// script left it, then the closing banner) into the normal terminal, in
-// their colours, so that they stay in its scrollback.
-void PrintFinalScreen() {
-  const std::vector<std::vector<Cell>> rows = RowsToKeep();
-  std::string sgr0 = Capability("sgr0"), setaf = Capability("setaf"), setab = Capability("setab");
-  std::string bold = Capability("bold"), blink = Capability("blink");
-  bool colours = g_terminal.colours != ColourMode::Mono && !setaf.empty() && !setab.empty();
+void Resize() {
+  Guard g(g_terminal.draw_lock);
+  RepaintWhole();
+}
+
+// SIGTSTP: the terminal is given back as it was found and the process
+// stops; when it goes on, the program's modes return and the whole screen
+// is drawn anew. All of it under draw_lock, so nothing draws in between.
+void Suspend() {
+  Guard g(g_terminal.draw_lock);
+  if (!g_terminal.ended) {
+    SendCursorStyle(0);
+    curs_set(1);
+    g_terminal.shown_visibility = 1;
+    endwin();
+    tcsetattr(g_terminal.in_fd, TCSANOW, &g_terminal.saved_modes);
+  }
+  // The stop itself is the default action's, so that a process group no
+  // shell can resume (an orphaned one) is not stopped at all. Sent to this
+  // thread, it takes effect before pthread_kill returns: nothing is drawn
+  // again until the process goes on.
+  struct sigaction ours {}, dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(SIGTSTP, &dfl, &ours);
+  pthread_kill(pthread_self(), SIGTSTP);
+  sigaction(SIGTSTP, &ours, nullptr);
+  g_terminal.continued.store(false);
+  RepaintWhole();  // the first refresh after endwin restores the program's modes
+}
+
+// SIGCONT without SIGTSTP (a stop from outside): whoever had the terminal
+// meanwhile may have changed its modes and its screen.
+void Continue() {
+  Guard g(g_terminal.draw_lock);
+  if (g_terminal.ended) return;
+  reset_prog_mode();
+  g_terminal.shown_visibility = -1;
+  g_terminal.shown_style = -1;
+  RepaintWhole();
+}
+
+// The terminal's strings the printout uses.
+struct PrintCapabilities {
+  std::string sgr0, setaf, setab, bold, blink, rev;
+  bool colours;  // setaf and setab are used
+};
+
+// The escape sequence that starts cells of an attribute in the printout.
+// In colour the background 0, and the foreground 7 on it, are the
+// terminal's own, so a light theme shows no black bands; without colour
+// (a monochrome terminal, NO_COLOR) bright colours are bold and coloured
+// backgrounds reverse video, as the screen showed them.
+std::string PrintAttribute(const PrintCapabilities& p, std::uint8_t attr) {
   auto param = [](const std::string& cap, int v) {
     char* s = tparm(cap.c_str(), static_cast<long>(v), 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L);
     return s ? std::string(s) : std::string();
   };
+  const CellColours k = ColoursOf(attr);
+  const int fg = attr & 15, bg = (attr >> 4) & 7;
+  std::string out = p.sgr0;
+  if (k.bold || (!p.colours && (fg & 8))) out += p.bold;
+  if (k.blink) out += p.blink;
+  if (!p.colours) return bg != 0 ? out + p.rev : out;
+  if (fg != 7 || bg != 0) out += param(p.setaf, k.fg);
+  if (bg != 0) out += param(p.setab, k.bg);
+  return out;
+}
+
+// Prints the rows that stay visible after the run (the screen as the
+// script left it, then the closing banner) into the normal terminal, each
+// cut at its width, so that they stay in its scrollback.
+void PrintFinalScreen(int width) {
+  const char* no_color = std::getenv("NO_COLOR");
+  PrintCapabilities p{Capability("sgr0"), Capability("setaf"), Capability("setab"),
+                      Capability("bold"), Capability("blink"), Capability("rev"), false};
+  p.colours = g_terminal.colours != ColourMode::Mono && !p.setaf.empty() && !p.setab.empty() &&
+              !(no_color && *no_color);
   std::string out;
-  for (const std::vector<Cell>& row : rows) {
+  for (const std::vector<Cell>& row : RowsToKeep()) {
     int attr = -1;
-    for (const Cell& cell : row) {
-      if (cell.attr != attr) {
-        attr = cell.attr;
-        CellColours k = ColoursOf(cell.attr);
-        out += sgr0;
-        if (k.bold) out += bold;
-        if (k.blink) out += blink;
-        if (colours) out += param(setaf, k.fg) + param(setab, k.bg);
+    const std::size_t shown = std::min(row.size(), static_cast<std::size_t>(std::max(width, 0)));
+    for (std::size_t i = 0; i < shown; ++i) {
+      if (row[i].attr != attr) {
+        attr = row[i].attr;
+        out += PrintAttribute(p, row[i].attr);
       }
-      AppendUtf8(out, kGlyph[cell.ch]);
+      AppendUtf8(out, kGlyph[row[i].ch]);
     }
-    if (!row.empty()) out += sgr0;
+    if (shown > 0) out += p.sgr0;
     out += "\n";
   }
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  std::fflush(stdout);
+  WriteAll(g_terminal.out_fd, out);
 }
 
 // Gives the terminal back: the last state drawn, the cursor's shape and
-// visibility, the modes of before; then the final screen stays visible.
+// visibility, the modes of before; then the final screen stays visible:
+// printed into the terminal, or its text on standard output when that is
+// not the terminal. A terminal without an alternate screen still shows the
+// run's last screen: it is cleared first, so the printout is all it shows.
 // Called once, with draw_lock held.
 void LeaveScreen() {
   if (g_terminal.ended) return;
   Draw();
   g_terminal.ended = true;
+  const int width = COLS;
   SendCursorStyle(0);
   curs_set(1);
   endwin();
-  tcsetattr(STDIN_FILENO, TCSANOW, &g_terminal.saved_modes);
-  if (g_terminal.alternate_screen) PrintFinalScreen();
+  tcsetattr(g_terminal.in_fd, TCSANOW, &g_terminal.saved_modes);
+  if (!g_terminal.alternate_screen) WriteAll(g_terminal.out_fd, g_terminal.clear);
+  if (g_terminal.text_to_stdout)
+    PrintScreenText();
+  else
+    PrintFinalScreen(width);
 }
 
 // ---- Keys (main thread) ---------------------------------------------------
@@ -484,15 +665,15 @@ struct AskingForKeys {
 // key is wanted, is the way out: SIGINT to the main thread.
 std::string ReadTyped() {
   int avail = 0;
-  if (ioctl(STDIN_FILENO, FIONREAD, &avail) != 0) avail = 0;
+  if (ioctl(g_terminal.in_fd, FIONREAD, &avail) != 0) avail = 0;
   std::string bytes;
   if (avail <= 0) {
-    struct pollfd fd = {STDIN_FILENO, POLLIN, 0};
+    struct pollfd fd = {g_terminal.in_fd, POLLIN, 0};
     if (poll(&fd, 1, 0) <= 0) return bytes;  // the other thread took them
     avail = 256;  // the end of the input or a hang-up: read answers at once
   }
   bytes.resize(static_cast<std::size_t>(avail));
-  ssize_t got = read(STDIN_FILENO, bytes.data(), bytes.size());
+  ssize_t got = read(g_terminal.in_fd, bytes.data(), bytes.size());
   if (got <= 0) {
     if (got == 0 || (errno != EINTR && errno != EAGAIN)) g_terminal.input_closed.store(true);
     return {};
@@ -523,7 +704,7 @@ void Pump(std::int64_t deadline) {
     if (deadline < 0 || esc < deadline) deadline = esc;
   }
   int timeout = deadline < 0 ? -1 : PollMillis(deadline - now);
-  struct pollfd fds[2] = {{g_terminal.input_closed.load() ? -1 : STDIN_FILENO, POLLIN, 0},
+  struct pollfd fds[2] = {{g_terminal.input_closed.load() ? -1 : g_terminal.in_fd, POLLIN, 0},
                           {g_terminal.main_pipe[0], POLLIN, 0}};
   int n = poll(fds, 2, timeout);
   if (n > 0 && (fds[1].revents & POLLIN)) Drain(g_terminal.main_pipe[0]);
@@ -564,7 +745,7 @@ void TimerLoop() {
     std::int64_t sleep_us = std::clamp<std::int64_t>(MicrosToNextTick(now), 1000, 60000);
     if (busy) sleep_us = std::min(sleep_us, kBusyLookMicros);
     const bool watch = !g_terminal.input_closed.load() && !KeysWanted();
-    struct pollfd fds[2] = {{g_terminal.timer_pipe[0], POLLIN, 0}, {watch ? STDIN_FILENO : -1, POLLIN, 0}};
+    struct pollfd fds[2] = {{g_terminal.timer_pipe[0], POLLIN, 0}, {watch ? g_terminal.in_fd : -1, POLLIN, 0}};
     if (poll(fds, 2, PollMillis(sleep_us)) > 0) {
       if (fds[0].revents & POLLIN) Drain(g_terminal.timer_pipe[0]);
       if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) WatchTyping();
@@ -593,6 +774,8 @@ void TimerLoop() {
       }
     }
     if (g_terminal.resized.exchange(false)) Resize();
+    if (g_terminal.stop_asked.exchange(false)) Suspend();
+    if (g_terminal.continued.exchange(false)) Continue();
 
     now = RealLocalMicros();
     DeliverTicks(last, now);
@@ -669,13 +852,24 @@ void UseUtf8Locale() {
 
 }  // namespace
 
-bool StartTerminal(std::string& error) {
+bool StartTerminal(int tty, std::string& error) {
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == 0) {
     error = "TERM is not set, so the terminal cannot be used";
     return false;
   }
-  if (tcgetattr(STDIN_FILENO, &g_terminal.saved_modes) != 0) {
+  FILE* in = stdin;
+  FILE* out = stdout;
+  if (tty >= 0) {
+    in = out = fdopen(tty, "r+");
+    if (out == nullptr) {
+      error = "cannot use the terminal";
+      return false;
+    }
+    g_terminal.in_fd = g_terminal.out_fd = tty;
+    g_terminal.text_to_stdout = !isatty(STDOUT_FILENO);
+  }
+  if (tcgetattr(g_terminal.in_fd, &g_terminal.saved_modes) != 0) {
     error = "cannot read the terminal's modes";
     return false;
   }
@@ -687,7 +881,7 @@ bool StartTerminal(std::string& error) {
   // Our handlers go in before ncurses starts, so that it installs none of its own.
   g_terminal.main_thread = pthread_self();
   InstallSignals();
-  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  SCREEN* screen = newterm(nullptr, out, in);
   if (screen == nullptr) {
     error = std::string("unknown terminal type \"") + term + "\"";
     return false;
@@ -706,11 +900,19 @@ bool StartTerminal(std::string& error) {
   scrollok(stdscr, FALSE);
   leaveok(stdscr, FALSE);
   InitColours();
+  // A terminal that can change its size is asked for the screen's (xterm
+  // and others that take the window operations; the rest ignore it). Its
+  // answer, if any, comes as SIGWINCH.
+  if (TooSmall()) {
+    char ask[32];
+    std::snprintf(ask, sizeof ask, "\033[8;%d;%dt", std::max(LINES, kRows), std::max(COLS, kCols));
+    WriteAll(g_terminal.out_fd, ask);
+  }
 
   g_terminal.alternate_screen = !Capability("smcup").empty();
   g_terminal.cursor_style = Capability("Ss");
-  g_terminal.cursor_reset = Capability("Se");
-  g_terminal.crash_reset = Capability("sgr0") + Capability("cnorm") + g_terminal.cursor_reset +
+  g_terminal.clear = Capability("clear");
+  g_terminal.crash_reset = Capability("sgr0") + Capability("cnorm") + CursorStyleString(0) +
                            Capability("rmcup") + "\r\n";
   InstallCrashHandlers();
   g_terminal.sequences = DefaultKeySequences();

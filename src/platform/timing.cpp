@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "platform/backend.h"
+#include "platform/cells.h"
 
 namespace platform {
 
@@ -88,10 +89,12 @@ void DeliverTicks(std::int64_t from, std::int64_t to) {
   // The clock's only state between ticks is a counter modulo 256: skipping
   // whole multiples of 256 ticks of a long wait changes nothing it draws.
   if (count > 512) a += (count - 256) / 256 * 256;
+  SetWritingAside(true);
   for (std::int64_t k = a + 1; k <= b; ++k) {
     std::int64_t days = FloorDiv(k, kTicksPerDay);
     hook(static_cast<std::uint32_t>(k - days * kTicksPerDay));
   }
+  SetWritingAside(false);
 }
 
 }  // namespace platform

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """A resize redraws at once: a smaller terminal shows the part of the screen
-that fits and a one-line notice asking for 80 x 25; a larger one shows the
-screen at the top-left with the rest blank."""
+that fits, the rows up to the one written last, and a one-line notice
+asking for 80 x 25; a larger one shows the screen at the top-left with the
+rest blank."""
 import os
 import sys
 
@@ -20,10 +21,11 @@ def test_resize_redraws(vano):
 
         pane.tmux("resize-window", "-t", "t", "-x", "60", "-y", "20")
         # The redraw may still be on its way when the notice shows: wait for
-        # the whole of it.
-        fits = [w[:60].rstrip() for w in want[:19]]
-        pane.wait_for(lambda rows: len(rows) == 20 and "80 x 25" in rows[19] and rows[:19] == fits,
-                      "the size notice under the part that fits")
+        # the whole of it. The abort's last line is on row 25; no row shows
+        # nothing, so the notice takes the line farthest from it.
+        fits = [w[:60].rstrip() for w in want[6:25]]
+        pane.wait_for(lambda rows: len(rows) == 20 and "80 x 25" in rows[0] and rows[1:] == fits,
+                      "the size notice over the part that fits")
 
         pane.tmux("resize-window", "-t", "t", "-x", "100", "-y", "30")
         pane.wait_for(lambda rows: len(rows) == 30 and rows[:25] == want and not any(rows[25:]),

@@ -75,24 +75,16 @@ def read_dump(path):
     return snaps
 
 
-# The abort's key wait: headless as written for DOS, at a terminal naming
-# a key that surely continues.
-HEADLESS_WAIT = "*** Press any key . . ."
-TERMINAL_WAIT = "*** Press Enter to continue . . ."
+# The abort's key wait.
+TERMINAL_WAIT = "*** Press any key . . ."
 
 
 def snapshot(snaps, kind):
-    """A headless snapshot's cells as the terminal shows them (the abort's
-    key wait in its terminal words)."""
+    """A headless snapshot's cells."""
     found = [s for s in snaps if s["kind"] == kind]
     if not found:
         raise AssertionError("no %s snapshot in the headless dump" % kind)
-    cells = [list(row) for row in found[-1]["cells"]]
-    for row in cells:
-        if "".join(ch for ch, _ in row).startswith(HEADLESS_WAIT):
-            attr = row[0][1]
-            row[:len(TERMINAL_WAIT)] = [(ch, attr) for ch in TERMINAL_WAIT]
-    return cells
+    return [list(row) for row in found[-1]["cells"]]
 
 
 def kept_screen(snaps, banner):
@@ -240,6 +232,20 @@ class Pane:
         if record:
             self.tmux("pipe-pane", "-O", "-t", "t", "cat > '%s'" % os.path.join(self.dir, "output"))
         open(os.path.join(self.dir, "go"), "w").close()
+
+    def start_in_shell(self):
+        """Starts the program as a job of an interactive shell with job
+        control (so that the shell's fg resumes it); finish_in_shell()
+        records its exit code and the terminal's modes after it ended."""
+        self.tmux("-f", self.conf, "new-session", "-d", "-x", str(self.size[0]), "-y", str(self.size[1]),
+                  "-s", "t", "cd '%s' && exec env PS1='$ ' bash --norc --noprofile -i" % self.dir)
+        self.started = True
+        self.wait_text("$")
+        self.send("%s ./test %s 2> stderr" % (self.prefix, self.args), "Enter")
+
+    def finish_in_shell(self):
+        self.wait_for(lambda rows: [r for r in rows if r][-1:] == ["$"], "the shell's prompt after the run")
+        self.send("echo $? > rc; stty -a > stty", "Enter")
 
     def output(self):
         """The bytes the program sent so far (start with record)."""
