@@ -36,7 +36,11 @@ namespace {
 // cursor first, and "/PRINT" gives a code of its own ("36").
 constexpr bool kHandlerChecks = true;
 
-constexpr std::array<CommandEntry, 61> kCommands = {{
+// The extensions of the language for installers: a script of the same
+// name, where the search finds one, is called in their place.
+constexpr bool kExtension = true;
+
+constexpr std::array<CommandEntry, 63> kCommands = {{
     {"/GOTO", CmdGoto, 1},
     {"/GOSUB", CmdGosub, 2},
     {"/RETURN", CmdReturn, 1},
@@ -98,6 +102,8 @@ constexpr std::array<CommandEntry, 61> kCommands = {{
     {"/PRINT", io::CmdPrint, 2, kHandlerChecks},
     {"/GETENV", io::CmdGetEnv, 1},
     {"/SETENV", io::CmdSetEnv, 1},
+    {"/COPY", io::CmdCopy, 3, false, kExtension},
+    {"/MDPATH", io::CmdMdPath, 2, false, kExtension},
 }};
 
 }  // namespace
@@ -111,6 +117,8 @@ const CommandEntry* LookupCommand(std::string_view word) {
     if (c.word.size() == word.size() && c.word[1] == word[1] && c.word == word) return &c;
   return nullptr;
 }
+
+Text ShadowingScript(const CommandEntry& c) { return WithDefaultExtension(c.word.substr(1)); }
 
 namespace {
 
@@ -142,7 +150,14 @@ void Dispatch() {
   g_run.word_count = g_run.words.count;
   Text word1 = lang::WordOf(line, g_run.words, 1);
   g_run.command_word = platform::UpperCase(word1.view());
-  if (const CommandEntry* c = LookupCommand(g_run.command_word.view())) {
+  const CommandEntry* c = LookupCommand(g_run.command_word.view());
+  // An extension word is looked up anew each time (it is never prepared):
+  // a script of its name may come or go while the run goes on.
+  if (c && c->extension) {
+    if (SearchFile(ShadowingScript(*c).view())) return CallScript();
+    return Run(*c);
+  }
+  if (c) {
     if (prepared) {
       prepared->words = g_run.words;
       prepared->command = static_cast<std::uint8_t>(c - kCommands.data());

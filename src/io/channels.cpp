@@ -91,11 +91,13 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 
 constexpr std::size_t kCopyBlock = 1 << 20;  // a stop request is looked at once a block
 
-// Copies the bytes from .. to of one file to the same offsets of another.
-bool CopyRange(int in, int out, off_t from, off_t to) {
+// Copies the bytes from .. to of one file to the same offsets of another;
+// progress, when given, hears of each block done.
+bool CopyRange(int in, int out, off_t from, off_t to, const CopyProgress* progress) {
   bool in_kernel = true;
   std::vector<char> buf;
   while (from < to) {
+    if (progress) progress->show(progress->context, static_cast<std::uint64_t>(from));
     platform::PollExitSignal();
     const std::size_t want = static_cast<std::size_t>(std::min<off_t>(to - from, kCopyBlock));
     ssize_t n = -1;
@@ -128,7 +130,7 @@ bool CopyRange(int in, int out, off_t from, off_t to) {
 // that SEEK_DATA and SEEK_HOLE find is copied (in the kernel where the
 // file systems allow), and the size is set at the end. The new file's
 // position is left at its end. False when a read or a write fails.
-bool CopyData(int in, int out) {
+bool CopyData(int in, int out, const CopyProgress* progress = nullptr) {
   struct stat st;
   if (fstat(in, &st) != 0) return false;
   const off_t size = st.st_size;
@@ -138,7 +140,7 @@ bool CopyData(int in, int out) {
     if (data < 0) data = at;                // no hole is known: all of it is data
     off_t hole = lseek(in, data, SEEK_HOLE);
     if (hole < 0 || hole > size) hole = size;
-    if (!CopyRange(in, out, data, hole)) return false;
+    if (!CopyRange(in, out, data, hole, progress)) return false;
     at = hole;
   }
   return ftruncate(out, size) == 0 && lseek(out, size, SEEK_SET) == size;
@@ -149,10 +151,11 @@ bool CopyData(int in, int out) {
 // it is the table's copy under way, so that a stop request on the way
 // leaves nothing of it; r takes it once it is ready. Answers the
 // descriptor, or -1.
-int NewFileFor(const std::string& host, const struct stat& like, int from, platform::Replacement& r) {
+int NewFileFor(const std::string& host, const struct stat& like, int from, platform::Replacement& r,
+               const CopyProgress* progress = nullptr) {
   int fd = platform::CreateReplacement(host, like, g_channels.copying);
   if (fd < 0) return -1;
-  if (from >= 0 && !CopyData(from, fd)) {
+  if (from >= 0 && !CopyData(from, fd, progress)) {
     close(fd);
     platform::DropReplacement(g_channels.copying);
     return -1;
@@ -161,27 +164,33 @@ int NewFileFor(const std::string& host, const struct stat& like, int from, platf
   return fd;
 }
 
-// Copies a file to its backup. The backup never replaces the file itself
-// (a backup extension equal to the file's own), and the original is only
-// read. The copy is a new file that takes the backup's place only when
-// whole, so a disk that fills on the way leaves the old backup as it was;
-// it has the original's owner and permissions, like the content it holds.
-bool CopyToBackup(const std::string& from, std::string_view backup_name) {
-  auto to = platform::HostPath(backup_name);
-  if (!to || !IsWritableTarget(*to)) return false;
+}  // namespace
+
+bool CopyHostFile(const std::string& from, const std::string& to, const CopyProgress* progress) {
+  if (!IsWritableTarget(to)) return false;
   struct stat src, dst;
   if (!platform::StatHost(from, src)) return false;
-  if (platform::StatHost(*to, dst) && SameFile(src, dst)) return false;
+  if (platform::StatHost(to, dst) && SameFile(src, dst)) return false;
   int in = platform::OpenHost(from, O_RDONLY | O_NOCTTY | O_NONBLOCK);
   if (in < 0) return false;
-  platform::Replacement backup;
-  int out = NewFileFor(*to, src, in, backup);
+  platform::Replacement copy;
+  int out = NewFileFor(to, src, in, copy, progress);
   close(in);
   if (out < 0) return false;
-  bool ok = fsync(out) == 0 && platform::CommitReplacement(backup, out);
-  if (!ok) platform::DropReplacement(backup);
+  bool ok = fsync(out) == 0 && platform::CommitReplacement(copy, out);
+  if (!ok) platform::DropReplacement(copy);
   close(out);
   return ok;
+}
+
+namespace {
+
+// Copies a file to its backup. The backup never replaces the file itself
+// (a backup extension equal to the file's own), and the original is only
+// read.
+bool CopyToBackup(const std::string& from, std::string_view backup_name) {
+  auto to = platform::HostPath(backup_name);
+  return to && CopyHostFile(from, *to, nullptr);
 }
 
 // Opens a channel for writing with a backup: the new content goes to a new
