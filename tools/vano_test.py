@@ -67,10 +67,13 @@ keys, "end" when the script ends, "exit" as the process exits; N counts
 snapshots of one kind from 1. Without "=== env" the clock is %s and no
 keys are typed.
 
-Lines before the first section are comments. In every section "{tmp}" stands
-for the case's host directory and "{dostmp}" for its DOS form. "bytes" reads
-\\xHH escapes in the content (for code page 437 bytes); without it the
-content is written as UTF-8, which the interpreter reads as such.
+Lines before the first section are comments. A head of none of these
+forms (an unknown kind or option, "===" joined to its word) is bad use:
+the tool names its line and stops with exit code 2. In every section
+"{tmp}" stands for the case's host directory and "{dostmp}" for its DOS
+form. "bytes" reads \\xHH escapes in the content (for code page 437
+bytes); without it the content is written as UTF-8, which the interpreter
+reads as such.
 """
 import argparse
 import difflib
@@ -95,8 +98,9 @@ def parse_case(text):
     sections = []
     current = None
     for i, raw in enumerate(text.split("\n")):
-        if raw.startswith("=== "):
-            current = {"head": raw[4:].split(), "lines": [], "first": i + 1}
+        if raw.startswith("=== ") or re.match(r"===[a-z]", raw):
+            current = {"head": raw[3:].split(), "raw": raw, "lines": [], "first": i + 1,
+                       "joined": raw[3] != " "}
             sections.append(current)
         elif current is not None:
             current["lines"].append(raw)
@@ -106,6 +110,68 @@ def parse_case(text):
             s["lines"].pop()
         s["end"] = s["first"] + len(s["lines"])
     return sections
+
+
+FILE_OPTIONS = ("crlf", "noeol", "bytes")
+SNAPSHOT_KINDS = ("end", "exit", "snap")
+
+
+def head_fault(head):
+    """What is wrong with a section's head line (its words after "==="),
+    or None when it is one of the forms above."""
+    if not head:
+        return "a section without a kind"
+    kind, words = head[0], head[1:]
+
+    def options(ws, allowed):
+        for w in ws:
+            if w not in allowed and w.split("=", 1)[0] + "=" not in allowed:
+                return "unknown option %r" % w
+        return None
+
+    def snapshot(ws):
+        if ws and not ws[0].isdigit():
+            if ws[0] not in SNAPSHOT_KINDS:
+                return "unknown snapshot %r (end, exit or snap)" % ws[0]
+            ws = ws[1:]
+        if len(ws) > 1 or (ws and not ws[0].isdigit()):
+            return "a snapshot is KIND and N, not %r" % " ".join(ws)
+        return None
+
+    if kind == "script":
+        return options(words[1:] if words and words[0] not in FILE_OPTIONS else words, FILE_OPTIONS)
+    if kind == "file":
+        return ("no file name" if not words else
+                options(words[1:], FILE_OPTIONS + ("size=", "mode=", "mtime=")))
+    if kind == "dir":
+        return "no directory name" if not words else options(words[1:], ("mtime=",))
+    counts = {"link": (2, 2), "copy": (1, 2), "example": (1, 2), "scramble": (2, 2),
+              "program": (1, 1), "cwd": (1, 1), "args": (0, 0), "env": (0, 0)}
+    if kind in counts:
+        least, most = counts[kind]
+        if not least <= len(words) <= most:
+            return "\"=== %s\" takes %s" % (kind, "no words" if most == 0 else
+                                              "%d to %d words" % (least, most) if least < most else
+                                              "%d word%s" % (least, "s" if least > 1 else ""))
+        return None
+    if kind != "expect":
+        return "unknown section %r" % kind
+    if not words:
+        return "\"=== expect\" without what is expected"
+    what, rest = words[0], words[1:]
+    if what in ("exit", "snaps", "stdout", "stderr", "check"):
+        return "\"=== expect %s\" takes no words" % what if rest else None
+    if what in ("screen", "cursor", "bells"):
+        return snapshot(rest)
+    if what == "attrs":
+        if len(rest) < 2 or not (rest[-2].isdigit() and rest[-1].isdigit()):
+            return "\"=== expect attrs\" ends in ROW COL"
+        return snapshot(rest[:-2])
+    if what == "file":
+        return "no file name" if not rest else options(rest[1:], FILE_OPTIONS)
+    if what == "nofile":
+        return None if len(rest) == 1 else "\"=== expect nofile\" takes one file name"
+    return "unknown expectation %r" % what
 
 
 def content_bytes(lines, opts, subst):
@@ -333,8 +399,6 @@ def check(sections, r, snaps, tmp, subst):
         elif what == "nofile":
             if os.path.exists(os.path.join(tmp, subst(words[0]))):
                 failures.append("file %s exists" % words[0])
-        else:
-            failures.append("unknown expectation %r" % what)
     if r.returncode != expected_exit:
         failures.append("exit code: expected %d, got %d (stderr: %s)" % (expected_exit, r.returncode, stderr.strip()))
     return failures
@@ -435,6 +499,10 @@ def run_case(case_path, opts):
     except OSError as e:
         raise UsageError("%s: %s" % (case_path, e.strerror))
     sections = parse_case(text)
+    for sec in sections:
+        fault = "no blank after \"===\"" if sec["joined"] else head_fault(sec["head"])
+        if fault:
+            raise UsageError("%s:%d: %s: %s" % (case_path, sec["first"], fault, sec["raw"]))
     tmp = os.path.realpath(tempfile.mkdtemp(prefix="vano-case-"))
     subst = lambda s: s.replace("{tmp}", tmp).replace("{dostmp}", dos_form(tmp))
     try:

@@ -162,6 +162,9 @@ std::string UsageText() {
          "  VANO_TERM=headless VANO_KEYS='<Enter>' ./hello world\n"
          "                                             the same without a terminal\n"
          "\n"
+         "In a terminal, Ctrl-\\ pressed twice within a second ends any run (exit\n"
+         "code 130, files written, the terminal given back); Ctrl-C is a key.\n"
+         "\n"
          "Headless runs also read VANO_CLOCK and VANO_SCREEN_DUMP; VANO_DRIVES maps\n"
          "drive letters to host directories. " + MoreText();
 }

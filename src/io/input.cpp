@@ -16,6 +16,7 @@
 #include "platform/cells.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
+#include "platform/timing.h"
 #include "screen/display.h"
 #include "vars/results.h"
 #include "vars/evaluator.h"
@@ -219,6 +220,9 @@ void CmdAsk() {
 void CmdInkey() {
   if (!platform::KeyWaiting()) {
     vars::Remove(vars::kChar);
+    // One timer tick passes (a key ends it sooner), so that a loop that
+    // polls takes no processor time while it waits and virtual time moves.
+    platform::Wait(platform::MicrosToNextTick(platform::NowMicros()), true);
     return;
   }
   int code = platform::ReadKey();

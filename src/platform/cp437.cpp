@@ -43,6 +43,47 @@ const std::array<std::uint8_t, 256> kLowerCase = {
     240, 241, 242, 243, 244, 245, 246, 247, 248, 249, 250, 251, 252, 253, 254, 255,
 };
 
+namespace {
+
+constexpr std::array<char, 256> MakeLineDrawing() {
+  struct Group {
+    std::string_view codes;  // code page 437 bytes
+    char letter;
+  };
+  constexpr Group kGroups[] = {
+      {"\xC4\xCD", 'q'},         {"\xB3\xBA", 'x'},         {"\xDA\xC9\xD5\xD6", 'l'},
+      {"\xBF\xBB\xB8\xB7", 'k'}, {"\xC0\xC8\xD4\xD3", 'm'}, {"\xD9\xBC\xBE\xBD", 'j'},
+      {"\xC3\xCC\xC6\xC7", 't'}, {"\xB4\xB9\xB5\xB6", 'u'}, {"\xC2\xCB\xD1\xD2", 'w'},
+      {"\xC1\xCA\xCF\xD0", 'v'}, {"\xC5\xCE\xD8\xD7", 'n'}, {"\xB0", 'h'},
+      {"\xB1\xB2", 'a'},         {"\xDB\xDC\xDD\xDE\xDF\xFE", '0'},
+      {"\xF8", 'f'},              {"\xF1", 'g'},              {"\xF2", 'z'},
+      {"\xF3", 'y'},              {"\xE3", '{'},              {"\x9C", '}'},
+      {"\x07\xF9\xFA", '~'},     {"\x04", '`'},              {"\x18\x1E", '-'},
+      {"\x19\x1F", '.'},         {"\x1A\x10", '+'},         {"\x1B\x11", ','},
+  };
+  std::array<char, 256> t{};
+  for (const Group& g : kGroups)
+    for (char c : g.codes) t[static_cast<std::uint8_t>(c)] = g.letter;
+  return t;
+}
+
+constexpr std::array<char, 256> MakeAsciiLike() {
+  constexpr std::string_view kLow = " oo***#o#oooodd*><|!PS-|^v><L-^v";  // 0-31
+  constexpr std::string_view kHigh =                                  // 128-255
+      "CueaaaaceeeiiiAA" "EaAooouuyOUcLYPf" "aiounNao?--?" "?!<>" "###|++++++|+++++"
+      "++++-++++++++=++" "+++++++++++#####" "asGpSsutFOOd8fen" "=+><()/~o..vn2# ";
+  static_assert(kLow.size() == 32 && kHigh.size() == 128);
+  std::array<char, 256> t{};
+  for (int i = 0; i < 256; ++i)
+    t[i] = i < 32 ? kLow[i] : i < 127 ? static_cast<char>(i) : i == 127 ? '^' : kHigh[i - 128];
+  return t;
+}
+
+}  // namespace
+
+const std::array<char, 256> kLineDrawing = MakeLineDrawing();
+const std::array<char, 256> kAsciiLike = MakeAsciiLike();
+
 const std::array<char32_t, 256> kGlyph = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,

@@ -24,6 +24,15 @@ extern const std::array<std::uint8_t, 256> kLowerCase;
 // 1-31 and 127 as the IBM graphic forms, 255 as U+00A0).
 extern const std::array<char32_t, 256> kGlyph;
 
+// Stand-ins for a terminal whose character set lacks a glyph. The letter of
+// the terminal's line-drawing character ("acsc" in terminfo) that looks
+// most like it, 0 for none: double lines become single ones, shades the
+// checker board, blocks the solid block.
+extern const std::array<char, 256> kLineDrawing;
+// A printable ASCII character like the glyph: letters without their
+// accents, "+" for a frame's corner.
+extern const std::array<char, 256> kAsciiLike;
+
 inline char UpperChar(char c) {
   return static_cast<char>(kUpperCase[static_cast<std::uint8_t>(c)]);
 }

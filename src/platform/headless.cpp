@@ -147,14 +147,9 @@ bool ParseKeys(std::string_view s, std::string& error) {
       push(up[2] - 'A' + 1);
       continue;
     }
-    if (up.size() == 3 && up[0] == 'A' && up[1] == '-' && AltScan(up[2]) >= 0) {
-      push(0);
-      push(AltScan(up[2]));
-      continue;
-    }
-    if (const NamedKey* k = FindNamedKey(up)) {
-      push(k->code);
-      if (k->scan >= 0) push(k->scan);
+    if (int code, scan; FindModifiedKey(up, code, scan)) {
+      push(code);
+      if (scan >= 0) push(scan);
     } else {
       error = "VANO_KEYS: unknown key <" + std::string(inner) + ">";
       return false;

@@ -51,16 +51,92 @@ const NamedKey* FindNamedKey(std::string_view name) {
   return nullptr;
 }
 
-int AltScan(char c) {
-  // The letter rows of the keyboard, each from the scan code of its first key.
-  static constexpr std::string_view kRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-  static constexpr int kFirst[] = {16, 30, 44};
-  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  for (int r = 0; r < 3; ++r)
-    if (std::size_t i = kRows[r].find(c); i != std::string_view::npos) return kFirst[r] + static_cast<int>(i);
-  if (c >= '1' && c <= '9') return 120 + (c - '1');
-  if (c == '0') return 129;
+bool FindModifiedKey(std::string_view name, int& code, int& scan) {
+  int mods = 0;
+  for (;;) {
+    if (const NamedKey* k = FindNamedKey(name)) {
+      code = k->code;
+      scan = k->scan;
+      break;
+    }
+    if (mods == modifier::kAlt && name.size() == 1) {
+      code = static_cast<unsigned char>(name[0]);
+      scan = -1;
+      break;
+    }
+    static constexpr std::string_view kPrefixes[] = {"S-", "A-", "C-"};
+    int bit = 0;
+    for (int i = 0; i < 3; ++i)
+      if (name.size() > 2 && name.substr(0, 2) == kPrefixes[i]) bit = 1 << i;
+    if (bit == 0 || (mods & bit)) return false;
+    mods |= bit;
+    name.remove_prefix(2);
+  }
+  if (mods == 0) return true;
+  if (code == 0 && scan >= 0) {
+    const int modified = ModifiedScan(scan, mods);
+    if (modified == scan && (mods & (modifier::kAlt | modifier::kCtrl))) return false;
+    scan = modified;
+    return true;
+  }
+  if (mods != modifier::kAlt || AltScan(code) < 0) return false;
+  scan = AltScan(code);
+  code = 0;
+  return true;
+}
+
+int AltScan(int code) {
+  // The rows of the keyboard from the scan code of each row's first key,
+  // unshifted and shifted; a blank is a key that gives no Alt code.
+  struct Row {
+    int first;
+    std::string_view plain, shifted;
+  };
+  static constexpr Row kRows[] = {
+      {16, "qwertyuiop[]", "QWERTYUIOP{}"},
+      {30, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
+      {43, "\\zxcvbnm,./", "|ZXCVBNM<>?"},
+      {120, "1234567890-=", "!@#$%^&*()_+"},
+  };
+  switch (code) {
+    case key::kBackspace:
+    case key::kCtrlBackspace: return 14;
+    case key::kTab: return 165;
+    case key::kEnter: return 28;
+    default: break;
+  }
+  if (code <= key::kSpace || code >= 127) return -1;
+  const char c = static_cast<char>(code);
+  for (const Row& r : kRows)
+    for (std::string_view keys : {r.plain, r.shifted})
+      if (std::size_t i = keys.find(c); i != std::string_view::npos) return r.first + static_cast<int>(i);
   return -1;
+}
+
+int ModifiedScan(int scan, int modifiers) {
+  struct Codes {
+    int plain, shift, ctrl, alt;
+  };
+  static constexpr Codes kCodes[] = {
+      {scan::kHome, scan::kHome, scan::kCtrlHome, 151},  {scan::kUp, scan::kUp, scan::kCtrlUp, 152},
+      {scan::kPgUp, scan::kPgUp, 132, 153},              {scan::kLeft, scan::kLeft, scan::kCtrlLeft, 155},
+      {scan::kRight, scan::kRight, scan::kCtrlRight, 157}, {scan::kEnd, scan::kEnd, scan::kCtrlEnd, 159},
+      {scan::kDown, scan::kDown, scan::kCtrlDown, 160},  {scan::kPgDn, scan::kPgDn, 118, 161},
+      {scan::kIns, scan::kIns, 146, 162},                {scan::kDel, scan::kDel, 147, 163},
+      {scan::kF11, 135, 137, 139},                       {scan::kF12, 136, 138, 140},
+  };
+  Codes k{-1, -1, -1, -1};
+  if (scan >= scan::kF1 && scan <= scan::kF10) {
+    const int i = scan - scan::kF1;
+    k = {scan, 84 + i, 94 + i, 104 + i};
+  }
+  for (const Codes& c : kCodes)
+    if (c.plain == scan) k = c;
+  if (k.plain < 0) return scan;
+  if (modifiers & modifier::kAlt) return k.alt;
+  if (modifiers & modifier::kCtrl) return k.ctrl;
+  if (modifiers & modifier::kShift) return k.shift;
+  return k.plain;
 }
 
 }  // namespace platform

@@ -31,7 +31,20 @@ inline constexpr int kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77;
 inline constexpr int kEnd = 79, kDown = 80, kPgDn = 81, kIns = 82, kDel = 83;
 inline constexpr int kCtrlLeft = 115, kCtrlRight = 116, kCtrlEnd = 117, kCtrlHome = 119;
 inline constexpr int kF11 = 133, kF12 = 134;
+inline constexpr int kCtrlUp = 141, kCtrlDown = 145;
 }  // namespace scan
+
+// Shift, Alt and Ctrl held with a function or cursor key, as bits in the
+// order of the xterm modifier parameter (the parameter less one).
+namespace modifier {
+inline constexpr int kShift = 1, kAlt = 2, kCtrl = 4;
+}
+
+// The scan code of a function or cursor key (given by its plain scan code)
+// with modifiers held, as the PC BIOS gives it: Alt counts before Ctrl and
+// Ctrl before Shift; Shift leaves a cursor key as it is. A scan code that
+// is no such key stays as it is.
+int ModifiedScan(int scan, int modifiers);
 
 struct NamedKey {
   std::string_view name;  // the name in "VANO_KEYS" (upper case, without "<" and ">")
@@ -43,9 +56,15 @@ struct NamedKey {
 std::span<const NamedKey> NamedKeys();
 // The key of a name (upper case), or nullptr.
 const NamedKey* FindNamedKey(std::string_view name);
+// The key of a name with modifiers (upper case): a named key; "S-", "C-"
+// and "A-" (in any order) before a named function or cursor key; "A-"
+// before a character or a named character key. Answers false for none.
+bool FindModifiedKey(std::string_view name, int& code, int& scan);
 
-// Alt with a letter or digit: the scan code of that key's place on the
-// keyboard, as a PC gives it after a 0; -1 for any other character.
-int AltScan(char c);
+// Alt with a character key (a letter, a digit, punctuation, Backspace,
+// Enter or Tab, given by its code): the scan code a PC gives after a 0 for
+// that key's place on the keyboard (a US layout; a shifted symbol is its
+// key's, since Alt ignores Shift); -1 for any other code.
+int AltScan(int code);
 
 }  // namespace platform

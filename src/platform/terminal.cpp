@@ -15,24 +15,24 @@
 // - Signals: the handlers only note the signal and write to the wake pipes.
 //   A stop signal from outside (StopSignals) ends the run with 128 + the
 //   signal through the normal exit path on the main thread, which alone
-//   receives them. The timer thread sends the signal to the main thread
-//   again while the run has not ended, so that a system call begun just
-//   after the main thread looked is cut short too; only when the main
-//   thread is still stuck after 5 seconds does it give the terminal back
-//   itself and end the process. Crash signals restore the terminal's modes
-//   and re-raise.
+//   receives them (SIGALRM every second from then on cuts short a system
+//   call begun just after it looked). Only when the main thread is still
+//   stuck in one after 5 seconds does the timer thread give the terminal
+//   back itself and end the process. Crash signals restore the terminal's
+//   modes and re-raise.
 //   SIGTSTP (from outside: Ctrl-Z is a key) gives the terminal back and
 //   stops; SIGCONT redraws the whole screen. The timer thread does both
 //   under draw_lock.
 // - A terminal shorter than the screen shows the 25 rows through a view
 //   that follows the script (Draw); one narrower is cut at its width.
-// - The way out from the keyboard: Ctrl-\ typed while the script has not
-//   asked for a key for half a second is SIGINT, sent to the main thread,
-//   so the run ends as after an outside SIGINT. While the script asks for
-//   keys (and for half a second after, so that a loop polling with "/INKEY"
-//   gets every key) Ctrl-\ is a key like any other. While the script does
-//   not ask, the timer thread reads what is typed, so that it sees Ctrl-\;
-//   the other bytes wait for the script in g_terminal.typed.
+// - The way out from the keyboard: Ctrl-\ typed twice within a second, in
+//   every state, is SIGINT, sent to the main thread, so the run ends as
+//   after an outside SIGINT. While the script asks for keys (and for half a
+//   second after, so that a loop polling with "/INKEY" gets every key) the
+//   first Ctrl-\ is a key like any other; while it has not asked for half a
+//   second, one Ctrl-\ is enough. While the script does not ask, the timer
+//   thread reads what is typed, so that it sees Ctrl-\; the other bytes
+//   wait for the script in g_terminal.typed.
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -46,7 +46,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <clocale>
+#include <cwchar>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +60,7 @@
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
+#include <term.h>
 
 #include "platform/backend.h"
 #include "platform/cells.h"
@@ -70,24 +73,38 @@ namespace platform {
 
 namespace {
 
-// How long an ESC waits for the rest of an escape sequence.
-constexpr std::int64_t kEscapeWaitMicros = 40000;
+// How long an ESC waits for the rest of an escape sequence, unless ESCDELAY
+// (milliseconds, as for every curses program) says otherwise: long enough
+// for a sequence that a slow link delivers in pieces.
+constexpr std::int64_t kEscapeWaitMicros = 300000;
+constexpr std::int64_t kEscapeWaitMostMicros = 10000000;
 // How often the timer thread looks for changes while the screen keeps changing.
 constexpr std::int64_t kBusyLookMicros = 5000;
-// After a stop signal: how often the main thread is sent it again, and how
-// long it gets to end the run itself.
-constexpr std::int64_t kNudgeMicros = 100000;
+// How long the main thread gets to end the run itself after a stop signal.
 constexpr std::int64_t kStuckMicros = 5000000;
 // How long after the script last asked for a key Ctrl-\ is still a key.
 constexpr std::int64_t kKeyGraceMicros = 500000;
+// How soon a second Ctrl-\ must follow the first to end the run.
+constexpr std::int64_t kWayOutRepeatMicros = 1000000;
 constexpr char kWayOutByte = 0x1C;  // Ctrl-\ (code 28)
+// Said after every reason the terminal cannot be used.
+constexpr const char* kHeadlessHint = " (VANO_TERM=headless runs the script without a terminal)";
 
 enum class ColourMode { Mono, Bold8, Full16 };
+
+// The character set glyphs are written in and keys are typed in.
+enum class Charset {
+  Utf8,    // the locale's is UTF-8 (or the bare C locale's stand-in, C.UTF-8)
+  Locale,  // the locale's own, another one (Latin-1, say)
+  Ascii,   // no locale to be had (no locale files): ASCII, keys read as UTF-8
+};
 
 struct TerminalState {
   std::mutex draw_lock;                  // guards every ncurses call and the fields below it
   ColourMode colours = ColourMode::Mono; // how attributes become colours
   int pair_base = 1;                     // the colour pair of black on black (0: no pair to spare)
+  Charset charset = Charset::Utf8;       // what glyphs are written in
+  std::array<bool, 256> glyph_fits{};    // the character set holds the byte's glyph (else a stand-in)
   bool alternate_screen = false;         // the terminal switches to a full-screen buffer
   std::string cursor_style;              // the terminfo "Ss" string (DECSCUSR), empty if none
   std::string clear;                     // the terminfo "clear" string
@@ -108,10 +125,13 @@ struct TerminalState {
   std::int64_t pending_since = 0;        // when the first pending byte arrived
   std::deque<int> keys;                  // decoded key codes, waiting to be read
   std::vector<KeySequence> sequences;    // the decoding table
+  mbstate_t typed_state{};               // the locale's decoding of typed bytes, between reads
+  std::int64_t escape_wait = kEscapeWaitMicros;  // how long an incomplete sequence waits
 
   // Either thread, under input_lock.
   std::mutex input_lock;                 // guards reading standard input and typed
   std::string typed;                     // bytes read by the timer thread, not yet pending
+  std::int64_t last_way_out = 0;         // when Ctrl-\ was last read as a key (MonotonicMicros, 0: never)
   std::atomic<bool> input_closed{false}; // standard input has ended
   std::atomic<int> asking{0};            // the main thread is in a key read or key wait
   std::atomic<std::int64_t> last_ask{0}; // when it last asked (MonotonicMicros)
@@ -295,6 +315,14 @@ void CellToCurses(const Cell& cell, cchar_t& out) {
   wchar_t wc[2] = {static_cast<wchar_t>(kGlyph[cell.ch]), 0};
   CellColours c = ColoursOf(cell.attr);
   attr_t attrs = (c.blink ? A_BLINK : A_NORMAL) | (c.bold ? A_BOLD : A_NORMAL);
+  if (!g_terminal.glyph_fits[cell.ch]) {
+    // The terminal's line-drawing character (curses gives an ASCII one
+    // where the terminal has none), or an ASCII one like the glyph.
+    const char letter = kLineDrawing[cell.ch];
+    const chtype stand_in = letter ? NCURSES_ACS(letter) : static_cast<chtype>(kAsciiLike[cell.ch]);
+    wc[0] = static_cast<wchar_t>(stand_in & A_CHARTEXT);
+    attrs |= stand_in & A_ATTRIBUTES;
+  }
   short pair = 0;
   if (g_terminal.colours == ColourMode::Mono) {
     if (c.bg != COLOR_BLACK) attrs |= A_REVERSE;
@@ -325,13 +353,13 @@ using Cells = std::array<Cell, kCols * kRows>;
 // of the views that hold it, the one that hides the fewest rows showing
 // something; of those, one that shows the clock's row (aside_row, 0 for
 // none); of those, the nearest to the current one.
-int ViewTop(const Cells& cells, int lines, int focus_row, int aside_row) {
-  const int spare = kRows - lines;
+int ViewTop(const Cells& cells, int height, int focus_row, int aside_row) {
+  const int spare = kRows - height;
   if (spare <= 0) return 0;
   const int current = g_terminal.view_top;
   int best = -1, best_score = 0;
-  for (int top = std::clamp(focus_row - lines, 0, spare); top <= std::clamp(focus_row - 1, 0, spare); ++top) {
-    const auto hidden = [&](int r) { return r < top || r >= top + lines; };
+  for (int top = std::clamp(focus_row - height, 0, spare); top <= std::clamp(focus_row - 1, 0, spare); ++top) {
+    const auto hidden = [&](int r) { return r < top || r >= top + height; };
     int score = 0;  // twice the rows hidden, one more when the clock is
     for (int r = 0; r < kRows; ++r)
       if (hidden(r) && !RowShowsNothing(&cells[r * kCols])) score += 2;
@@ -351,13 +379,13 @@ int ViewTop(const Cells& cells, int lines, int focus_row, int aside_row) {
 // (the first when the focus is there), but only on a terminal narrower than
 // the screen or more than two lines short: one or two lines short, every
 // row the script uses must stay reachable.
-int NoticeLine(const Cells& cells, int lines, int top, int focus_line) {
+int NoticeLine(const Cells& cells, int height, int top, int focus_line) {
   if (!TooSmall()) return -1;
   if (LINES > kRows) return LINES - 1;
-  for (int line = lines - 1; line >= 0; --line)
+  for (int line = height - 1; line >= 0; --line)
     if (line != focus_line && RowShowsNothing(&cells[(top + line) * kCols])) return line;
   if (COLS >= kCols && LINES >= kRows - 2) return -1;
-  return focus_line == lines - 1 ? 0 : lines - 1;
+  return focus_line == height - 1 ? 0 : height - 1;
 }
 
 int CursesVisibility(CursorShape s) {
@@ -421,10 +449,10 @@ bool Draw() {
   }
   // A short terminal shows the rows around the cursor while it is shown
   // (input), else around what the script wrote last.
-  const int lines = std::min(kRows, LINES), cols = std::min(kCols, COLS);
+  const int height = std::min(kRows, LINES), cols = std::min(kCols, COLS);
   if (shape != CursorShape::Hidden) focus_row = row;
-  const int top = ViewTop(cells, lines, focus_row, aside_row);
-  const int notice = NoticeLine(cells, lines, top, focus_row - 1 - top);
+  const int top = ViewTop(cells, height, focus_row, aside_row);
+  const int notice = NoticeLine(cells, height, top, focus_row - 1 - top);
   if (top != g_terminal.view_top || notice != g_terminal.notice_line) {
     g_terminal.view_top = top;
     g_terminal.notice_line = notice;
@@ -434,7 +462,7 @@ bool Draw() {
   const int cursor_line = row - 1 - top;
   bool cells_changed = all, away = all;  // away: a cell off the cursor's line changed
   cchar_t cc;
-  for (int line = 0; line < lines; ++line) {
+  for (int line = 0; line < height; ++line) {
     if (line == notice) continue;
     for (int c = 0; c < cols; ++c) {
       const int i = (top + line) * kCols + c;
@@ -451,7 +479,7 @@ bool Draw() {
   g_terminal.shown_valid = true;
 
   const int ccol = std::min(col, kCols);
-  const bool cursor_fits = cursor_line >= 0 && cursor_line < lines && cursor_line != notice && ccol <= cols;
+  const bool cursor_fits = cursor_line >= 0 && cursor_line < height && cursor_line != notice && ccol <= cols;
   const bool changed = cells_changed || ccol != g_terminal.shown_col || row != g_terminal.shown_row ||
                        shape != g_terminal.shown_shape;
   if (changed) {
@@ -505,6 +533,22 @@ void RepaintWhole() {
   clearok(curscr, TRUE);
   g_terminal.shown_valid = false;
   Draw();
+}
+
+// A glyph as bytes for the terminal outside curses: in its character set,
+// or an ASCII character like it.
+void AppendGlyph(std::string& out, std::uint8_t ch) {
+  if (g_terminal.charset == Charset::Utf8) {
+    AppendUtf8(out, kGlyph[ch]);
+    return;
+  }
+  char bytes[MB_LEN_MAX];
+  mbstate_t state{};
+  const std::size_t n = wcrtomb(bytes, static_cast<wchar_t>(kGlyph[ch]), &state);
+  if (g_terminal.glyph_fits[ch] && n != static_cast<std::size_t>(-1))
+    out.append(bytes, n);
+  else
+    out += kAsciiLike[ch];
 }
 
 void Resize() {
@@ -594,7 +638,7 @@ void PrintFinalScreen(int width) {
         attr = row[i].attr;
         out += PrintAttribute(p, row[i].attr);
       }
-      AppendUtf8(out, kGlyph[row[i].ch]);
+      AppendGlyph(out, row[i].ch);
     }
     if (shown > 0) out += p.sgr0;
     out += "\n";
@@ -629,7 +673,7 @@ void LeaveScreen() {
 // Decodes the pending bytes into keys as far as they go.
 void DecodePending() {
   while (!g_terminal.pending.empty()) {
-    bool final = MonotonicMicros() - g_terminal.pending_since >= kEscapeWaitMicros;
+    bool final = MonotonicMicros() - g_terminal.pending_since >= g_terminal.escape_wait;
     DecodedKey k = DecodeKey(g_terminal.pending, g_terminal.sequences, final);
     if (k.status == KeyStatus::NeedMore) return;
     if (k.status == KeyStatus::Key) {
@@ -659,10 +703,26 @@ struct AskingForKeys {
   }
 };
 
+// Ends the run (SIGINT to the main thread) if a Ctrl-\ among bytes, just
+// read, is the way out: the second within a second, or one while no key is
+// wanted (input_lock held).
+void LookForWayOut(std::string_view bytes) {
+  for (std::size_t i = bytes.find(kWayOutByte); i != std::string_view::npos;
+       i = bytes.find(kWayOutByte, i + 1)) {
+    const std::int64_t now = MonotonicMicros();
+    const bool again = g_terminal.last_way_out != 0 && now - g_terminal.last_way_out < kWayOutRepeatMicros;
+    if (again || !KeysWanted()) {
+      pthread_kill(g_terminal.main_thread, SIGINT);
+      return;
+    }
+    g_terminal.last_way_out = now;
+  }
+}
+
 // Reads what standard input holds (input_lock held), never blocking: the
 // other thread may have taken the bytes that poll saw. Empty at the end of
-// the input, which is then marked closed. Ctrl-\ among the bytes, while no
-// key is wanted, is the way out: SIGINT to the main thread.
+// the input, which is then marked closed. A Ctrl-\ among the bytes may be
+// the way out (LookForWayOut).
 std::string ReadTyped() {
   int avail = 0;
   if (ioctl(g_terminal.in_fd, FIONREAD, &avail) != 0) avail = 0;
@@ -679,8 +739,26 @@ std::string ReadTyped() {
     return {};
   }
   bytes.resize(static_cast<std::size_t>(got));
-  if (bytes.find(kWayOutByte) != std::string::npos && !KeysWanted()) pthread_kill(g_terminal.main_thread, SIGINT);
+  LookForWayOut(bytes);
   return bytes;
+}
+
+// Typed bytes in the locale's character set as UTF-8, which the key
+// decoder reads; a character cut short between reads is finished by the
+// next one, one that is no character is "?".
+std::string LocaleToUtf8(std::string_view bytes) {
+  std::string out;
+  for (char b : bytes) {
+    wchar_t wc = 0;
+    const std::size_t n = mbrtowc(&wc, &b, 1, &g_terminal.typed_state);
+    if (n == static_cast<std::size_t>(-2)) continue;
+    if (n == static_cast<std::size_t>(-1)) {
+      g_terminal.typed_state = mbstate_t{};
+      wc = L'?';
+    }
+    AppendUtf8(out, static_cast<char32_t>(wc));
+  }
+  return out;
 }
 
 // Waits for input (or a signal) up to the deadline (a MonotonicMicros
@@ -689,7 +767,10 @@ void Pump(std::int64_t deadline) {
   auto take = [](std::string bytes) {
     if (bytes.empty()) return;
     if (g_terminal.pending.empty()) g_terminal.pending_since = MonotonicMicros();
-    g_terminal.pending += bytes;
+    if (g_terminal.charset == Charset::Locale)
+      g_terminal.pending += LocaleToUtf8(bytes);
+    else
+      g_terminal.pending += bytes;
   };
   {
     Guard in(g_terminal.input_lock);
@@ -700,7 +781,7 @@ void Pump(std::int64_t deadline) {
   if (!g_terminal.keys.empty()) deadline = 0;
   std::int64_t now = MonotonicMicros();
   if (!g_terminal.pending.empty()) {
-    std::int64_t esc = g_terminal.pending_since + kEscapeWaitMicros;
+    std::int64_t esc = g_terminal.pending_since + g_terminal.escape_wait;
     if (deadline < 0 || esc < deadline) deadline = esc;
   }
   int timeout = deadline < 0 ? -1 : PollMillis(deadline - now);
@@ -738,7 +819,7 @@ void WatchTyping() {
 // main thread ends the run.
 void TimerLoop() {
   std::int64_t last = RealLocalMicros();
-  std::int64_t signal_seen = -1, last_nudge = -1;
+  std::int64_t signal_seen = -1;
   bool busy = true;  // the last look found changes
   while (!g_terminal.stop.load()) {
     std::int64_t now = RealLocalMicros();
@@ -754,13 +835,7 @@ void TimerLoop() {
 
     if (int sig = g_terminal.signal.load()) {
       std::int64_t t = MonotonicMicros();
-      if (signal_seen < 0) signal_seen = last_nudge = t;
-      if (t - last_nudge >= kNudgeMicros) {
-        // A system call the main thread began just after it last looked
-        // was not cut short by the signal: this one cuts it short.
-        pthread_kill(g_terminal.main_thread, sig);
-        last_nudge = t;
-      }
+      if (signal_seen < 0) signal_seen = t;
       if (t - signal_seen >= kStuckMicros) {
         // The main thread is stuck in a system call that no signal ends:
         // give the terminal back here and end, holding the lock so that
@@ -844,10 +919,67 @@ bool MakePipe(int (&fds)[2]) {
   return true;
 }
 
-// Glyphs are drawn as Unicode: the character type must be UTF-8.
-void UseUtf8Locale() {
-  std::setlocale(LC_CTYPE, "");
-  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+// ESCDELAY in milliseconds, when it is a number.
+std::int64_t EscapeWait() {
+  const char* s = std::getenv("ESCDELAY");
+  if (s == nullptr || *s < '0' || *s > '9') return kEscapeWaitMicros;
+  char* end = nullptr;
+  const unsigned long ms = std::strtoul(s, &end, 10);
+  if (*end != 0) return kEscapeWaitMicros;
+  return std::min<std::int64_t>(static_cast<std::int64_t>(std::min(ms, 100000ul)) * 1000, kEscapeWaitMostMicros);
+}
+
+// The description to draw with. A terminal type of a family that takes the
+// 16 colours (SGR 90-97 and 100-107) whose description says 8 is drawn with
+// the family's 256-colour description, which differs from it only in its
+// colours; any other type with its own.
+std::string DescriptionFor(const char* term) {
+  static constexpr std::pair<std::string_view, const char*> kFamilies[] = {
+      {"xterm", "xterm-256color"},   {"xterm-debian", "xterm-256color"},
+      {"screen", "screen-256color"}, {"screen-bce", "screen-256color-bce"},
+      {"tmux", "tmux-256color"},
+  };
+  for (const auto& [name, colourful] : kFamilies) {
+    if (name != term) continue;
+    int err = 0;
+    if (setupterm(term, STDOUT_FILENO, &err) != OK) return term;
+    const int colours = tigetnum("colors");
+    del_curterm(cur_term);
+    if (colours != 8 || setupterm(colourful, STDOUT_FILENO, &err) != OK) return term;
+    del_curterm(cur_term);
+    return colourful;
+  }
+  return term;
+}
+
+// The character set of the run: the locale's where it is UTF-8 or another
+// one the user chose (Latin-1, say); for the bare C locale, UTF-8 through
+// C.UTF-8, which every terminal of today speaks. Without the C.UTF-8 files
+// (a minimal container) nothing but ASCII can be written through curses:
+// the terminal's line-drawing characters and ASCII stand in for the rest,
+// and a notice at the end says so. Then marks the glyphs the set holds.
+void ChooseCharset() {
+  const char* name = std::setlocale(LC_CTYPE, "");
+  const bool plain = name == nullptr || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0;
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0)
+    g_terminal.charset = Charset::Utf8;
+  else if (!plain)
+    g_terminal.charset = Charset::Locale;
+  else if (std::setlocale(LC_CTYPE, "C.UTF-8") && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0)
+    g_terminal.charset = Charset::Utf8;
+  else {
+    g_terminal.charset = Charset::Ascii;
+    SayAtExit("vano: no UTF-8 locale (C.UTF-8) is installed: the terminal's line-drawing characters "
+              "and ASCII stood in for the other glyphs");
+  }
+  for (int ch = 0; ch < 256; ++ch) {
+    const wchar_t wc = static_cast<wchar_t>(kGlyph[ch]);
+    char bytes[MB_LEN_MAX];
+    mbstate_t state{};
+    g_terminal.glyph_fits[ch] = g_terminal.charset == Charset::Utf8 || wc < 0x80 ||
+                                (g_terminal.charset == Charset::Locale &&
+                                 wcrtomb(bytes, wc, &state) != static_cast<std::size_t>(-1) && wcwidth(wc) == 1);
+  }
 }
 
 }  // namespace
@@ -855,7 +987,7 @@ void UseUtf8Locale() {
 bool StartTerminal(int tty, std::string& error) {
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == 0) {
-    error = "TERM is not set, so the terminal cannot be used";
+    error = std::string("TERM is not set, so the terminal cannot be used") + kHeadlessHint;
     return false;
   }
   FILE* in = stdin;
@@ -877,19 +1009,19 @@ bool StartTerminal(int tty, std::string& error) {
     error = "cannot create a pipe";
     return false;
   }
-  UseUtf8Locale();
+  ChooseCharset();
   // Our handlers go in before ncurses starts, so that it installs none of its own.
   g_terminal.main_thread = pthread_self();
   InstallSignals();
-  SCREEN* screen = newterm(nullptr, out, in);
+  SCREEN* screen = newterm(DescriptionFor(term).c_str(), out, in);
   if (screen == nullptr) {
-    error = std::string("unknown terminal type \"") + term + "\"";
+    error = std::string("unknown terminal type \"") + term + "\"" + kHeadlessHint;
     return false;
   }
   set_term(screen);
   if (Capability("cup").empty()) {
     endwin();
-    error = std::string("the terminal \"") + term + "\" cannot place its cursor";
+    error = std::string("the terminal \"") + term + "\" cannot place its cursor" + kHeadlessHint;
     return false;
   }
   raw();  // Ctrl-C, Ctrl-S, Ctrl-Q and Ctrl-Z are keys, not signals or flow control
@@ -916,6 +1048,7 @@ bool StartTerminal(int tty, std::string& error) {
                            Capability("rmcup") + "\r\n";
   InstallCrashHandlers();
   g_terminal.sequences = DefaultKeySequences();
+  g_terminal.escape_wait = EscapeWait();
   for (const KeyCapability& k : KeyCapabilities()) {
     std::string s = Capability(k.name);
     if (s.size() > 1 && s[0] == 27) g_terminal.sequences.push_back({s, k.code, k.scan});

@@ -3,6 +3,7 @@
 #include "platform/terminal_keys.h"
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/cp437.h"
 #include "platform/keys.h"
@@ -39,7 +40,31 @@ constexpr BuiltIn kBuiltIn[] = {
     {"\033[1;5C", 0, kCtrlRight}, {"\033[5C", 0, kCtrlRight}, {"\033Oc", 0, kCtrlRight},
     {"\033[1;5H", 0, kCtrlHome},  {"\033[7^", 0, kCtrlHome},  {"\033[1;5F", 0, kCtrlEnd},
     {"\033[8^", 0, kCtrlEnd},  {"\033[Z", 0, kShiftTab},  {"\033OM", key::kEnter, -1},
-    {"\033[23~", 0, kF11},     {"\033[24~", 0, kF12},
+    {"\033[23~", 0, kF11},     {"\033[24~", 0, kF12},     {"\033Oa", 0, kCtrlUp},
+    {"\033Ob", 0, kCtrlDown},  {"\033[a", 0, kUp},        {"\033[b", 0, kDown},
+    {"\033[c", 0, kRight},     {"\033[d", 0, kLeft},
+};
+
+// The keys of the numbered forms, ESC [ number and a final "~" (or rxvt's
+// "$", "^", "@" for Shift, Ctrl, both), and of the lettered forms,
+// ESC [ 1 ; modifiers letter or ESC O modifiers letter (xterm).
+struct NumberedKey {
+  int number;
+  int scan;
+};
+constexpr NumberedKey kNumbered[] = {
+    {1, kHome},  {2, kIns},   {3, kDel},   {4, kEnd},   {5, kPgUp},  {6, kPgDn},
+    {7, kHome},  {8, kEnd},   {11, kF1},   {12, kF2},   {13, kF3},   {14, kF4},
+    {15, kF5},   {17, kF6},   {18, kF7},   {19, kF8},   {20, kF9},   {21, kF10},
+    {23, kF11},  {24, kF12},
+};
+struct LetteredKey {
+  char letter;
+  int scan;
+};
+constexpr LetteredKey kLettered[] = {
+    {'A', kUp}, {'B', kDown}, {'C', kRight}, {'D', kLeft}, {'H', kHome},
+    {'F', kEnd}, {'P', kF1},  {'Q', kF2},    {'R', kF3},   {'S', kF4},
 };
 
 DecodedKey Key(std::size_t length, int code, int scan = -1) {
@@ -48,25 +73,75 @@ DecodedKey Key(std::size_t length, int code, int scan = -1) {
 
 constexpr DecodedKey kNeedMore{KeyStatus::NeedMore, 0, 0, -1};
 
+// A number of up to three digits at the front of b, or -1; pos moves past it.
+int ReadNumber(std::string_view b, std::size_t& pos) {
+  int n = -1;
+  std::size_t start = pos;
+  while (pos < b.size() && pos - start < 3 && b[pos] >= '0' && b[pos] <= '9')
+    n = (n < 0 ? 0 : n * 10) + (b[pos++] - '0');
+  return n;
+}
+
+// A function or cursor key with modifiers in one of the parameterised
+// forms: ESC [ n ; m ~, ESC [ n $ (^, @), ESC [ 1 ; m letter, ESC O m letter,
+// where m less one holds the modifier bits. Answers the key when b starts
+// with a complete one.
+std::optional<DecodedKey> ModifiedKey(std::string_view b) {
+  if (b.size() < 4 || (b[1] != '[' && b[1] != 'O')) return std::nullopt;
+  std::size_t pos = 2;
+  int number = ReadNumber(b, pos), mods = 0;
+  if (b[1] == '[' && pos < b.size() && b[pos] == ';') {
+    ++pos;
+    const int m = ReadNumber(b, pos);
+    if (m < 1) return std::nullopt;
+    mods = (m - 1) & 7;
+    if ((m - 1) & 8) mods |= modifier::kAlt;  // Meta counts as Alt
+  } else if (b[1] == 'O') {
+    if (number < 1) return std::nullopt;
+    mods = (number - 1) & 7;
+    number = 1;
+  }
+  if (pos >= b.size() || number < 0) return std::nullopt;
+  const char last = b[pos];
+  int scan = -1;
+  if (last == '~' || last == '$' || last == '^' || last == '@') {
+    for (const NumberedKey& k : kNumbered)
+      if (k.number == number) scan = k.scan;
+    if (last == '$' || last == '@') mods |= modifier::kShift;
+    if (last == '^' || last == '@') mods |= modifier::kCtrl;
+  } else if (number == 1) {
+    for (const LetteredKey& k : kLettered)
+      if (k.letter == last) scan = k.scan;
+  }
+  if (scan < 0) return std::nullopt;
+  return Key(pos + 1, 0, ModifiedScan(scan, mods));
+}
+
 // An escape sequence that is not in the table: a CSI sequence (ESC [,
 // parameters, intermediates, one final byte) or an SS3 one (ESC O and one
-// byte) is dropped whole; ESC right before a letter or digit is Alt with
-// that key; ESC before anything else is the Esc key, and the next byte is a
-// key of its own.
+// byte) is dropped whole, and one that stops short is Alt-[ and the rest;
+// ESC right before a character key that a PC gives with Alt (a letter, a
+// digit, punctuation, Backspace, Enter, Tab) is Alt with that key; ESC
+// before anything else is the Esc key, and the next byte is a key of its own.
 DecodedKey UnknownEscape(std::string_view b, bool final) {
   if (b.size() == 1) return final ? Key(1, key::kEsc) : kNeedMore;
   if (b[1] == 'O') {
-    if (b.size() >= 3) return {KeyStatus::Ignored, 3, 0, -1};
-    return final ? Key(2, 0, AltScan('O')) : kNeedMore;
+    // ESC O, modifiers of one digit, one byte.
+    const std::size_t length = b.size() >= 3 && b[2] >= '1' && b[2] <= '9' ? 4 : 3;
+    if (b.size() >= length) return {KeyStatus::Ignored, length, 0, -1};
+    if (final) return b.size() == 2 ? Key(2, 0, AltScan('O')) : DecodedKey{KeyStatus::Ignored, b.size(), 0, -1};
+    return kNeedMore;
   }
-  if (int scan = AltScan(b[1]); scan >= 0) return Key(2, 0, scan);
-  if (b[1] != '[') return Key(1, key::kEsc);
+  if (b[1] != '[') {
+    if (int scan = AltScan(static_cast<std::uint8_t>(b[1])); scan >= 0) return Key(2, 0, scan);
+    return Key(1, key::kEsc);
+  }
   for (std::size_t i = 2; i < b.size(); ++i) {
     auto c = static_cast<std::uint8_t>(b[i]);
     if (c >= 0x40 && c <= 0x7E) return {KeyStatus::Ignored, i + 1, 0, -1};
-    if (c < 0x20 || c > 0x3F) return Key(1, key::kEsc);  // not a CSI sequence after all
+    if (c < 0x20 || c > 0x3F) return Key(2, 0, AltScan('['));  // not a CSI sequence after all
   }
-  return final ? Key(1, key::kEsc) : kNeedMore;
+  return final ? Key(2, 0, AltScan('[')) : kNeedMore;
 }
 
 }  // namespace
@@ -99,6 +174,7 @@ DecodedKey DecodeKey(std::string_view b, const std::vector<KeySequence>& table, 
       if (k.bytes.size() > b.size() && std::string_view(k.bytes).substr(0, b.size()) == b)
         prefix = true;
     }
+    if (std::optional<DecodedKey> k = ModifiedKey(b)) return *k;
     if (prefix && !final) return kNeedMore;
     return UnknownEscape(b, final);
   }

@@ -73,6 +73,7 @@ def test_own_name_without_a_script(vano):
         code, out, err = run(vano, d, ["--help"])
         assert code == 0 and err == "", "--help: exit %d, %r" % (code, err)
         assert "VANO " in out and "ln -s " in out and "HELLO.SCR" in out, out
+        assert "Ctrl-\\ pressed twice within a second" in out, "the way out is named: %r" % out
         code, out, err = run(vano, d)
         assert code == 1
         assert "*** ABORT: The script file is not found" in out, out

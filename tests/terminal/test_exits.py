@@ -125,6 +125,7 @@ def test_unusable_terminal_refused(vano):
             pane.start()
             assert pane.exit_code() == 2, prefix
             assert message in pane.stderr(), "%s: %r" % (prefix, pane.stderr())
+            assert "VANO_TERM=headless" in pane.stderr(), "%s: the way round is not named" % prefix
             assert not any(pane.text()), "%s: nothing is drawn" % prefix
             pane.assert_sane_modes()
 

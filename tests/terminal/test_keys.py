@@ -4,6 +4,7 @@ reads every key with "/GETC" and echoes it, and the pane must show what the
 headless run shows for the same keys by name. Ctrl-C is a key, not a signal."""
 import os
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tmux_pane as tp
@@ -18,6 +19,11 @@ KEYS = [
     ("C-Left", "<C-Left>", 2), ("C-Right", "<C-Right>", 2), ("C-Home", "<C-Home>", 2),
     ("C-End", "<C-End>", 2), ("BSpace", "<BS>", 1), ("Enter", "<Enter>", 1), ("C-c", "<C-Break>", 1),
     ("Tab", "<Tab>", 1), ("a", "a", 1), ("Z", "Z", 1), ("é", "é", 1), ("░", "░", 1), ("C-a", "<C-A>", 1),
+    ("S-F1", "<S-F1>", 2), ("C-F1", "<C-F1>", 2), ("M-F1", "<A-F1>", 2), ("S-F12", "<S-F12>", 2),
+    ("C-F5", "<C-F5>", 2), ("M-F10", "<A-F10>", 2), ("C-Up", "<C-Up>", 2), ("C-Down", "<C-Down>", 2),
+    ("S-Left", "<S-Left>", 2), ("M-Up", "<A-Up>", 2), ("C-PPage", "<C-PgUp>", 2), ("C-DC", "<C-Del>", 2),
+    ("M-.", "<A-.>", 2), ("M-/", "<A-/>", 2), ("M-BSpace", "<A-BS>", 2), ("M-Enter", "<A-Enter>", 2),
+    ("M-x", "<A-X>", 2),
     ("Escape", "<Esc>", 1),
 ]
 
@@ -76,5 +82,22 @@ def test_ctrl_c_does_not_end_the_run(vano):
         assert pane.exit_code() == 1, "Ctrl-C is the key that ends the abort's wait (exit 1), not SIGINT"
 
 
+def test_a_sequence_in_pieces_waits_for_escdelay(vano):
+    """A link that delivers Ctrl-Up in two pieces half a second apart: with
+    ESCDELAY above that, the pieces make one key, not Esc and typing."""
+    script = '/GETC "Key?"\n/GETC "More?" "" LC\nGot %CHAR.\n/GETC "End?"\n'
+    with tp.Pane(vano, script, prefix="ESCDELAY=3000") as pane:
+        pane.start()
+        pane.wait_text("Key?")
+        pane.send("-H", "1b", "5b", "31", "3b")
+        time.sleep(0.5)
+        pane.send("-H", "35", "41")
+        pane.wait_text("End?")
+        assert any("Got \u00ec." in r for r in pane.text()), "not Ctrl-Up (0, 141):\n" + "\n".join(pane.text())
+        pane.send("x")
+        assert pane.exit_code() == 0
+
+
 if __name__ == "__main__":
-    tp.main([test_keys_as_a_pc_keyboard_gives_them, test_ctrl_c_does_not_end_the_run])
+    tp.main([test_keys_as_a_pc_keyboard_gives_them, test_ctrl_c_does_not_end_the_run,
+             test_a_sequence_in_pieces_waits_for_escdelay])

@@ -3,7 +3,7 @@
 shown as a diff of the screen rows, exit code 1), --update writing the
 actual screens into the case and nothing else, --svg writing a case's
 images, "=== expect check" and its update, a script copied from beside
-the case, and bad use (exit code 2)."""
+the case, and bad use (exit code 2), a mistyped section head among it."""
 import argparse
 import os
 import subprocess
@@ -95,6 +95,22 @@ def main():
             f.write(good.replace("=== expect exit\n0", "=== expect exit\n3"))
         code, out, err = tool(vano, "--update", "exit.case", cwd=d)
         expect(code == 1 and "exit code: expected 3, got 0" in out, "--update with a wrong exit code: %r" % out)
+
+        # A section head of no known form is refused with its line, not
+        # passed over (its expectation would never be checked).
+        for typo, said in (("=== expect sreen", "unknown expectation 'sreen'"),
+                           ("=== expct screen", "unknown section 'expct'"),
+                           ("===expect screen", "no blank after"),
+                           ("=== expect screen ned", "unknown snapshot 'ned'"),
+                           ("=== expect attrs 2", '"=== expect attrs" ends in ROW COL'),
+                           ("=== script TEST.SCR crfl", "unknown option 'crfl'"),
+                           ("=== expect exit 0", '"=== expect exit" takes no words')):
+            with open(os.path.join(d, "typo.case"), "w") as f:
+                f.write(good + typo + "\nHello Ann!\n")
+            code, out, err = tool(vano, "typo.case", cwd=d)
+            line = good.count("\n") + 1
+            expect(code == 2 and ("typo.case:%d: %s" % (line, said)) in err and typo in err,
+                   "%r refused: %d %r %r" % (typo, code, out, err))
 
         code, out, err = tool(vano, "missing.case", cwd=d)
         expect(code == 2 and "missing.case" in err, "a missing case: %d %r" % (code, err))

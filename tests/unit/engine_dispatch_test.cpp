@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/state.h"
 #include "lang/abort.h"
+#include "run_line.h"
 #include "vars/store.h"
 
 namespace {
@@ -23,10 +23,9 @@ std::string g_code;
 
 // Dispatches the line; answers the abort code, or "" when none came.
 std::string DispatchCode(const std::string& line) {
-  engine::g_run.current_line = platform::Text(line);
   g_code.clear();
   lang::SetAbortHandler(CatchAbort);
-  if (setjmp(g_jump) == 0) engine::Dispatch();
+  if (setjmp(g_jump) == 0) unit::RunLine(line);
   lang::SetAbortHandler(nullptr);
   return g_code;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/keys.h"
+#include "row_name.h"
 
 namespace {
 
@@ -51,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{Entry("a-very-long-name.text", false, 5, {1994, 12, 25, 23, 1, 0}),
                  " a-very-long\xAF       5  12/25/94  11:01p "},
         LineCase{Entry("twelve.chars", false, 5, {1994, 12, 25, 23, 1, 0}),
-                 " twelve.chars       5  12/25/94  11:01p "}));
+                 " twelve.chars       5  12/25/94  11:01p "}),
+    [](const ::testing::TestParamInfo<LineCase>& info) { return unit::RowName(info.index, info.param.entry.shown.view()); });
 
 std::vector<io::PickEntry> List(int dirs, int files) {
   std::vector<io::PickEntry> v;

@@ -12,16 +12,28 @@
 #include <string>
 #include <vector>
 
-#include "engine/state.h"
 #include "io/file_search.h"
 #include "platform/cp437.h"
+#include "run_line.h"
 #include "vars/store.h"
 
 namespace {
 
+// The files the tests of this process made, removed when they have run.
+std::vector<std::string> g_temp_files;
+
+struct RemoveTempFiles : ::testing::Environment {
+  void TearDown() override {
+    for (const std::string& path : g_temp_files) unlink(path.c_str());
+  }
+};
+[[maybe_unused]] ::testing::Environment* const g_remove_temp_files =
+    ::testing::AddGlobalTestEnvironment(new RemoveTempFiles);
+
 std::string TempFile(const std::string& tag, const std::string& content) {
   std::string path = ::testing::TempDir() + "io_channels_" + tag + std::to_string(getpid());
   std::ofstream(path, std::ios::binary) << content;
+  g_temp_files.push_back(path);
   return path;
 }
 
@@ -396,9 +408,7 @@ TEST(LargeFiles, PositionsBeyond32BitsAreFoundAndClampedForTheScript) {
   EXPECT_EQ(line.str(), "DEVICE=FAR.SYS");
   EXPECT_EQ(io::TextFilePosition(ch->file), far + 16);
   io::g_channels.slots[0] = std::move(ch);
-  engine::g_run.current_line = "/FILEPOS 1 P";
-  engine::g_run.word_count = 3;
-  io::CmdFilePos();
+  unit::RunLine("/FILEPOS 1 P");
   EXPECT_EQ(vars::GetNumber("P").value, 2147483647.0);
   io::CloseAllChannels(true);
   unlink(path.c_str());

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include <sys/statvfs.h>
 
@@ -32,6 +33,7 @@ TEST(DosStamps, LocalTimeWithEvenSecondsFrom1980On) {
       {UtcTime(1975, 6, 1, 8, 0, 0), {1980, 6, 1, 8, 0, 0}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE("time " + std::to_string(c.t));
     platform::DosStamp s = platform::StampOf(c.t);
     EXPECT_EQ(std::vector<int>({s.year, s.month, s.day, s.hour, s.minute, s.second}),
               std::vector<int>({c.s.year, c.s.month, c.s.day, c.s.hour, c.s.minute, c.s.second}));

@@ -5,9 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/args.h"
-#include "engine/state.h"
 #include "platform/dosfs.h"
+#include "run_line.h"
 #include "vars/store.h"
 
 namespace {
@@ -89,11 +88,7 @@ TEST(Environment, AValueTooLongForTheRoomChangesNothing) {
 TEST(Environment, GetEnvStoresUnderTheNameAsGiven) {
   vars::Init();
   UseBlock({"COMSPEC=C:\\COMMAND.COM"}, 64);
-  for (const char* line : {"/GETENV comspec", "/GETENV other=="}) {
-    engine::g_run.current_line = line;
-    engine::g_run.word_count = engine::ScriptWordCount(line);
-    io::CmdGetEnv();
-  }
+  for (const char* line : {"/GETENV comspec", "/GETENV other=="}) unit::RunLine(line);
   EXPECT_EQ(vars::GetText("COMSPEC").value.str(), "C:\\COMMAND.COM");
   EXPECT_EQ(vars::GetText("other==").value.str(), "");
   EXPECT_TRUE(vars::GetText("other==").found_as_text);

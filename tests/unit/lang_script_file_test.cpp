@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "row_name.h"
+
 namespace {
 
 // Every byte value but the line ends, spread over lines of at most 100.
@@ -98,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{std::string(300, 'y') + "\nz", {std::string(255, 'y'), "z"}},
         LineCase{"\xEF\xBB\xBF\xC2\xBB" "A\xC2\xAB\n", {"\xAF" "A\xAE"}},  // UTF-8 becomes code page 437
         LineCase{"\xC3\xA4\xE2\x82\xAC\n", {"\x84?"}},                      // a character it lacks is "?"
-        LineCase{"\xAF" "A\xAE\n", {"\xAF" "A\xAE"}}));                     // code page 437 bytes as they are
+        LineCase{"\xAF" "A\xAE\n", {"\xAF" "A\xAE"}}),                      // code page 437 bytes as they are
+    unit::NameBy(&LineCase::bytes));
 
 // A script written for this host makes its text files as Linux tools do;
 // the DOS forms (code page 437 text, CR LF, scrambled) make them the DOS way.

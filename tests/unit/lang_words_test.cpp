@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "row_name.h"
+
 namespace {
 
 struct SplitCase {
@@ -52,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{'(', "'ab'c(d", {"ab"}},
         SplitCase{'\'', "a'b'c", {"a", "b", "c"}},
         SplitCase{',', "x,(a,b", {"x", "(a,b"}},
-        SplitCase{',', "x,'a,b", {"x", "a,b"}}));
+        SplitCase{',', "x,'a,b", {"x", "a,b"}}),
+    unit::NameBy(&SplitCase::text));
 
 TEST(Words, LastWordOfA255CharacterText) {
   std::string text(250, 'a');

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "row_name.h"
+
 namespace {
 
 struct MatchCase {
@@ -33,7 +35,9 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"?.TXT", "ab.txt", false}, MatchCase{"A??.*", "a.c", true},
         MatchCase{"A?B.*", "a.c", false}, MatchCase{"README", "readme", true},
         MatchCase{"README", "readme.txt", false}, MatchCase{"R\x84.*", "r\x8E.x", true}),
-    [](const ::testing::TestParamInfo<MatchCase>& info) { return std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<MatchCase>& info) {
+      return unit::RowName(info.index, info.param.pattern + " " + info.param.name);
+    });
 
 TEST(DosWildcards, HasWildcards) {
   EXPECT_TRUE(platform::HasWildcards("A?.TXT"));

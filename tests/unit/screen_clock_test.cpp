@@ -9,10 +9,9 @@
 #include <string>
 #include <thread>
 
-#include "engine/args.h"
-#include "engine/state.h"
 #include "platform/cells.h"
 #include "platform/timing.h"
+#include "run_line.h"
 
 namespace {
 
@@ -21,9 +20,7 @@ std::uint32_t TicksAt(int h, int m, int s, int micros = 500000) {
 }
 
 void RunClockCommand(const char* line) {
-  engine::g_run.current_line = platform::Text(line);
-  engine::g_run.word_count = engine::ScriptWordCount(line);
-  screen::CmdClock();
+  unit::RunLine(line);
 }
 
 std::string CellsAt(int row, int col, int n) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/args.h"
+#include "row_name.h"
 #include "vars/store.h"
 
 namespace {
@@ -81,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Extra words are ignored.
         ConditionCase{"(1 EQ 1 junk more)", kIgnore, 1}, ConditionCase{"(1 EQ 2 EQ 2)", kIgnore, 0},
         // Missing operands are empty texts.
-        ConditionCase{"(a EQ)", kIgnore, 0}, ConditionCase{"('' EQ '')", kIgnore, 1}));
+        ConditionCase{"(a EQ)", kIgnore, 0}, ConditionCase{"('' EQ '')", kIgnore, 1}),
+    unit::NameBy(&ConditionCase::condition));
 
 TEST(Conditions, WordsFollowTheDelimiter) {
   vars::Init();

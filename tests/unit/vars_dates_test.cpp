@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "row_name.h"
+
 namespace {
 
 struct DateCase {
@@ -28,7 +30,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"1/2/3/4", std::nullopt}, DateCase{"1/2/+3", std::nullopt},
                       DateCase{"1/1/99999", std::nullopt}, DateCase{"", std::nullopt},
                       // Only 21 characters are looked at.
-                      DateCase{"12/25/94             x", 34326}, DateCase{"12/25/94            x", std::nullopt}));
+                      DateCase{"12/25/94             x", 34326}, DateCase{"12/25/94            x", std::nullopt}),
+    unit::NameBy(&DateCase::text));
 
 struct TimeCase {
   std::string text;
@@ -45,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TimeCase{"1:02 P", 46920}, TimeCase{"23:59:59", 86399}, TimeCase{"24:00", std::nullopt},
                       TimeCase{"10:60", std::nullopt}, TimeCase{"10", std::nullopt},
                       TimeCase{"1:2:3:4", std::nullopt}, TimeCase{"", std::nullopt},
-                      TimeCase{"12:00:00   7", 43200}));
+                      TimeCase{"12:00:00   7", 43200}),
+    unit::NameBy(&TimeCase::text));
 
 TEST(Dates, WrittenForms) {
   EXPECT_EQ(vars::DateText(1).str(), "01/02/01");

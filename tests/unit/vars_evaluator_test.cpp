@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "row_name.h"
+
 namespace {
 
 struct ExprCase {
@@ -68,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExprCase{Nested(17), 1, 1}, ExprCase{Nested(18), 0, 0}, ExprCase{"1+(1+(1+(1+(1+(1)))))", 1, 6},
         ExprCase{"1+(1+(1+(1+(1+(1+(1))))))", 0, 0}, ExprCase{Powers(9), 1, 1}, ExprCase{Powers(10), 0, 0},
         // Only the first 79 characters count.
-        ExprCase{std::string(78, ' ') + "1+1", 1, 1}, ExprCase{std::string(300, '('), 0, 0}));
+        ExprCase{std::string(78, ' ') + "1+1", 1, 1}, ExprCase{std::string(300, '('), 0, 0}),
+    unit::NameBy(&ExprCase::text));
 
 // A text of digits alone is read directly; in parentheses it goes through
 // the parser. Both must agree at every length, leading zeros included, and

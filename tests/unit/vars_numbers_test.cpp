@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "row_name.h"
+
 namespace {
 
 struct NumberCase {
@@ -32,7 +34,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{-1e14, "***************.**********"},
                       NumberCase{std::numeric_limits<double>::infinity(), "***************.**********"},
                       NumberCase{std::numeric_limits<double>::quiet_NaN(), "***************.**********"},
-                      NumberCase{1e300, "***************.**********"}, NumberCase{-5, "-5"}));
+                      NumberCase{1e300, "***************.**********"}, NumberCase{-5, "-5"}),
+    unit::NameBy(&NumberCase::text));
 
 // Whole numbers take a shorter road than the default picture; both must
 // write the same text at the edges: signs, 2^31, 2^53, the 15 integer
@@ -99,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"#.###,##", 1234.5, "1.234,50"}, PictureCase{"*,###.##", 12, "***12.00"},
         // Words around the field are copied.
         PictureCase{"Total: ###.## EUR", 3.5, "Total:   3.50 EUR"}, PictureCase{"no field", 3, "no field"},
-        PictureCase{"", 3, ""}, PictureCase{"a-b", 3, "a b"}, PictureCase{"a-b", -3, "a-b"}));
+        PictureCase{"", 3, ""}, PictureCase{"a-b", 3, "a b"}, PictureCase{"a-b", -3, "a-b"}),
+    unit::NameBy(&PictureCase::picture));
 
 TEST(Numbers, PictureOfManyPositionsAndHugeValues) {
   std::string wide(255, '#');
@@ -132,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
                       IntegerCase{"-", std::nullopt}, IntegerCase{"$", std::nullopt},
                       IntegerCase{"2+3", std::nullopt}, IntegerCase{"1.0", std::nullopt},
                       IntegerCase{"- 5", std::nullopt}, IntegerCase{"-$5", std::nullopt},
-                      IntegerCase{"99999999999999999999", std::nullopt}, IntegerCase{"\t5", std::nullopt}));
+                      IntegerCase{"99999999999999999999", std::nullopt}, IntegerCase{"\t5", std::nullopt}),
+    unit::NameBy(&IntegerCase::text));
 
 // Counts of bytes read in the same forms, up to 2^53 either way.
 TEST(Numbers, ByteCountsPass2To31) {

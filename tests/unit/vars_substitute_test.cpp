@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "row_name.h"
 #include "vars/store.h"
 
 namespace {
@@ -64,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         SubstCase{"'%NAME'", "'Bob'"}, SubstCase{"a\\\\b", "a\\\\b"}, SubstCase{"a\\\\b%NAME", "a\\bBob"},
         SubstCase{"%PATH", "C:\\DIR"},
         // Built-in names need their exact case.
-        SubstCase{"{DATE}", "{DATE}"}, SubstCase{"{x}", "{x}"}, SubstCase{"{date", "{date"}));
+        SubstCase{"{DATE}", "{DATE}"}, SubstCase{"{x}", "{x}"}, SubstCase{"{date", "{date"}),
+    unit::NameBy(&SubstCase::in));
 
 INSTANTIATE_TEST_SUITE_P(
     Functions, Substitution,
@@ -103,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
         SubstCase{"@ LEN(x)", "@ LEN(x)"}, SubstCase{"@FOO(x)", "@FOO(x)"}, SubstCase{"a@b", "a@b"},
         SubstCase{"@", "@"}, SubstCase{"x @LEN(abc", "x @LEN(abc"}, SubstCase{"@PAD(@LEN(ab),5", "@PAD(@LEN(ab),5"},
         SubstCase{"@LEN(\"a)", "001"}, SubstCase{"@LEN(\"(a)", "@LEN(\"(a)"}, SubstCase{"@LEN(%NAME", "@LEN(%NAME"},
-        SubstCase{"@LEN(a)@LEN(bc)", "001002"}));
+        SubstCase{"@LEN(a)@LEN(bc)", "001002"}),
+    unit::NameBy(&SubstCase::in));
 
 TEST(Substitution, LengthLimits) {
   SetUpStore();

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "row_name.h"
+
 namespace {
 
 struct TemplateCase {
@@ -53,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         TemplateCase{"A>*", "AB", false}, TemplateCase{"A>XYZ", "AZ", false}, TemplateCase{"A>\"Z\"", "AZ", false},
         TemplateCase{"*>.TXT", "FILE.TXT", true}, TemplateCase{"A>B>C", "AxC", true},
         // Empty text or template.
-        TemplateCase{"", "a", false}, TemplateCase{"*", "", false}, TemplateCase{"", "", false}));
+        TemplateCase{"", "a", false}, TemplateCase{"*", "", false}, TemplateCase{"", "", false}),
+    unit::NameBy(&TemplateCase::templ));
 
 TEST(Templates, TooManyElementsAndLongTexts) {
   std::string text(255, 'a');
