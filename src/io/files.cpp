@@ -174,18 +174,23 @@ bool CopyFile(std::string_view from, std::string_view to) {
   auto dst = platform::HostPath(to);
   struct stat st;
   if (!src || !dst || !platform::StatHost(*src, st) || !S_ISREG(st.st_mode)) return false;
-  if (platform::IsDirectory(*dst)) *dst = platform::JoinHost(*dst, src->substr(src->rfind('/') + 1));
+  const std::string own_name = src->substr(src->rfind('/') + 1);
+  // Into a directory: under the file's own name, matched there without
+  // regard to case as every name is.
+  if (platform::IsDirectory(*dst)) dst = platform::HostPath((Text(to) + "\\" + platform::Cp437Name(own_name)).view());
+  if (!dst) return false;
   if (ChannelHoldsFile(*dst)) return false;
   if (static_cast<std::uint64_t>(st.st_size) < kProgressFrom) return CopyHostFile(*src, *dst, nullptr);
   ShownProgress shown;
-  shown.name = Text(platform::Cp437Name(src->substr(src->rfind('/') + 1)));
+  shown.name = Text(platform::Cp437Name(own_name));
   shown.total = static_cast<std::uint64_t>(st.st_size);
   for (int c = 1; c <= platform::kCols; ++c) shown.saved[c - 1] = platform::CellAt(24, c);
   const CopyProgress progress{ShowProgress, &shown};
   const bool ok = CopyHostFile(*src, *dst, &progress);
-  for (int c = 1; c <= platform::kCols; ++c)
-    platform::DirectWrite(24, c, std::string_view(reinterpret_cast<const char*>(&shown.saved[c - 1].ch), 1),
-                          shown.saved[c - 1].attr);
+  for (int c = 1; c <= platform::kCols; ++c) {
+    const char ch = static_cast<char>(shown.saved[c - 1].ch);
+    platform::DirectWrite(24, c, std::string_view(&ch, 1), shown.saved[c - 1].attr);
+  }
   return ok;
 }
 
