@@ -22,11 +22,13 @@
 #include <utility>
 
 #include "engine/args.h"
+#include "engine/fast_form.h"
 #include "io/file_search.h"
 #include "io/files.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "vars/results.h"
+#include "vars/substitute.h"
 #include "platform/process.h"
 #include "vars/store.h"
 
@@ -365,10 +367,17 @@ void CmdSearch() {
   if (!ch || ch->mode != 'R' || ch->file.fd < 0) lang::Abort(lang::kChannelNotReady);
   const std::int64_t start = TextFilePosition(ch->file);
   const bool utf8 = ch->file.form.utf8;
-  CloseTextFile(ch->file);
   // The scan reads through a handle of its own, for reading only, so that
   // a read-only file can be searched.
   int fd = platform::OpenHost(ch->host, O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  // The file the last search opened again, as it was then, with no file
+  // written since, stays open: opened again it would be the same file in
+  // the same form, its first block read and judged anew.
+  struct stat st;
+  const bool kept = fd >= 0 && ch->searched_writes == platform::g_process.file_writes &&
+                    !vars::SubstitutionWatched() && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                    lang::IdentityOf(st) == ch->searched;
+  if (!kept) CloseTextFile(ch->file);
   if (fd < 0) lang::Abort(lang::kSearchNotOpened);
   std::string text = engine::SubstitutedArg(3).str();
   // A UTF-8 file holds the text's characters as UTF-8; the search takes at
@@ -385,7 +394,16 @@ void CmdSearch() {
   std::int64_t found = FindInFile(fd, start, text, fold);
   std::int64_t line_start = found >= 0 ? LineStartBefore(fd, found) : ch->saved;
   close(fd);
-  if (!OpenTextFile(ch->file, ch->host, 'R')) lang::Abort(lang::kChannelNotReopened);
+  if (kept) {
+    // As opened again: what was read ahead before the search is read anew.
+    ch->file.fill = ch->file.next = 0;
+    engine::CountFastRun(engine::FastRun::Search);
+  } else {
+    if (!OpenTextFile(ch->file, ch->host, 'R')) lang::Abort(lang::kChannelNotReopened);
+    const bool known = fstat(ch->file.fd, &st) == 0 && S_ISREG(st.st_mode);
+    ch->searched = known ? lang::IdentityOf(st) : lang::FileIdentity{};
+    ch->searched_writes = known ? platform::g_process.file_writes : ~std::uint64_t{0};
+  }
   SeekTextFile(ch->file, line_start);
   if (found >= 0) ch->saved = line_start;
   engine::JumpToOutcome(found >= 0 ? kSearchOutcome.ok : kSearchOutcome.error, true);

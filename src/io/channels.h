@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "io/text_file.h"
+#include "lang/script_file.h"
 #include "platform/dosfs.h"
 #include "platform/text.h"
 
@@ -33,6 +34,11 @@ struct Channel {
   std::int64_t saved = 0;  // start of the next line as of the last successful "/OPEN", "/READ" or "/SEARCH"
   platform::Replacement replacement;  // writing with a backup: the new file's place beside the original
   std::string replaces; // the host file that the new file takes the place of at the close; empty: none
+  // The file as the last "/SEARCH" opened it again, and the run's count of
+  // file writes then: while both hold, the next search keeps the file open
+  // with the form it was judged to have.
+  lang::FileIdentity searched;
+  std::uint64_t searched_writes = ~std::uint64_t{0};  // none
 };
 
 struct ChannelTable {
