@@ -125,12 +125,16 @@ struct Replacement {
   std::string temp;   // the new file's own name there; empty while it has none
 };
 // Makes the new file for a host path (a link in its last name is not
-// followed: the entry itself is replaced), with the owner, group and
-// permission bits of like, the owner and group where the process may set
-// them. It is never more readable than like: it is made with no permission
-// bits, and a group that cannot be kept gets no more than others have.
-// Answers the descriptor, open for writing, or -1 with errno.
-int CreateReplacement(const std::string& host_path, const struct stat& like, Replacement& r);
+// followed: the entry itself is replaced), with the owner, group,
+// permission bits and access list of the original: like is its status,
+// original a descriptor of it, or -1 when the file at host_path is the
+// original. The owner and group are kept where the process may set them.
+// It is never more readable than the original: it is made with no
+// permission bits, a group that cannot be kept gets no more than others
+// have, and where the original's access list cannot be kept only the
+// owner has access. Answers the descriptor, open for writing, or -1 with
+// errno.
+int CreateReplacement(const std::string& host_path, const struct stat& like, int original, Replacement& r);
 // Gives the new file (open as fd) the place of the file, replacing it in
 // one step; false with errno (the file replaced is then as it was). r is
 // released either way; fd stays open.
