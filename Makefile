@@ -2,13 +2,15 @@
 # terminal; "make test" builds and runs every test.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# WERROR=ON makes every compiler warning an error (CI builds so).
+WERROR ?= OFF
 
-.PHONY: all build run test asan tsan fuzz fuzz-scripts bench package portable pictures clean
+.PHONY: all build run test asan tsan fuzz fuzz-scripts bench package portable pictures format format-check tidy clean
 
 all: build
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANO_WERROR=$(WERROR)
 
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -38,12 +40,12 @@ portable:
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and
 # under ThreadSanitizer.
 asan:
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVANO_SANITIZE=address,undefined
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVANO_SANITIZE=address,undefined -DVANO_WERROR=$(WERROR)
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest -j $(JOBS) --output-on-failure
 
 tsan:
-	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DVANO_SANITIZE=thread
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DVANO_SANITIZE=thread -DVANO_WERROR=$(WERROR)
 	cmake --build build-tsan -j $(JOBS)
 	cd build-tsan && ctest -j $(JOBS) --output-on-failure
 
@@ -68,7 +70,7 @@ FUZZ_SCRIPTS_SECONDS ?= 300
 FUZZ_SCRIPTS_JOBS ?= 4
 FUZZ_SCRIPTS_SEED ?= $(shell date +%s)
 fuzz-scripts:
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVANO_SANITIZE=address,undefined
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVANO_SANITIZE=address,undefined -DVANO_WERROR=$(WERROR)
 	cmake --build build-asan -j $(JOBS) --target vano
 	python3 fuzz/whole_scripts.py --vano build-asan/vano --seconds $(FUZZ_SCRIPTS_SECONDS) \
 	  --jobs $(FUZZ_SCRIPTS_JOBS) --seed $(FUZZ_SCRIPTS_SEED) --out build-asan/whole_scripts
@@ -86,5 +88,28 @@ bench: portable
 pictures: build
 	python3 tests/docs/pictures.py --vano $(BUILD)/vano --write docs/pictures/*.case
 
+# The C++ sources as .clang-format lays them out: "make format" rewrites
+# them so, "make format-check" names each file that differs and fails.
+CLANG_FORMAT ?= clang-format-14
+FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h')
+format:
+	$(CLANG_FORMAT) -i $(FORMAT_FILES)
+
+format-check:
+	@differ=$$(printf '%s\n' $(FORMAT_FILES) | \
+	  xargs -P $(JOBS) -I{} sh -c '$(CLANG_FORMAT) "$$1" | cmp -s - "$$1" || echo "$$1"' sh {}); \
+	if [ -n "$$differ" ]; then \
+	  printf 'not laid out as .clang-format says ("make format" rewrites them):\n%s\n' "$$differ"; exit 1; \
+	fi; echo "format-check: $(words $(FORMAT_FILES)) files as .clang-format lays them out"
+
+# clang-tidy with the checks of .clang-tidy over the programs and the unit
+# tests, from the compile commands of a clang configuration in build-tidy
+# (configured only, not built); any finding fails.
+CLANG_TIDY ?= clang-tidy-14
+TIDY_FILES = $(shell git ls-files 'src/*.cpp' 'tests/unit/*.cpp')
+tidy:
+	CXX=clang++-14 cmake -S . -B build-tidy -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	printf '%s\n' $(TIDY_FILES) | xargs -P $(JOBS) -n 1 $(CLANG_TIDY) -p build-tidy --quiet --warnings-as-errors='*'
+
 clean:
-	rm -rf build build-asan build-tsan build-fuzz build-release build-portable
+	rm -rf build build-asan build-tsan build-fuzz build-release build-portable build-tidy

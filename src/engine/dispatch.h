@@ -1,24 +1,18 @@
-// Command dispatch: one constant table of the command words, their
-// handlers and the least number of words each needs.
+// Command dispatch: one table of the command words, their handlers and the
+// least number of words each needs, joined from the rows of the modules.
 //
 // Tools read the table too (a checker knows from it which words a line
 // must have), so it is reachable through CommandTable().
 #pragma once
 
-#include <cstdint>
 #include <span>
 #include <string_view>
 
+#include "lang/commands.h"
+
 namespace engine {
 
-using Handler = void (*)();
-
-struct CommandEntry {
-  std::string_view word;      // upper case, with its "/"
-  Handler handler;
-  std::uint8_t min_words;     // least words of the line, the command word included
-  bool handler_checks = false;  // the handler checks min_words itself (its effects or code come first)
-};
+using CommandEntry = lang::CommandRow;
 
 // Every command word, in the order the dispatcher searches them.
 std::span<const CommandEntry> CommandTable();

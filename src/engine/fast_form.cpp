@@ -3,6 +3,7 @@
 #include "engine/fast_form.h"
 
 #include <cstdio>
+#include <iterator>
 #include <cstdlib>
 #include <string>
 
@@ -11,12 +12,11 @@
 
 namespace engine {
 
-FormState g_form;
-std::uint64_t g_fast_runs = 0;
+std::array<std::uint64_t, static_cast<std::size_t>(FastRun::Count)> g_fast_runs{};
 
 FastForm* MakeForm(bool (*make)(FastForm&)) {
-  g_form.untried = false;
-  std::uint16_t& k = g_run.prepared->form;
+  g_line.form_untried = false;
+  std::uint16_t& k = g_line.prepared->form;
   k = PreparedLine::kNoForm;
   FastForm form;
   if (!make(form)) return nullptr;
@@ -30,7 +30,7 @@ FastForm* MakeForm(bool (*make)(FastForm&)) {
     k = static_cast<std::uint16_t>(e.forms.size());
     e.forms.push_back(std::move(form));
   }
-  return g_form.form = &e.forms[k];
+  return g_line.form = &e.forms[k];
 }
 
 void ReleaseForm(PreparedLine& line) {
@@ -43,8 +43,11 @@ namespace {
 std::string g_count_file;  // where VANO_FAST_COUNT asks for the count
 
 void WriteFastCount() {
+  static constexpr const char* kNames[] = {"/INC", "/DEC", "/IF", "/IF jump", "/UNTIL", "/GOTO"};
+  static_assert(std::size(kNames) == g_fast_runs.size());
   if (std::FILE* f = std::fopen(g_count_file.c_str(), "w")) {
-    std::fprintf(f, "%llu\n", static_cast<unsigned long long>(g_fast_runs));
+    for (std::size_t k = 0; k < g_fast_runs.size(); ++k)
+      std::fprintf(f, "%s %llu\n", kNames[k], static_cast<unsigned long long>(g_fast_runs[k]));
     std::fclose(f);
   }
 }

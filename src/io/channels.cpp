@@ -3,7 +3,10 @@
 // A channel's buffered output is written out at "/CLOSE", when "/OPEN"
 // reuses the channel and on every way out of the run (CloseAllChannels runs
 // on the shutdown path), besides when its buffer fills. Output that cannot
-// be written aborts with "52", never silently dropped.
+// be written aborts with the code of what the host said (the disk is full,
+// the file too large, another failure), never silently dropped. A file
+// opened with a backup is written as a new file that takes the original's
+// place only when it is closed or the run ends normally.
 #include "io/channels.h"
 #include "io/outcomes.h"
 
@@ -15,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "engine/args.h"
@@ -82,7 +86,8 @@ void CloseChannel(int n) {
   const bool ok = FinishChannel(*ch, true);
   const int err = errno;
   if (!ok && !ch->replaces.empty())
-    platform::SayAtExit("vano: " + ch->replaces + " stays as it was: its new content could not be written");
+    platform::SayAtExit("vano: " + ch->replaces + " stays as it was: its new content could not be written: " +
+                        std::strerror(err));
   g_channels.slots[n - 1].reset();
   if (!ok) lang::Abort(WriteFailure(err));
 }
@@ -91,9 +96,10 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 
 constexpr std::size_t kCopyBlock = 1 << 20;  // a stop request is looked at once a block
 
-// Copies the bytes from .. to of one file to the same offsets of another.
-bool CopyRange(int in, int out, off_t from, off_t to) {
-  bool in_kernel = true;
+// Copies the bytes from .. to of one file (or up to its end, when that
+// comes first) to the same offsets of another, in the kernel when asked
+// and the file systems allow.
+bool CopyRange(int in, int out, off_t from, off_t to, bool in_kernel) {
   std::vector<char> buf;
   while (from < to) {
     platform::PollExitSignal();
@@ -132,13 +138,18 @@ bool CopyData(int in, int out) {
   struct stat st;
   if (fstat(in, &st) != 0) return false;
   const off_t size = st.st_size;
+  if (size == 0) {
+    // A file that tells no size (those of /proc) is read to its end.
+    if (!CopyRange(in, out, 0, std::numeric_limits<off_t>::max(), false) || fstat(out, &st) != 0) return false;
+    return lseek(out, st.st_size, SEEK_SET) == st.st_size;
+  }
   for (off_t at = 0; at < size;) {
     off_t data = lseek(in, at, SEEK_DATA);
     if (data < 0 && errno == ENXIO) break;  // only a hole is left
     if (data < 0) data = at;                // no hole is known: all of it is data
     off_t hole = lseek(in, data, SEEK_HOLE);
     if (hole < 0 || hole > size) hole = size;
-    if (!CopyRange(in, out, data, hole)) return false;
+    if (!CopyRange(in, out, data, hole, true)) return false;
     at = hole;
   }
   return ftruncate(out, size) == 0 && lseek(out, size, SEEK_SET) == size;

@@ -144,6 +144,7 @@ bool RunPrintCommand(const std::string& program, const std::string& host_file) {
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
   std::vector<std::string> env = HostEnvironment();
   std::vector<char*> envp;
+  envp.reserve(env.size() + 1);
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   pid_t pid;

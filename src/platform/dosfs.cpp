@@ -415,7 +415,12 @@ int CreateReplacement(const std::string& host, const struct stat& like, int orig
   r.dir = OpenParentHost(host, r.name);
   if (r.dir < 0) return -1;
   constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY;
-  int fd = openat(r.dir, ".", O_TMPFILE | kFlags, 0);
+  // An unnamed file is linked at the commit through /proc/self/fd; without
+  // it only a privileged process could link one.
+  static const bool can_link = access("/proc/self/fd", X_OK) == 0;
+  int fd = -1;
+  errno = EOPNOTSUPP;
+  if (can_link) fd = openat(r.dir, ".", O_TMPFILE | kFlags, 0);
   // File systems without unnamed files: a short name of its own.
   for (int tries = 0; fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == EEXIST) &&
                       tries < 100;
@@ -449,8 +454,7 @@ bool CommitReplacement(Replacement& r, int fd) {
   for (int tries = 0; r.temp.empty() && tries < 100; ++tries) {
     const std::string temp = ShortTempName();
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (linkat(AT_FDCWD, self.c_str(), r.dir, temp.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-        (errno == ENOENT && linkat(fd, "", r.dir, temp.c_str(), AT_EMPTY_PATH) == 0))
+    if (linkat(AT_FDCWD, self.c_str(), r.dir, temp.c_str(), AT_SYMLINK_FOLLOW) == 0)
       r.temp = temp;
     else if (errno != EEXIST)
       break;

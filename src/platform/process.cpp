@@ -65,9 +65,10 @@ std::string FindOnSearchPath(const std::string& name, std::string_view p, bool (
   while (start <= p.size()) {
     std::size_t end = p.find(':', start);
     if (end == std::string::npos) end = p.size();
-    std::string dir(p.substr(start, end - start));
-    if (dir.empty()) dir = ".";
-    std::string full = dir + "/" + name;
+    std::string full(p.substr(start, end - start));
+    if (full.empty()) full = ".";
+    full += '/';
+    full += name;
     if (IsExecutableFile(full) && (!accept || accept(full))) return full;
     start = end + 1;
   }

@@ -19,10 +19,9 @@
 //   call begun just after it looked). Only when the main thread is still
 //   stuck in one after 5 seconds does the timer thread give the terminal
 //   back itself and end the process. Crash signals restore the terminal's
-//   modes and re-raise.
-//   SIGTSTP (from outside: Ctrl-Z is a key) gives the terminal back and
-//   stops; SIGCONT redraws the whole screen. The timer thread does both
-//   under draw_lock.
+//   modes and re-raise. SIGTSTP (from outside: Ctrl-Z is a key) gives the
+//   terminal back and stops; SIGCONT redraws the whole screen. The timer
+//   thread does both under draw_lock.
 // - A terminal shorter than the screen shows the 25 rows through a view
 //   that follows the script (Draw); one narrower is cut at its width.
 // - The way out from the keyboard: Ctrl-\ typed twice within a second, in
@@ -171,6 +170,7 @@ std::int64_t MonotonicMicros() {
 // its padding ("$<2>" of vt100): it is written as it stands.
 std::string Capability(const char* name) {
   char* s = tigetstr(name);
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): (char*)-1 is how terminfo says "not a string"
   if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
   std::string cap = s;
   for (std::size_t i; (i = cap.find("$<")) != std::string::npos;) {
@@ -291,10 +291,10 @@ void InitColours() {
   // black (drawn with explicit colours, not the terminal's defaults).
   g_terminal.pair_base = COLOR_PAIRS > 8 * per_bg ? 1 : 0;
   if (g_terminal.pair_base == 0) assume_default_colors(COLOR_BLACK, COLOR_BLACK);
-  for (short bg = 0; bg < 8; ++bg)
-    for (short fg = 0; fg < per_bg; ++fg)
+  for (int bg = 0; bg < 8; ++bg)
+    for (int fg = 0; fg < per_bg; ++fg)
       if (int pair = g_terminal.pair_base + bg * per_bg + fg; pair > 0)
-        init_pair(static_cast<short>(pair), fg, bg);
+        init_pair(static_cast<short>(pair), static_cast<short>(fg), static_cast<short>(bg));
 }
 
 // An attribute byte in the terminal's terms.
@@ -449,7 +449,7 @@ bool Draw() {
   }
   // A short terminal shows the rows around the cursor while it is shown
   // (input), else around what the script wrote last.
-  const int height = std::min(kRows, LINES), cols = std::min(kCols, COLS);
+  const int height = std::min(kRows, LINES), width = std::min(kCols, COLS);
   if (shape != CursorShape::Hidden) focus_row = row;
   const int top = ViewTop(cells, height, focus_row, aside_row);
   const int notice = NoticeLine(cells, height, top, focus_row - 1 - top);
@@ -464,7 +464,7 @@ bool Draw() {
   cchar_t cc;
   for (int line = 0; line < height; ++line) {
     if (line == notice) continue;
-    for (int c = 0; c < cols; ++c) {
+    for (int c = 0; c < width; ++c) {
       const int i = (top + line) * kCols + c;
       Cell& old = g_terminal.shown[i];
       if (!all && cells[i].ch == old.ch && cells[i].attr == old.attr) continue;
@@ -479,7 +479,7 @@ bool Draw() {
   g_terminal.shown_valid = true;
 
   const int ccol = std::min(col, kCols);
-  const bool cursor_fits = cursor_line >= 0 && cursor_line < height && cursor_line != notice && ccol <= cols;
+  const bool cursor_fits = cursor_line >= 0 && cursor_line < height && cursor_line != notice && ccol <= width;
   const bool changed = cells_changed || ccol != g_terminal.shown_col || row != g_terminal.shown_row ||
                        shape != g_terminal.shown_shape;
   if (changed) {
@@ -516,13 +516,11 @@ bool Redraw() {
   return Draw();
 }
 
-// Takes the terminal's size when it changed; answers whether it did.
-bool TakeSize() {
+// Takes the terminal's size when it changed.
+void TakeSize() {
   struct winsize ws {};
-  if (ioctl(g_terminal.out_fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
-  if (ws.ws_row == LINES && ws.ws_col == COLS) return false;
-  resize_term(ws.ws_row, ws.ws_col);
-  return true;
+  if (ioctl(g_terminal.out_fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return;
+  if (ws.ws_row != LINES || ws.ws_col != COLS) resize_term(ws.ws_row, ws.ws_col);
 }
 
 // Repaints the whole terminal at its present size (draw_lock held).
@@ -533,22 +531,6 @@ void RepaintWhole() {
   clearok(curscr, TRUE);
   g_terminal.shown_valid = false;
   Draw();
-}
-
-// A glyph as bytes for the terminal outside curses: in its character set,
-// or an ASCII character like it.
-void AppendGlyph(std::string& out, std::uint8_t ch) {
-  if (g_terminal.charset == Charset::Utf8) {
-    AppendUtf8(out, kGlyph[ch]);
-    return;
-  }
-  char bytes[MB_LEN_MAX];
-  mbstate_t state{};
-  const std::size_t n = wcrtomb(bytes, static_cast<wchar_t>(kGlyph[ch]), &state);
-  if (g_terminal.glyph_fits[ch] && n != static_cast<std::size_t>(-1))
-    out.append(bytes, n);
-  else
-    out += kAsciiLike[ch];
 }
 
 void Resize() {
@@ -591,6 +573,25 @@ void Continue() {
   g_terminal.shown_visibility = -1;
   g_terminal.shown_style = -1;
   RepaintWhole();
+}
+
+// A glyph as bytes for the terminal outside curses: in its character set,
+// or an ASCII character like it.
+void AppendGlyph(std::string& out, std::uint8_t ch) {
+  if (g_terminal.charset == Charset::Utf8) {
+    AppendUtf8(out, kGlyph[ch]);
+    return;
+  }
+  if (g_terminal.glyph_fits[ch]) {
+    char bytes[MB_LEN_MAX];
+    mbstate_t state{};
+    const std::size_t n = wcrtomb(bytes, static_cast<wchar_t>(kGlyph[ch]), &state);
+    if (n != static_cast<std::size_t>(-1)) {
+      out.append(bytes, n);
+      return;
+    }
+  }
+  out += kAsciiLike[ch];
 }
 
 // The terminal's strings the printout uses.
@@ -764,7 +765,7 @@ std::string LocaleToUtf8(std::string_view bytes) {
 // Waits for input (or a signal) up to the deadline (a MonotonicMicros
 // value, -1 for none), reads what is there and decodes it.
 void Pump(std::int64_t deadline) {
-  auto take = [](std::string bytes) {
+  auto take = [](const std::string& bytes) {
     if (bytes.empty()) return;
     if (g_terminal.pending.empty()) g_terminal.pending_since = MonotonicMicros();
     if (g_terminal.charset == Charset::Locale)
@@ -774,7 +775,7 @@ void Pump(std::int64_t deadline) {
   };
   {
     Guard in(g_terminal.input_lock);
-    take(std::move(g_terminal.typed));
+    take(g_terminal.typed);
     g_terminal.typed.clear();
   }
   DecodePending();
@@ -926,7 +927,7 @@ std::int64_t EscapeWait() {
   char* end = nullptr;
   const unsigned long ms = std::strtoul(s, &end, 10);
   if (*end != 0) return kEscapeWaitMicros;
-  return std::min<std::int64_t>(static_cast<std::int64_t>(std::min(ms, 100000ul)) * 1000, kEscapeWaitMostMicros);
+  return static_cast<std::int64_t>(std::min<unsigned long>(ms, kEscapeWaitMostMicros / 1000)) * 1000;
 }
 
 // The description to draw with. A terminal type of a family that takes the
@@ -942,10 +943,10 @@ std::string DescriptionFor(const char* term) {
   for (const auto& [name, colourful] : kFamilies) {
     if (name != term) continue;
     int err = 0;
-    if (setupterm(term, STDOUT_FILENO, &err) != OK) return term;
+    if (setupterm(term, g_terminal.out_fd, &err) != OK) return term;
     const int colours = tigetnum("colors");
     del_curterm(cur_term);
-    if (colours != 8 || setupterm(colourful, STDOUT_FILENO, &err) != OK) return term;
+    if (colours != 8 || setupterm(colourful, g_terminal.out_fd, &err) != OK) return term;
     del_curterm(cur_term);
     return colourful;
   }
@@ -969,8 +970,8 @@ void ChooseCharset() {
     g_terminal.charset = Charset::Utf8;
   else {
     g_terminal.charset = Charset::Ascii;
-    SayAtExit("vano: no UTF-8 locale (C.UTF-8) is installed: the terminal's line-drawing characters "
-              "and ASCII stood in for the other glyphs");
+    SayAtExit("vano: no UTF-8 locale (C.UTF-8) is installed: glyphs beyond ASCII were drawn with "
+              "the terminal's line-drawing characters or as ASCII");
   }
   for (int ch = 0; ch < 256; ++ch) {
     const wchar_t wc = static_cast<wchar_t>(kGlyph[ch]);

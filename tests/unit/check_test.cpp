@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"parse_delimiter", "/PARSE ,\n/GOTO,DONE\n:DONE\n/PARSE\n/GOTO NEXT\n:NEXT", ""},
         // A scrambled script's marker line reads as a comment; an empty script is clean.
         CheckCase{"empty", "", ""}),
-    [](const ::testing::TestParamInfo<CheckCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<CheckCase>& row) { return row.param.name; });
 
 TEST(ScriptChecks, EveryFindingHasItsPlaceSeverityAndMessage) {
   auto exists = [](std::string_view) { return false; };

@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"F1CtrlPUpAndTab", "abc", 10, {kF1, {16}, kUp, {9}, "x"}, "xabc", 1,
                  EditEnd::None},
         EditCase{"ZeroLengthFieldTakesNothing", "abc", 0, {"xy", "\r"}, "", 0, EditEnd::Enter}),
-    [](const ::testing::TestParamInfo<EditCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<EditCase>& row) { return row.param.name; });
 
 TEST(Editor, ForcedUpperCaseUsesTheCodePageRule) {
   io::InitEditor();

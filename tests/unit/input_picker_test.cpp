@@ -13,7 +13,7 @@
 
 namespace {
 
-io::PickEntry Entry(std::string shown, bool is_dir, std::uint64_t size,
+io::PickEntry Entry(const std::string& shown, bool is_dir, std::uint64_t size,
                     platform::DosStamp stamp = {1994, 12, 25, 10, 0, 0}) {
   io::PickEntry e;
   e.host_name = shown;
@@ -53,10 +53,11 @@ INSTANTIATE_TEST_SUITE_P(
                  " a-very-long\xAF       5  12/25/94  11:01p "},
         LineCase{Entry("twelve.chars", false, 5, {1994, 12, 25, 23, 1, 0}),
                  " twelve.chars       5  12/25/94  11:01p "}),
-    [](const ::testing::TestParamInfo<LineCase>& info) { return unit::RowName(info.index, info.param.entry.shown.view()); });
+    [](const ::testing::TestParamInfo<LineCase>& row) { return unit::RowName(row.index, row.param.entry.shown.view()); });
 
 std::vector<io::PickEntry> List(int dirs, int files) {
   std::vector<io::PickEntry> v;
+  v.reserve(static_cast<std::size_t>(dirs) + static_cast<std::size_t>(files));
   for (int i = 0; i < dirs; ++i) v.push_back(Entry("DIR" + std::to_string(i), true, 0));
   for (int i = 0; i < files; ++i) v.push_back(Entry("file" + std::to_string(i), false, 0));
   return v;
@@ -113,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"EnterChooses", 5, 2, {13}, 2, 0, PickStep::Choose},
         KeyCase{"EscCancels", 5, 2, {27}, 2, 0, PickStep::Cancel},
         KeyCase{"EmptyListEnterDoesNothing", 0, 0, {13}, 0, 0, PickStep::None}),
-    [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<KeyCase>& row) { return row.param.name; });
 
 TEST(PickKeys, TypedLetterMovesToNextEntryStartingWithIt) {
   std::vector<io::PickEntry> entries = {Entry("..", true, 0), Entry("BIN", true, 0),
@@ -141,8 +142,8 @@ class PickList : public ::testing::Test {
     std::string d = ::testing::TempDir() + "picker_" + tag + std::to_string(getpid());
     made_.push_back(d);
     std::filesystem::create_directory(d);
-    for (const std::string& n : dirs) std::filesystem::create_directory(d + "/" + n);
-    for (const std::string& n : files) std::ofstream(d + "/" + n).put('x');
+    for (const std::string& n : dirs) std::filesystem::create_directory(std::filesystem::path(d) / n);
+    for (const std::string& n : files) std::ofstream(std::filesystem::path(d) / n).put('x');
     return d;
   }
   void TearDown() override {
@@ -199,6 +200,7 @@ TEST_F(PickList, NothingButTheParent) {
 
 TEST_F(PickList, AtMost500EntriesFilesFirst) {
   std::vector<std::string> files;
+  files.reserve(505);
   for (int i = 0; i < 505; ++i) files.push_back("f" + std::to_string(1000 + i) + ".txt");
   std::string d = MakeDirectory("full", {"dir"}, files);
   io::PickList l = ListOf(d, "C:\\WORK", "*.*");

@@ -35,8 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"?.TXT", "ab.txt", false}, MatchCase{"A??.*", "a.c", true},
         MatchCase{"A?B.*", "a.c", false}, MatchCase{"README", "readme", true},
         MatchCase{"README", "readme.txt", false}, MatchCase{"R\x84.*", "r\x8E.x", true}),
-    [](const ::testing::TestParamInfo<MatchCase>& info) {
-      return unit::RowName(info.index, info.param.pattern + " " + info.param.name);
+    [](const ::testing::TestParamInfo<MatchCase>& row) {
+      return unit::RowName(row.index, row.param.pattern + " " + row.param.name);
     });
 
 TEST(DosWildcards, HasWildcards) {

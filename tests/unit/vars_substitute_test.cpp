@@ -125,7 +125,7 @@ TEST(Substitution, HostileTextsStayInside) {
   EXPECT_EQ(vars::Substitute(deep).str(), deep);
   std::string closed = "@LEN(@LEN(@LEN(@LEN(@LEN(@LEN(@LEN(@LEN(@LEN(@LEN(x))))))))))";
   EXPECT_EQ(vars::Substitute(closed).str(), "003");
-  for (std::string s : {std::string(254, '%'), std::string(254, '~'), std::string(254, '@'),
+  for (const std::string& s : {std::string(254, '%'), std::string(254, '~'), std::string(254, '@'),
                         std::string(254, '('), std::string("@CPY(") + std::string(249, ','),
                         std::string("%K(") + std::string(251, '#'), std::string("@MATH(1)(") + std::string(245, '@')}) {
     vars::Text t = vars::Substitute(s);
