@@ -159,7 +159,7 @@ bool ResolveBeneath(const std::string& host, bool follow, Beneath& out) {
       dirs.pop_back();
     }
   };
-  int root_fd = open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  int root_fd = fcntl(g_drives.root_fd[drive], F_DUPFD_CLOEXEC, 0);
   if (root_fd < 0) return false;
   dirs.push_back(root_fd);
   std::deque<std::string> parts = SplitHost(std::string_view(host).substr(root == "/" ? 0 : root.size()));
@@ -500,6 +500,8 @@ const char* KindOfEntry(mode_t mode) {
 }
 
 bool InitDrives(std::string& error) {
+  for (int fd : g_drives.root_fd)
+    if (fd >= 0) close(fd);
   g_drives = DriveTable{};
   const char* map = std::getenv("VANO_DRIVES");
   if (map && *map) {
@@ -514,19 +516,28 @@ bool InitDrives(std::string& error) {
       const std::string root = NormalRoot(std::string(item.substr(2)));
       // A root that is not there would leave the drive empty and its
       // scripts "not found": the mapping is refused instead.
-      struct stat st;
+      const int fd = open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
       std::string problem;
-      if (stat(root.c_str(), &st) != 0)
-        problem = errno == ENOENT || errno == ENOTDIR ? "does not exist"
-                                                      : std::string("cannot be reached: ") + std::strerror(errno);
-      else if (!S_ISDIR(st.st_mode))
-        problem = std::string("is ") + KindOfEntry(st.st_mode) + ", not a directory";
+      if (fd < 0) {
+        const int err = errno;
+        struct stat st;
+        if (stat(root.c_str(), &st) != 0)
+          problem = errno == ENOENT || errno == ENOTDIR ? "does not exist"
+                                                        : std::string("cannot be reached: ") + std::strerror(errno);
+        else if (!S_ISDIR(st.st_mode))
+          problem = std::string("is ") + KindOfEntry(st.st_mode) + ", not a directory";
+        else
+          problem = std::string("cannot be reached: ") + std::strerror(err);
+      }
       if (!problem.empty()) {
         error = "VANO_DRIVES: the root " + root + " of " + std::string(item.substr(0, 1)) + ": " + problem;
         ok = false;
         return;
       }
-      g_drives.root[DriveLetterIndex(item[0])] = root;
+      const int drive = DriveLetterIndex(item[0]);
+      if (g_drives.root_fd[drive] >= 0) close(g_drives.root_fd[drive]);  // a letter mapped twice
+      g_drives.root_fd[drive] = fd;
+      g_drives.root[drive] = root;
     });
     if (!ok) return false;
     g_drives.confined = true;
@@ -757,9 +768,9 @@ bool OutsideDrives(const std::string& host_path) {
   // A drive's directory may be mounted a second time elsewhere: no
   // directory on the way up may be a drive's root by its inode either.
   std::vector<std::pair<dev_t, ino_t>> roots;
-  for (const std::string& r : g_drives.root) {
+  for (int fd : g_drives.root_fd) {
     struct stat st;
-    if (!r.empty() && stat(r.c_str(), &st) == 0) roots.emplace_back(st.st_dev, st.st_ino);
+    if (fd >= 0 && fstat(fd, &st) == 0) roots.emplace_back(st.st_dev, st.st_ino);
   }
   for (;;) {
     struct stat st;

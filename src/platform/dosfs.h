@@ -35,8 +35,19 @@
 
 namespace platform {
 
+constexpr std::array<int, 26> MissingRoots() {
+  std::array<int, 26> fds{};
+  fds.fill(-1);
+  return fds;
+}
+
 struct DriveTable {
   std::array<std::string, 26> root;  // host directory of each drive; empty: no such drive
+  // With VANO_DRIVES, each root as it was found at the start (O_PATH), -1
+  // for none: names are resolved from it, so that a root renamed away and
+  // replaced (by a link, another directory) while the script runs is
+  // still the drive.
+  std::array<int, 26> root_fd = MissingRoots();
   std::array<std::string, 26> cwd;   // each drive's current directory, a host path under root
   int current = 2;                   // the current drive, 0 = A:
   bool confined = false;             // VANO_DRIVES is set: no access outside the roots

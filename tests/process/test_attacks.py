@@ -3,6 +3,11 @@
 promise, each one a way that once broke them: the real interpreter
 headless, in a directory of its own mapped as drive C:.
 
+A drive's root swapped: the user who owns the directory above a drive's
+root renames the root away while the script runs and puts a link to
+another directory in its place; the drive stays the directory it was when
+the run started.
+
 Access lists: a file whose POSIX access list lets a named group in and
 keeps its owning group out shows the mask as its group bits; a new file
 with those bits and no list lets the owning group read it. The replacement
@@ -16,6 +21,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 
 FAILURES = []
 ACL = "system.posix_acl_access"
@@ -115,6 +121,50 @@ def test_access_lists(vano):
                     check(case + ", " + f, access_list(p) == want_acl and got_mode == want_mode,
                           "access list %r, mode %o (the original's: %r, %o)"
                           % (access_list(p), got_mode, file_acl, before))
+
+
+def test_root_swapped_while_running(vano):
+    """The drive's root is renamed and a link to a directory outside takes
+    its name while the script looks for a file that only the outside holds:
+    the script never finds it, and writes nothing there; it ends when the
+    file it waits for appears in the directory it started in."""
+    with tempfile.TemporaryDirectory() as top:
+        root, moved, outside = (os.path.join(top, n) for n in ("job", "job.moved", "outside"))
+        os.makedirs(root)
+        os.makedirs(outside)
+        with open(os.path.join(outside, "SECRET.TXT"), "wb") as f:
+            f.write(b"outside secret\r\n")
+        script = (b"/OPEN 1 STARTED.TXT W\n/CLOSE 1\n"
+                  b":LOOK\n/EXIST SECRET.TXT\n:EXISTOK\n/GOTO TAKE\n:EXISTERROR\n"
+                  b"/EXIST STOP.TXT\n:EXISTOK\n/HALT\n:EXISTERROR\n/GOTO LOOK\n"
+                  b":TAKE\n/OPEN 1 SECRET.TXT R\n/READ 1\n/CLOSE 1\n"
+                  b"/OPEN 2 TAKEN.TXT W\n/WRITE 2 \"%FILEBUFFER\"\n/CLOSE 2\n")
+        with open(os.path.join(root, "TEST.SCR"), "wb") as f:
+            f.write(script.replace(b"\n", b"\r\n"))
+        shutil.copy(vano, os.path.join(root, "test"))
+        shutil.copy(os.path.join(os.path.dirname(os.path.realpath(vano)), "VANO.ERR"), root)
+        env = {k: v for k, v in os.environ.items() if not k.startswith("VANO_")}
+        env.update(VANO_TERM="headless", VANO_CLOCK="1994-12-25 10:00:00", VANO_DRIVES="C=" + root)
+        p = subprocess.Popen([os.path.join(root, "test")], cwd=root, env=env, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        deadline = time.time() + 20
+        while time.time() < deadline and not os.path.exists(os.path.join(root, "STARTED.TXT")) and p.poll() is None:
+            time.sleep(0.02)
+        os.rename(root, moved)
+        os.symlink(outside, root)
+        # The run goes on looking for a while, then is told to stop where it started.
+        time.sleep(0.3)
+        with open(os.path.join(moved, "STOP.TXT"), "wb"):
+            pass
+        try:
+            err = p.communicate(timeout=20)[1].decode("utf-8", "replace")
+        except subprocess.TimeoutExpired:
+            p.kill()
+            err = "hung: " + p.communicate()[1].decode("utf-8", "replace")
+        check("root swapped", p.returncode == 0, "exit code %r, stderr %r" % (p.returncode, err))
+        check("root swapped", sorted(os.listdir(outside)) == ["SECRET.TXT"],
+              "outside holds %r" % sorted(os.listdir(outside)))
+        check("root swapped", not os.path.exists(os.path.join(moved, "TAKEN.TXT")), "the secret was read")
 
 
 def main():
