@@ -158,14 +158,15 @@ bool CopyData(int in, int out, const CopyProgress* progress = nullptr) {
   return ftruncate(out, size) == 0 && lseek(out, size, SEEK_SET) == size;
 }
 
-// A new file for a host path, with the owner and permissions of like: a
-// copy of the file from (when it is not -1), else empty. While it is made
+// A new file for a host path, with the owner, permissions and access list
+// of the original (like is its status; from is the original or -1, when
+// the file at host is): a copy of the file from, else empty. While it is made
 // it is the table's copy under way, so that a stop request on the way
 // leaves nothing of it; r takes it once it is ready. Answers the
 // descriptor, or -1.
 int NewFileFor(const std::string& host, const struct stat& like, int from, platform::Replacement& r,
                const CopyProgress* progress = nullptr) {
-  int fd = platform::CreateReplacement(host, like, g_channels.copying);
+  int fd = platform::CreateReplacement(host, like, from, g_channels.copying);
   if (fd < 0) return -1;
   if (from >= 0 && !CopyData(from, fd, progress)) {
     close(fd);
