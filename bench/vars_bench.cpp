@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/state.h"
+#include "engine/line.h"
 #include "vars/commands.h"
 #include "vars/evaluator.h"
 #include "vars/store.h"
@@ -49,18 +49,17 @@ BENCHMARK(BM_EvaluateExpression);
 
 void BM_MathCommand(benchmark::State& state) {
   FillStore(15);
-  engine::g_run.current_line = platform::Text("/MATH RESULT ") + kExpression;
-  engine::g_run.word_count = 3;
-  engine::g_run.command_word = "/MATH";
+  // The line as the dispatcher leaves it for the handler.
+  engine::SetCurrentLine(platform::Text("/MATH RESULT ") + kExpression);
+  engine::SplitCurrentLine(lang::kBlank);
   for (auto _ : state) vars::CmdMath();
 }
 BENCHMARK(BM_MathCommand);
 
 void BM_MathCommandWithReferences(benchmark::State& state) {
   FillStore(15);
-  engine::g_run.current_line = platform::Text("/MATH RESULT (%QTY+2)*3-4/5+%PRICE^2-SQRT(49)*8+9-10/2+ABS(-11)");
-  engine::g_run.word_count = 3;
-  engine::g_run.command_word = "/MATH";
+  engine::SetCurrentLine(platform::Text("/MATH RESULT (%QTY+2)*3-4/5+%PRICE^2-SQRT(49)*8+9-10/2+ABS(-11)"));
+  engine::SplitCurrentLine(lang::kBlank);
   for (auto _ : state) vars::CmdMath();
 }
 BENCHMARK(BM_MathCommandWithReferences);

@@ -388,12 +388,13 @@ __attribute__((constructor)) static void ran(void) {
 """
 
 
-def build_shared_object(d, mark):
-    """A shared object that writes to mark when loaded; None without a C compiler."""
+def build_shared_object(mark):
+    """A shared object that writes to mark when loaded (made beside it);
+    None without a C compiler."""
     cc = shutil.which("cc") or shutil.which("gcc")
     if not cc:
         return None
-    src, so = os.path.join(d, "preload.c"), os.path.join(d, "preload.so")
+    src, so = mark + ".c", mark + ".so"
     with open(src, "w") as f:
         f.write(PRELOAD_C)
     if subprocess.run([cc, "-shared", "-fPIC", "-Os", "-s", '-DMARK="%s"' % mark, "-o", so, src]).returncode:
@@ -549,7 +550,7 @@ class Driver:
         self.mark = os.path.abspath(os.path.join(a.out, "started-code-%d" % worker))
         if os.path.exists(self.mark):
             os.remove(self.mark)
-        self.planted = planted_files(self.mark, build_shared_object(os.path.abspath(a.out), self.mark))
+        self.planted = planted_files(self.mark, build_shared_object(self.mark))
         supp = os.path.join(ROOT, "tests", "lsan.supp")
         self.env = {"PATH": "/nonexistent", "HOME": "/nonexistent", "LANG": "C.UTF-8",
                     "VANO_TERM": "headless",

@@ -9,14 +9,14 @@
 
 namespace engine {
 
-int ArgCount() { return g_run.word_count; }
+int ArgCount() { return g_line.word_count; }
 
 // The words the dispatcher split serve every read of the line, unless a
 // "/PARSE" on this line has changed the delimiter since.
 Text Arg(int n) {
-  if (g_run.words_split && g_run.words.delimiter == g_run.delimiter)
-    return lang::WordOf(g_run.current_line.view(), g_run.words, n);
-  return lang::GetWord(g_run.current_line.view(), n, g_run.delimiter);
+  if (g_line.split && g_line.words.delimiter == g_run.delimiter)
+    return lang::WordOf(g_line.text.view(), g_line.words, n);
+  return lang::GetWord(g_line.text.view(), n, g_run.delimiter);
 }
 
 namespace {
@@ -24,8 +24,8 @@ namespace {
 // Word n where it stands in the line, when the dispatcher's split still
 // holds for it; null otherwise.
 const lang::WordPlace* SplitPlace(int n) {
-  const lang::Words& w = g_run.words;
-  if (g_run.words_split && w.delimiter == g_run.delimiter && n >= 1 && n <= w.kept) return &w.spans[n - 1];
+  const lang::Words& w = g_line.words;
+  if (g_line.split && w.delimiter == g_run.delimiter && n >= 1 && n <= w.kept) return &w.spans[n - 1];
   return nullptr;
 }
 
@@ -34,24 +34,24 @@ const lang::WordPlace* SplitPlace(int n) {
 // A split word is substituted where it stands in the line, without a copy.
 Text SubstitutedArg(int n) {
   if (const lang::WordPlace* p = SplitPlace(n))
-    return vars::Substitute(g_run.current_line.view().substr(p->start, p->size));
+    return vars::Substitute(g_line.text.view().substr(p->start, p->size));
   return vars::Substitute(Arg(n).view());
 }
 
 std::optional<std::string_view> WrittenArg(int n) {
-  if (const lang::WordPlace* p = SplitPlace(n)) return g_run.current_line.view().substr(p->start, p->size);
+  if (const lang::WordPlace* p = SplitPlace(n)) return g_line.text.view().substr(p->start, p->size);
   return std::nullopt;
 }
 
 std::string_view ArgView(int n, Text& scratch) {
-  if (const lang::WordPlace* p = SplitPlace(n)) return g_run.current_line.view().substr(p->start, p->size);
+  if (const lang::WordPlace* p = SplitPlace(n)) return g_line.text.view().substr(p->start, p->size);
   scratch = Arg(n);
   return scratch.view();
 }
 
 std::string_view SubstitutedArgView(int n, Text& scratch) {
   if (const lang::WordPlace* p = SplitPlace(n)) {
-    const std::string_view word = g_run.current_line.view().substr(p->start, p->size);
+    const std::string_view word = g_line.text.view().substr(p->start, p->size);
     if (vars::SubstitutesToItself(word)) return word;
     scratch = vars::Substitute(word);
   } else {
@@ -66,8 +66,7 @@ std::int32_t IntegerArg(int n, lang::AbortCode code) {
   return *v;
 }
 
-const Text& CommandWord() { return g_run.command_word; }
-const Text& CurrentLine() { return g_run.current_line; }
+const Text& CurrentLine() { return g_line.text; }
 
 char Delimiter() { return g_run.delimiter; }
 void SetDelimiter(char c) { g_run.delimiter = c; }

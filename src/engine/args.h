@@ -40,8 +40,6 @@ std::optional<std::string_view> WrittenArg(int n);
 // Word n after substitution as a whole number; aborts with code when it is
 // not one.
 std::int32_t IntegerArg(int n, lang::AbortCode code);
-// Word 1 of the current line, upper-cased.
-const Text& CommandWord();
 // The current line as the run loop handed it over.
 const Text& CurrentLine();
 

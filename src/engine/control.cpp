@@ -36,9 +36,16 @@ Text WithColon(const Text& label) {
   return with;
 }
 
+// The name of argument k: the prefix and k in the picture "@@", its two
+// digits written directly up to 99.
 Text ArgumentName(std::string_view prefix, int k) {
   Text name(prefix);
-  name += vars::FormatNumberPicture("@@", k).view();
+  if (k >= 0 && k <= 99) {
+    name += static_cast<char>('0' + k / 10);
+    name += static_cast<char>('0' + k % 10);
+  } else {
+    name += vars::FormatNumberPicture("@@", k).view();
+  }
   return name;
 }
 
@@ -77,7 +84,7 @@ constexpr std::string_view kEndIf = "ENDIF";
 // "/GOTO LABEL": one label written as it stands, upper-cased, no second one.
 bool MakeGotoForm(FastForm& f) {
   const std::optional<std::string_view> label = WrittenArg(2);
-  if (g_run.word_count != 2 || !label || !vars::SubstitutesToItself(*label)) return false;
+  if (g_line.word_count != 2 || !label || !vars::SubstitutesToItself(*label)) return false;
   f.label = JumpLabel(*label, true).str();
   f.jump = true;
   return true;
@@ -112,14 +119,14 @@ void JumpByForm(FastForm& f) {
 void CmdGoto() {
   if (FastForm* f = CachedForm(MakeGotoForm); f && !vars::SubstitutionWatched()) {
     JumpByForm(*f);
-    ++g_fast_runs;
+    CountFastRun(FastRun::Goto);
     return;
   }
   const bool upper = UpperCase(Arg(4).view()) != "ASIS";
   Text scratch;
   Text a = JumpLabel(SubstitutedArgView(2, scratch), upper);
   Text b = JumpLabel(SubstitutedArgView(3, scratch), upper);
-  if (g_run.word_count < 3) b.clear();  // no second label: it matches nothing
+  if (g_line.word_count < 3) b.clear();  // no second label: it matches nothing
   if (!LookupLabel(a.view(), b.view())) lang::Abort(lang::kNoLabel);
   TraceJump();
 }
@@ -129,7 +136,7 @@ namespace {
 // The condition of "/IF" and "/UNTIL" (word 2), compared as written with
 // "ASIS" as word 4.
 bool ConditionHolds() {
-  vars::CaseMode mode = g_run.word_count >= 4 && UpperCase(Arg(4).view()) == "ASIS"
+  vars::CaseMode mode = g_line.word_count >= 4 && UpperCase(Arg(4).view()) == "ASIS"
                             ? vars::CaseMode::AsWritten
                             : vars::CaseMode::IgnoreCase;
   Text spare;
@@ -151,7 +158,7 @@ bool MakeConditionForm(FastForm& f) {
 bool MakeIfForm(FastForm& f) {
   if (!MakeConditionForm(f)) return false;
   Text target(kEndIf);
-  if (g_run.word_count >= 3) {
+  if (g_line.word_count >= 3) {
     const Text word = Arg(3);
     if (!word.empty()) {
       if (!vars::SubstitutesToItself(word.view())) return true;
@@ -175,7 +182,7 @@ void IfOutcome(bool holds) {
   if (holds) return;
   Text spare;
   Text target(kEndIf);
-  if (g_run.word_count >= 3 && !Arg(3).empty()) target = UpperCase(SubstitutedArgView(3, spare));
+  if (g_line.word_count >= 3 && !Arg(3).empty()) target = UpperCase(SubstitutedArgView(3, spare));
   JumpToOutcome(target.view(), true);
 }
 
@@ -194,17 +201,13 @@ void CmdIf() {
   if (FastForm* f = CachedForm(MakeIfForm)) {
     const int holds = vars::EvaluateCompiled(f->condition, g_run.delimiter);
     if (holds >= 0) {
-      ++g_fast_runs;
       if (holds == 1 || !f->jump) {
+        CountFastRun(FastRun::If);
         IfOutcome(holds == 1);
       } else {
+        CountFastRun(FastRun::IfJump);
         // The current line shows the jump as the general code leaves it.
-        g_run.current_line.assign(f->goto_line);
-        g_run.prepared = nullptr;
-        g_form = {};
-        g_run.words = f->goto_words;
-        g_run.words_split = true;
-        g_run.word_count = 2;
+        SetJumpLine(f->goto_line, f->goto_words);
         JumpByForm(*f);
       }
       return;
@@ -217,11 +220,11 @@ void CmdUntil() {
   // "/UNTIL" outside a loop does nothing, whatever its words: its count is
   // checked here, after that test.
   if (g_engine.loops.empty()) return;
-  if (g_run.word_count < 2) lang::Abort(lang::kMissingWord);
+  if (g_line.word_count < 2) lang::Abort(lang::kMissingWord);
   if (FastForm* f = CachedForm(MakeConditionForm)) {
     const int holds = vars::EvaluateCompiled(f->condition, g_run.delimiter);
     if (holds >= 0) {
-      ++g_fast_runs;
+      CountFastRun(FastRun::Until);
       UntilOutcome(holds == 1);
       return;
     }
@@ -265,10 +268,10 @@ void CmdGosub() {
   SubroutineEntry& entry = s.entries[s.depth - 1];
   entry.return_pos = CurrentPosition();
   entry.name = Cut(SubstitutedArg(2).view(), 40);
-  entry.arg_count = g_run.word_count - 2;
+  entry.arg_count = g_line.word_count - 2;
   if (entry.arg_count > 0) {
-    StoreArguments(entry.name.view(), 3, g_run.word_count);
-    if (!vars::SetNumber(entry.name.str() + "CNT", g_run.word_count - 1)) lang::Abort(lang::kArgumentCountNotStored);
+    StoreArguments(entry.name.view(), 3, g_line.word_count);
+    if (!vars::SetNumber(entry.name.str() + "CNT", g_line.word_count - 1)) lang::Abort(lang::kArgumentCountNotStored);
   }
   Text label = WithColon(UpperCase(SubstitutedArg(2).view()));
   if (!LookupLabel(label.view(), "")) lang::Abort(lang::kNoLabel);
@@ -288,7 +291,7 @@ void CmdReturn() {
 void CmdEndExec() { EndLevel(); }
 
 void CmdStop() {
-  if (g_run.word_count < 2) {
+  if (g_line.word_count < 2) {
     g_engine.stop_label.clear();
     return;
   }
@@ -297,11 +300,11 @@ void CmdStop() {
 }
 
 void CmdCancel() {
-  g_run.cancel_all = g_run.word_count >= 2 && UpperCase(SubstitutedArg(2).view()) == "ALL";
+  g_run.cancel_all = g_line.word_count >= 2 && UpperCase(SubstitutedArg(2).view()) == "ALL";
 }
 
 void CmdHalt() {
-  if (g_run.word_count >= 2)
+  if (g_line.word_count >= 2)
     g_run.exit_code = static_cast<std::uint16_t>(IntegerArg(2, lang::kNotANumber));
   TraceExit("halt", g_run.exit_code);
   g_run.cancel_all = true;
@@ -315,20 +318,18 @@ void CmdHalt() {
 
 void CmdReturnCode() {
   g_run.exit_code =
-      g_run.word_count < 2 ? 0 : static_cast<std::uint16_t>(IntegerArg(2, lang::kNotANumber));
+      g_line.word_count < 2 ? 0 : static_cast<std::uint16_t>(IntegerArg(2, lang::kNotANumber));
 }
 
 bool WantsJump(int n) {
-  if (g_run.word_count < n) return true;
+  if (g_line.word_count < n) return true;
   return UpperCase(SubstitutedArg(n).view()) != "N";
 }
 
 void JumpToOutcome(std::string_view label, bool jump) {
   if (!jump) return;
-  SetCurrentLine(GotoLine(label));
-  g_run.words = lang::SplitWords(g_run.current_line.view(), g_run.delimiter);
-  g_run.words_split = true;
-  g_run.word_count = 2;
+  const Text line = GotoLine(label);
+  SetJumpLine(line.view(), lang::SplitWords(line.view(), g_run.delimiter));
   CmdGoto();
 }
 
@@ -337,9 +338,29 @@ void JumpToOutcome(std::string_view label, bool jump) {
 // and references which label the jump finds.
 void JumpToEither(std::string_view first, std::string_view second) {
   SetCurrentLine(Text("/GOTO ") + first + " " + second);
-  g_run.word_count = 3;
   if (!LookupLabel(JumpLabel(first, true).view(), JumpLabel(second, true).view())) lang::Abort(lang::kNoLabel);
   TraceJump();
 }
+
+namespace {
+
+constexpr lang::CommandRow kRows[] = {
+    {"/GOTO", CmdGoto, 1},
+    {"/GOSUB", CmdGosub, 2},
+    {"/RETURN", CmdReturn, 1},
+    {"/IF", CmdIf, 2},
+    {"/UNTIL", CmdUntil, 2, lang::kHandlerChecks},
+    {"/REPEAT", CmdRepeat, 1},
+    {"/ENDEXEC", CmdEndExec, 1},
+    {"/STOP", CmdStop, 1},
+    {"/CANCEL", CmdCancel, 1},
+    {"/HALT", CmdHalt, 1},
+    {"/RETURNCODE", CmdReturnCode, 1},
+    {"/VANO", CmdVano, 1},
+};
+
+}  // namespace
+
+std::span<const lang::CommandRow> ControlCommands() { return kRows; }
 
 }  // namespace engine

@@ -1,9 +1,11 @@
 // Control-flow commands and the outcome convention.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "engine/args.h"
+#include "lang/commands.h"
 #include "platform/text.h"
 
 namespace engine {
@@ -19,6 +21,9 @@ void CmdStop();
 void CmdCancel();
 void CmdHalt();
 void CmdReturnCode();
+
+// The rows of this module's commands, in the order the dispatcher lists them.
+std::span<const lang::CommandRow> ControlCommands();
 
 // The line "/GOTO label" as a jump rewrites the current line: its two words
 // are separated by the delimiter in force, so that "/GOTO" reads the label

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "engine/state.h"
@@ -11,12 +13,11 @@
 
 namespace engine {
 
-FormState g_form;
-std::uint64_t g_fast_runs = 0;
+std::array<std::uint64_t, static_cast<std::size_t>(FastRun::Count)> g_fast_runs{};
 
 FastForm* MakeForm(bool (*make)(FastForm&)) {
-  g_form.untried = false;
-  std::uint16_t& k = g_run.prepared->form;
+  g_line.form_untried = false;
+  std::uint16_t& k = g_line.prepared->form;
   k = PreparedLine::kNoForm;
   FastForm form;
   if (!make(form)) return nullptr;
@@ -30,7 +31,7 @@ FastForm* MakeForm(bool (*make)(FastForm&)) {
     k = static_cast<std::uint16_t>(e.forms.size());
     e.forms.push_back(std::move(form));
   }
-  return g_form.form = &e.forms[k];
+  return g_line.form = &e.forms[k];
 }
 
 void ReleaseForm(PreparedLine& line) {
@@ -40,11 +41,14 @@ void ReleaseForm(PreparedLine& line) {
 
 namespace {
 
-std::string g_count_file;  // where VANO_FAST_COUNT asks for the count
+std::string g_count_file;  // where VANO_FAST_COUNT asks for the counts (made absolute at the start)
 
 void WriteFastCount() {
+  static constexpr const char* kNames[] = {"/INC", "/DEC", "/IF", "/IF jump", "/UNTIL", "/GOTO", "/SEARCH"};
+  static_assert(std::size(kNames) == g_fast_runs.size());
   if (std::FILE* f = std::fopen(g_count_file.c_str(), "w")) {
-    std::fprintf(f, "%llu\n", static_cast<unsigned long long>(g_fast_runs));
+    for (std::size_t k = 0; k < g_fast_runs.size(); ++k)
+      std::fprintf(f, "%s %llu\n", kNames[k], static_cast<unsigned long long>(g_fast_runs[k]));
     std::fclose(f);
   }
 }
@@ -54,7 +58,10 @@ void WriteFastCount() {
 void CountFastRunsAtEnd() {
   const char* name = std::getenv("VANO_FAST_COUNT");
   if (!name || !*name) return;
-  g_count_file = name;
+  // A script may change the directory before the end.
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::absolute(name, error);
+  g_count_file = error ? std::string(name) : path.string();
   platform::AtShutdown(WriteFastCount);
 }
 

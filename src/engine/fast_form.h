@@ -6,9 +6,12 @@
 // function wherever the form cannot be sure to give the same result.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "engine/line.h"
 #include "lang/words.h"
 #include "vars/conditions.h"
 #include "vars/store.h"
@@ -41,14 +44,6 @@ struct FastForm {
   bool found_forward = false;
 };
 
-// The current line's fast form as the dispatcher found it: the form of a
-// script line run before, or whether its handler may make one now.
-struct FormState {
-  FastForm* form = nullptr;  // the line's form (none: it has none, or none yet)
-  bool untried = false;      // the line runs for the second time: its handler may make one
-};
-extern FormState g_form;
-
 // Makes the current line's fast form by make; none when make answers false
 // (the line keeps none) or the storage is full.
 FastForm* MakeForm(bool (*make)(FastForm&));
@@ -59,14 +54,16 @@ FastForm* MakeForm(bool (*make)(FastForm&));
 // fills a new one from the line's words; when make answers false, the line
 // keeps none.
 inline FastForm* CachedForm(bool (*make)(FastForm&)) {
-  if (g_form.form) return g_form.form;
-  return g_form.untried ? MakeForm(make) : nullptr;
+  if (g_line.form) return g_line.form;
+  return g_line.form_untried ? MakeForm(make) : nullptr;
 }
 
-// Lines run by their fast form since the start.
-extern std::uint64_t g_fast_runs;
-// With VANO_FAST_COUNT=FILE, that number is written to FILE as the run ends
-// (the tests of the fast forms read it).
+// Lines run by their fast form since the start, by form.
+enum class FastRun : std::uint8_t { Inc, Dec, If, IfJump, Until, Goto, Search, Count };
+extern std::array<std::uint64_t, static_cast<std::size_t>(FastRun::Count)> g_fast_runs;
+inline void CountFastRun(FastRun r) { ++g_fast_runs[static_cast<std::size_t>(r)]; }
+// With VANO_FAST_COUNT=FILE, those numbers are written to FILE as the run
+// ends, a line "FORM COUNT" each (the tests of the fast forms read them).
 void CountFastRunsAtEnd();
 
 }  // namespace engine

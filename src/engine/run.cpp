@@ -239,9 +239,9 @@ void RunScript(std::string_view name) {
     } else {
       ReadLine();
     }
-    if (g_run.current_line.empty()) SetCurrentLine(Text(" "));
+    if (g_line.text.empty()) SetCurrentLine(Text(" "));
     TraceLine();
-    switch (g_run.current_line[0]) {
+    switch (g_line.text[0]) {
       case '/':
         Dispatch();
         break;
@@ -249,7 +249,7 @@ void RunScript(std::string_view name) {
       case '*':
         break;
       default:
-        screen::ShowTextLine(g_run.current_line.view(), g_run.delimiter);
+        screen::ShowTextLine(g_line.text.view(), g_run.delimiter);
     }
     if (!EndTest()) break;
     platform::PollExitSignal();

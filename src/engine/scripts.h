@@ -15,6 +15,9 @@ namespace engine {
 
 inline constexpr int kMaxLevel = 10;
 
+// The bytes of a line that the run loop copies straight from the window.
+inline constexpr std::uint32_t kLineHeld = platform::kTextMax + 1;
+
 // A name without an extension gets ".SCR".
 Text WithDefaultExtension(std::string_view name);
 
@@ -43,7 +46,7 @@ bool TakeJump(const JumpTarget& target);
 bool LookupLabel(std::string_view a, std::string_view b);
 // The text of an indexed label, read again from the bytes it came from.
 Text EntryText(const LabelIndex& index, const LabelEntry& entry);
-void CallScript();
+void CallScript(std::string_view command_word);
 void EndLevel();
 void CmdVano();
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/fast_form.h"
+#include "engine/line.h"
 #include "lang/script_file.h"
 #include "lang/words.h"
 #include "platform/cp437.h"
@@ -53,9 +54,6 @@ struct PreparedLine {
 void ReleaseForm(PreparedLine& line);
 
 struct RunState {
-  Text current_line;        // the line being processed; handlers read and rewrite it
-  int word_count = 0;       // words of the current command line
-  Text command_word;        // word 1 of the current command line, upper-cased
   bool end_flag = false;    // the current script has ended
   bool user_stop = false;   // Esc at a page prompt: unwind to a stop label
   bool cancel_all = false;  // the end of a called script ends the whole run
@@ -68,22 +66,10 @@ struct RunState {
   bool aborting = false;    // an abort is under way: its lines stay on the screen
   char delimiter = ' ';     // the word delimiter of script lines; a blank unless "/PARSE" set another
   Text command_tail;        // what followed the program's name on the command line
-  lang::Words words;        // the words of the current line, split once by the dispatcher
-  bool words_split = false; // words belong to the current line as it stands
-  PreparedLine* prepared = nullptr;       // the script line the current line is, as read
   std::string abort_note;   // more about an abort for standard error (which script was missing)
 };
 
 extern RunState g_run;
-
-// Every change of the current line goes through here: its words are split
-// again when it is next dispatched.
-inline void SetCurrentLine(const Text& line) {
-  g_run.current_line = line;
-  g_run.words_split = false;
-  g_run.prepared = nullptr;
-  g_form = {};
-}
 
 // The label index of one script: each label line's text lives in the
 // script's bytes, so an entry holds only where the line starts, where the

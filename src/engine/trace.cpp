@@ -131,7 +131,7 @@ void TraceLine() {
   TraceState& t = g_trace;
   FlushLine();
   t.where = Place(LineNumberAt(g_engine.line_start)) + " [" + std::to_string(g_engine.level) + "]";
-  t.line = g_run.current_line.str();
+  t.line = g_line.text.str();
   t.substituted = t.line;
   t.matched = 0;
   t.pending = true;

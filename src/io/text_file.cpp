@@ -73,7 +73,11 @@ bool Flush(TextFile& f) {
       stalled_since = std::chrono::steady_clock::now();
       continue;
     }
-    if (n < 0 && errno == EINTR && !f.stream) continue;
+    if (n < 0 && errno == EINTR && !f.stream) {
+      // A device that holds the write (a terminal stopped by XOFF): a stop request ends the run.
+      if (!platform::ExitInProgress()) platform::PollExitSignal();
+      continue;
+    }
     if (n < 0 && f.stream && (errno == EAGAIN || errno == EINTR) && WaitForStream(f, stalled_since)) continue;
     const int err = n == 0 ? EIO : errno == EINTR ? EAGAIN : errno;  // EINTR: a FIFO given up
     f.fill = 0;

@@ -87,7 +87,7 @@ bool FindModifiedKey(std::string_view name, int& code, int& scan) {
 
 int AltScan(int code) {
   // The rows of the keyboard from the scan code of each row's first key,
-  // unshifted and shifted; a blank is a key that gives no Alt code.
+  // unshifted and shifted.
   struct Row {
     int first;
     std::string_view plain, shifted;

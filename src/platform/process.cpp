@@ -109,9 +109,13 @@ std::atomic<int> g_exit_signal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "used from a signal handler");
 }  // namespace
 
+// A system call begun just after the run last looked is not cut short by
+// the signal: SIGALRM, itself a stop signal, comes every second from then
+// on and cuts it short.
 void NoteExitSignal(int sig) {
   int none = 0;
   g_exit_signal.compare_exchange_strong(none, sig);
+  alarm(1);
 }
 
 void PollExitSignal() {

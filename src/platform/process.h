@@ -84,7 +84,8 @@ void SayAtExit(const std::string& line);
 // the run loop looks after every line and every long operation looks once
 // a block, so the run ends through Exit with its clean-ups (channels
 // written, terminal given back) and 128 + the signal, however busy the
-// script is.
+// script is. Once one came, SIGALRM follows every second: it cuts short a
+// system call begun just after the run last looked.
 const std::vector<int>& StopSignals();
 void NoteExitSignal(int sig);  // async-signal-safe
 void PollExitSignal();         // ends the run with 128 + the signal when one came

@@ -15,15 +15,13 @@
 // - Signals: the handlers only note the signal and write to the wake pipes.
 //   A stop signal from outside (StopSignals) ends the run with 128 + the
 //   signal through the normal exit path on the main thread, which alone
-//   receives them. The timer thread sends the signal to the main thread
-//   again while the run has not ended, so that a system call begun just
-//   after the main thread looked is cut short too; only when the main
-//   thread is still stuck after 5 seconds does it give the terminal back
-//   itself and end the process. Crash signals restore the terminal's modes
-//   and re-raise.
-//   SIGTSTP (from outside: Ctrl-Z is a key) gives the terminal back and
-//   stops; SIGCONT redraws the whole screen. The timer thread does both
-//   under draw_lock.
+//   receives them (SIGALRM every second from then on cuts short a system
+//   call begun just after it looked). Only when the main thread is still
+//   stuck in one after 5 seconds does the timer thread give the terminal
+//   back itself and end the process. Crash signals restore the terminal's
+//   modes and re-raise. SIGTSTP (from outside: Ctrl-Z is a key) gives the
+//   terminal back and stops; SIGCONT redraws the whole screen. The timer
+//   thread does both under draw_lock.
 // - A terminal shorter than the screen shows the 25 rows through a view
 //   that follows the script (Draw); one narrower is cut at its width.
 // - The way out from the keyboard: Ctrl-\ typed twice within a second, in
@@ -81,9 +79,7 @@ constexpr std::int64_t kEscapeWaitMicros = 300000;
 constexpr std::int64_t kEscapeWaitMostMicros = 10000000;
 // How often the timer thread looks for changes while the screen keeps changing.
 constexpr std::int64_t kBusyLookMicros = 5000;
-// After a stop signal: how often the main thread is sent it again, and how
-// long it gets to end the run itself.
-constexpr std::int64_t kNudgeMicros = 100000;
+// How long the main thread gets to end the run itself after a stop signal.
 constexpr std::int64_t kStuckMicros = 5000000;
 // How long after the script last asked for a key Ctrl-\ is still a key.
 constexpr std::int64_t kKeyGraceMicros = 500000;
@@ -453,7 +449,7 @@ bool Draw() {
   }
   // A short terminal shows the rows around the cursor while it is shown
   // (input), else around what the script wrote last.
-  const int height = std::min(kRows, LINES), cols = std::min(kCols, COLS);
+  const int height = std::min(kRows, LINES), width = std::min(kCols, COLS);
   if (shape != CursorShape::Hidden) focus_row = row;
   const int top = ViewTop(cells, height, focus_row, aside_row);
   const int notice = NoticeLine(cells, height, top, focus_row - 1 - top);
@@ -468,7 +464,7 @@ bool Draw() {
   cchar_t cc;
   for (int line = 0; line < height; ++line) {
     if (line == notice) continue;
-    for (int c = 0; c < cols; ++c) {
+    for (int c = 0; c < width; ++c) {
       const int i = (top + line) * kCols + c;
       Cell& old = g_terminal.shown[i];
       if (!all && cells[i].ch == old.ch && cells[i].attr == old.attr) continue;
@@ -483,7 +479,7 @@ bool Draw() {
   g_terminal.shown_valid = true;
 
   const int ccol = std::min(col, kCols);
-  const bool cursor_fits = cursor_line >= 0 && cursor_line < height && cursor_line != notice && ccol <= cols;
+  const bool cursor_fits = cursor_line >= 0 && cursor_line < height && cursor_line != notice && ccol <= width;
   const bool changed = cells_changed || ccol != g_terminal.shown_col || row != g_terminal.shown_row ||
                        shape != g_terminal.shown_shape;
   if (changed) {
@@ -520,13 +516,11 @@ bool Redraw() {
   return Draw();
 }
 
-// Takes the terminal's size when it changed; answers whether it did.
-bool TakeSize() {
+// Takes the terminal's size when it changed.
+void TakeSize() {
   struct winsize ws {};
-  if (ioctl(g_terminal.out_fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
-  if (ws.ws_row == LINES && ws.ws_col == COLS) return false;
-  resize_term(ws.ws_row, ws.ws_col);
-  return true;
+  if (ioctl(g_terminal.out_fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return;
+  if (ws.ws_row != LINES || ws.ws_col != COLS) resize_term(ws.ws_row, ws.ws_col);
 }
 
 // Repaints the whole terminal at its present size (draw_lock held).
@@ -537,22 +531,6 @@ void RepaintWhole() {
   clearok(curscr, TRUE);
   g_terminal.shown_valid = false;
   Draw();
-}
-
-// A glyph as bytes for the terminal outside curses: in its character set,
-// or an ASCII character like it.
-void AppendGlyph(std::string& out, std::uint8_t ch) {
-  if (g_terminal.charset == Charset::Utf8) {
-    AppendUtf8(out, kGlyph[ch]);
-    return;
-  }
-  char bytes[MB_LEN_MAX];
-  mbstate_t state{};
-  const std::size_t n = wcrtomb(bytes, static_cast<wchar_t>(kGlyph[ch]), &state);
-  if (g_terminal.glyph_fits[ch] && n != static_cast<std::size_t>(-1))
-    out.append(bytes, n);
-  else
-    out += kAsciiLike[ch];
 }
 
 void Resize() {
@@ -595,6 +573,25 @@ void Continue() {
   g_terminal.shown_visibility = -1;
   g_terminal.shown_style = -1;
   RepaintWhole();
+}
+
+// A glyph as bytes for the terminal outside curses: in its character set,
+// or an ASCII character like it.
+void AppendGlyph(std::string& out, std::uint8_t ch) {
+  if (g_terminal.charset == Charset::Utf8) {
+    AppendUtf8(out, kGlyph[ch]);
+    return;
+  }
+  if (g_terminal.glyph_fits[ch]) {
+    char bytes[MB_LEN_MAX];
+    mbstate_t state{};
+    const std::size_t n = wcrtomb(bytes, static_cast<wchar_t>(kGlyph[ch]), &state);
+    if (n != static_cast<std::size_t>(-1)) {
+      out.append(bytes, n);
+      return;
+    }
+  }
+  out += kAsciiLike[ch];
 }
 
 // The terminal's strings the printout uses.
@@ -823,7 +820,7 @@ void WatchTyping() {
 // main thread ends the run.
 void TimerLoop() {
   std::int64_t last = RealLocalMicros();
-  std::int64_t signal_seen = -1, last_nudge = -1;
+  std::int64_t signal_seen = -1;
   bool busy = true;  // the last look found changes
   while (!g_terminal.stop.load()) {
     std::int64_t now = RealLocalMicros();
@@ -839,13 +836,7 @@ void TimerLoop() {
 
     if (int sig = g_terminal.signal.load()) {
       std::int64_t t = MonotonicMicros();
-      if (signal_seen < 0) signal_seen = last_nudge = t;
-      if (t - last_nudge >= kNudgeMicros) {
-        // A system call the main thread began just after it last looked
-        // was not cut short by the signal: this one cuts it short.
-        pthread_kill(g_terminal.main_thread, sig);
-        last_nudge = t;
-      }
+      if (signal_seen < 0) signal_seen = t;
       if (t - signal_seen >= kStuckMicros) {
         // The main thread is stuck in a system call that no signal ends:
         // give the terminal back here and end, holding the lock so that
@@ -936,7 +927,7 @@ std::int64_t EscapeWait() {
   char* end = nullptr;
   const unsigned long ms = std::strtoul(s, &end, 10);
   if (*end != 0) return kEscapeWaitMicros;
-  return std::min<std::int64_t>(static_cast<std::int64_t>(std::min(ms, 100000ul)) * 1000, kEscapeWaitMostMicros);
+  return static_cast<std::int64_t>(std::min<unsigned long>(ms, kEscapeWaitMostMicros / 1000)) * 1000;
 }
 
 // The description to draw with. A terminal type of a family that takes the
@@ -952,10 +943,10 @@ std::string DescriptionFor(const char* term) {
   for (const auto& [name, colourful] : kFamilies) {
     if (name != term) continue;
     int err = 0;
-    if (setupterm(term, STDOUT_FILENO, &err) != OK) return term;
+    if (setupterm(term, g_terminal.out_fd, &err) != OK) return term;
     const int colours = tigetnum("colors");
     del_curterm(cur_term);
-    if (colours != 8 || setupterm(colourful, STDOUT_FILENO, &err) != OK) return term;
+    if (colours != 8 || setupterm(colourful, g_terminal.out_fd, &err) != OK) return term;
     del_curterm(cur_term);
     return colourful;
   }
@@ -978,8 +969,8 @@ void ChooseCharset() {
     g_terminal.charset = Charset::Locale;
   else {
     g_terminal.charset = Charset::Ascii;
-    SayAtExit("vano: no UTF-8 locale (C.UTF-8) is installed: the terminal's line-drawing characters "
-              "and ASCII stood in for the other glyphs");
+    SayAtExit("vano: no UTF-8 locale (C.UTF-8) is installed: glyphs beyond ASCII were drawn with "
+              "the terminal's line-drawing characters or as ASCII");
   }
   for (int ch = 0; ch < 256; ++ch) {
     const wchar_t wc = static_cast<wchar_t>(kGlyph[ch]);

@@ -6,8 +6,11 @@
 // the terminal sends 8 or 127. Escape sequences are looked up in a table of
 // {sequence, code, scan} records: the common forms of xterm, rxvt, the Linux
 // console and VT terminals, plus the strings the terminal's own description
-// gives for the same keys. An escape sequence that is not in the table is
-// swallowed whole, so an unknown key never types stray characters.
+// gives for the same keys. A function or cursor key with Shift, Ctrl or Alt
+// is read from the modifier parameter of the xterm forms (and rxvt's final
+// "$", "^", "@") and gives the PC's code for it; ESC before a character key
+// is Alt with that key. An escape sequence that is neither is swallowed
+// whole, so an unknown key never types stray characters.
 //
 // Decoding is a pure function of the bytes received so far; the caller keeps
 // the bytes and decides, by the time they have waited, when an incomplete

@@ -48,7 +48,7 @@ void Step(bool down) {
     Variable* v = FindBound(f->name, f->bound);
     if (v && v->kind == VariableKind::Number) {
       v->number += down ? -1 : 1;
-      ++engine::g_fast_runs;
+      engine::CountFastRun(down ? engine::FastRun::Dec : engine::FastRun::Inc);
       return;
     }
   }
@@ -110,5 +110,21 @@ void CmdParse() {
   if (engine::ArgCount() >= 2 && !word.empty()) engine::SetDelimiter(word[0]);
   else engine::ResetDelimiter();
 }
+
+namespace {
+
+constexpr lang::CommandRow kRows[] = {
+    {"/SET", CmdSet, 1},
+    {"/MATH", CmdMath, 3},
+    {"/INC", CmdInc, 1},
+    {"/DEC", CmdDec, 1},
+    {"/SUBST", CmdSubst, 5},
+    {"/PARSE", CmdParse, 1},
+    {"/CLEAR", CmdClear, 1},
+};
+
+}  // namespace
+
+std::span<const lang::CommandRow> Commands() { return kRows; }
 
 }  // namespace vars

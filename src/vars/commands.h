@@ -1,6 +1,10 @@
 // Handlers of the variable commands.
 #pragma once
 
+#include <span>
+
+#include "lang/commands.h"
+
 namespace vars {
 
 void CmdSet();
@@ -10,5 +14,8 @@ void CmdDec();
 void CmdSubst();
 void CmdParse();
 void CmdClear();
+
+// The rows of this module's commands, in the order the dispatcher lists them.
+std::span<const lang::CommandRow> Commands();
 
 }  // namespace vars

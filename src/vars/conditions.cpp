@@ -20,7 +20,7 @@ namespace vars {
 
 namespace {
 
-enum class Op { Eq, Ne, Lt, Gt, Ge, Le, In, Like, NotLike, And, Or };
+using Op = ConditionOp;
 
 struct OperatorWord {
   std::string_view word;  // the operator as a condition writes it, upper-cased
@@ -34,11 +34,15 @@ constexpr std::array<OperatorWord, 21> kOperators = {{
     {"OR", Op::Or},
 }};
 
-std::optional<Op> FindOperator(std::string_view word) {
+}  // namespace
+
+std::optional<ConditionOp> FindConditionOperator(std::string_view word) {
   for (const OperatorWord& o : kOperators)
     if (o.word == word) return o.op;
   return std::nullopt;
 }
+
+namespace {
 
 bool IsParenthesised(const Text& word) { return word.size() >= 2 && word.front() == '(' && word.back() == ')'; }
 
@@ -90,7 +94,7 @@ int EvaluateCondition(std::string_view condition, CaseMode mode) {
     return spare.view();
   };
   Text op_word = platform::UpperCase(Substitute(word_view(2)).view());
-  std::optional<Op> op = FindOperator(op_word.view());
+  std::optional<Op> op = FindConditionOperator(op_word.view());
   if (op == Op::And || op == Op::Or) {
     Text left = word(1);
     if (!IsParenthesised(left)) lang::Abort(lang::kNoSuchOperator);
@@ -123,89 +127,6 @@ int EvaluateCondition(std::string_view condition, CaseMode mode) {
     case Op::Or: break;
   }
   return holds ? 1 : 0;
-}
-
-}  // namespace vars
-
-namespace vars {
-
-namespace {
-
-// A word substitution leaves as it stands, of up to 15 digits: it reads as
-// a number without the parser, exactly.
-bool ReadDigits(std::string_view word, double& value) {
-  if (word.empty() || word.size() > 15) return false;
-  std::int64_t v = 0;
-  for (char c : word) {
-    if (!lang::IsDigit(c)) return false;
-    v = v * 10 + (c - '0');
-  }
-  value = static_cast<double>(v);
-  return true;
-}
-
-// A number of digits, or "%" and a name of letters and digits with nothing
-// after it: a reference substitution replaces by the variable's value alone.
-bool CompileOperand(std::string_view word, NumberOperand& out) {
-  out = NumberOperand{};
-  if (ReadDigits(word, out.value)) return true;
-  if (word.size() < 2 || word[0] != '%') return false;
-  for (char c : word.substr(1))
-    if (!lang::IsLetterOrDigit(c)) return false;
-  out.name = std::string(word.substr(1));
-  return true;
-}
-
-// The operand's number where substitution and the evaluator would read it
-// back unchanged: a whole number the default form writes as its digits
-// (with a minus when negative) reads as that number again.
-bool OperandValue(NumberOperand& o, double& value) {
-  if (o.name.empty()) {
-    value = o.value;
-    return true;
-  }
-  const Variable* v = FindBound(o.name, o.bound);
-  if (!v || v->kind != VariableKind::Number) return false;
-  const double x = v->number;
-  // Within the range the cast to a whole number is exact, and gives x back
-  // only for a whole x.
-  if (!(x > -1e14 && x < 1e15) || static_cast<double>(static_cast<std::int64_t>(x)) != x) return false;
-  value = x;
-  return true;
-}
-
-}  // namespace
-
-bool CompileCondition(std::string_view condition, char delimiter, CompiledCondition& out) {
-  if (condition.size() < 2) return false;
-  const std::string_view inner = condition.substr(1, condition.size() - 2);
-  const lang::Words words = lang::SplitWords(inner, delimiter);
-  if (words.count < 3 || words.kept < 3) return false;
-  auto word = [&](int n) { return inner.substr(words.spans[n - 1].start, words.spans[n - 1].size); };
-  const std::string_view op_word = word(2);
-  if (!SubstitutesToItself(op_word)) return false;
-  std::optional<Op> op = FindOperator(platform::UpperCase(op_word).view());
-  if (!op || *op > Op::Le) return false;
-  if (!CompileOperand(word(1), out.left) || !CompileOperand(word(3), out.right)) return false;
-  out.delimiter = delimiter;
-  out.op = static_cast<std::uint8_t>(*op);
-  return true;
-}
-
-int EvaluateCompiled(CompiledCondition& c, char delimiter) {
-  if (delimiter != c.delimiter || SubstitutionWatched()) return -1;
-  double l = 0, r = 0;
-  if (!OperandValue(c.left, l) || !OperandValue(c.right, r)) return -1;
-  const int cmp = l < r ? -1 : l > r ? 1 : 0;
-  switch (static_cast<Op>(c.op)) {
-    case Op::Eq: return cmp == 0;
-    case Op::Ne: return cmp != 0;
-    case Op::Lt: return cmp < 0;
-    case Op::Gt: return cmp > 0;
-    case Op::Ge: return cmp >= 0;
-    case Op::Le: return cmp <= 0;
-    default: return -1;
-  }
 }
 
 }  // namespace vars

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,11 @@
 namespace vars {
 
 enum class CaseMode { IgnoreCase, AsWritten };
+
+// What a condition's operator word tests.
+enum class ConditionOp : std::uint8_t { Eq, Ne, Lt, Gt, Ge, Le, In, Like, NotLike, And, Or };
+// The operator of a word (upper-cased), if it is one.
+std::optional<ConditionOp> FindConditionOperator(std::string_view word);
 
 // The condition text with its enclosing parentheses; answers 1 or 0.
 int EvaluateCondition(std::string_view condition, CaseMode mode);

@@ -52,11 +52,10 @@ def run(vano, sig):
         os.symlink(os.path.abspath(vano), exe)
         env = {k: v for k, v in os.environ.items() if not k.startswith("VANO_")}
         env["VANO_TERM"] = "headless"
-        # A process group of its own under this test: in an orphaned group
-        # (the suite started by setsid, or from a shell that has left) the
-        # kernel drops SIGTSTP, SIGTTIN and SIGTTOU before they stop it.
+        # A process group of its own, beside the test's in its session: the
+        # kernel drops the stop signals sent to an orphaned group.
         p = subprocess.Popen([exe], cwd=d, env=env, stdin=subprocess.DEVNULL,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, process_group=0)
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, preexec_fn=os.setpgrp)
         out = os.path.join(d, "OUT.TXT")
         try:
             wait_for(lambda: os.path.exists(out) and os.path.getsize(out) >= 10000, "the first lines")

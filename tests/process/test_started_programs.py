@@ -66,8 +66,9 @@ def make_world(d):
 
 def run(vano, d, script, env, confined, mount=None):
     """Runs TEST.SCR in c/ (CR LF line ends: new files take bytes as they
-    are), in a mount namespace of its own with mount = (directory, where)
-    bound there; answers (exit code, screen and standard error)."""
+    are); with mount = (directory, where), in a mount namespace of its own
+    with the directory bound there too. Answers (exit code, screen and
+    standard error)."""
     c = os.path.join(d, "c")
     with open(os.path.join(c, "TEST.SCR"), "wb") as f:
         f.write(script.replace(b"\n", b"\r\n"))

@@ -3,9 +3,9 @@
 driven from outside. A full disk (a small tmpfs made for the test where
 mounting is allowed, the file size limit otherwise) under every writing
 command with and without a backup, runs that end before their file is
-closed, long names, owners and permissions, two runs appending at once, a
-sparse file backed up, a stop during a backup copy and a FIFO that takes
-nothing."""
+closed, a run that cannot link unnamed files, long names, owners and
+permissions, two runs appending at once, a sparse file backed up, a stop
+during a backup copy and a FIFO that takes nothing."""
 import argparse
 import contextlib
 import os
@@ -74,6 +74,13 @@ def write(d, name, data):
         f.write(data)
 
 
+def wait_for(d, name, timeout=20):
+    """Waits until the run has made the file (it has got that far)."""
+    deadline = time.time() + timeout
+    while not os.path.exists(os.path.join(d, name)) and time.time() < deadline:
+        time.sleep(0.02)
+
+
 def others(d, *names):
     """The entries of d besides the script, the program and the names."""
     return sorted(set(os.listdir(d)) - {"TEST.SCR", "test", "VANO.ERR", "FILLER", *names})
@@ -91,26 +98,6 @@ def mounted_tmpfs(size):
     finally:
         if ok:
             subprocess.run(["umount", "-l", d])
-        shutil.rmtree(d, ignore_errors=True)
-
-
-@contextlib.contextmanager
-def mounted_vfat(size):
-    """A FAT file system (it has no unnamed files) of size bytes in an image
-    loop-mounted for the test; None where that is refused."""
-    d = tempfile.mkdtemp()
-    image = d + ".img"
-    with open(image, "wb") as f:
-        f.truncate(size)
-    ok = (os.geteuid() == 0 and shutil.which("mkfs.vfat") is not None and
-          subprocess.run(["mkfs.vfat", image], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0 and
-          subprocess.run(["mount", "-o", "loop", image, d], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0)
-    try:
-        yield d if ok else None
-    finally:
-        if ok:
-            subprocess.run(["umount", "-l", d])
-        os.remove(image)
         shutil.rmtree(d, ignore_errors=True)
 
 
@@ -213,7 +200,8 @@ def test_unfinished_replacement_stays_out(vano):
             write(d, "SUB.SCR", b"/GOTO NOWHERE\n")
             p = start(vano, d, script)
             if sig:
-                time.sleep(0.5)
+                wait_for(d, "DATA.BAK")
+                time.sleep(0.3)
                 p.send_signal(sig)
             code, err = finish(p)
             check(name, code == want, "exit code %r, stderr %r" % (code, err))
@@ -231,30 +219,44 @@ def test_unfinished_replacement_stays_out(vano):
             check(name, code == want and read(d, "DATA.TXT") == ORIGINAL + b"added\r\n", "exit code %r, stderr %r" % (code, err))
 
 
-def test_file_system_without_unnamed_files(vano):
-    """Where the file system has no unnamed files (FAT), the new file has a
-    short name of its own beside the original until it takes its place; an
-    abort or a stop request removes it, and the original stays whole."""
-    with mounted_vfat(4 << 20) as disk:
-        if disk is None:
-            print("skip: no FAT file system can be made and mounted here (mkfs.vfat, mount -o loop)")
+def test_without_unnamed_files(vano):
+    """Where no unnamed file can be made and linked (here: a run that sees
+    no /proc, as in some containers), the new file has a short name of its
+    own beside the original until it takes its place: "/CLOSE" puts it
+    there, an abort or a stop request removes it, and a run killed with
+    SIGKILL leaves only it beside the whole original and backup."""
+    def without_proc(d):
+        return subprocess.Popen(["unshare", "-m", "sh", "-c", "mount -t tmpfs none /proc && exec ./test"],
+                                cwd=d, env=dict(os.environ, VANO_TERM="headless"), stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    with tempfile.TemporaryDirectory() as d:
+        prepare(vano, d, "/HALT 7\n")
+        code, _ = finish(without_proc(d))
+        if code != 7:
+            print("skip: no run without /proc here (unshare -m and mount are refused)")
             return
-        cases = [("closed", "/OPEN 1 DATA.TXT A BAK\n/WRITE 1 more\n/CLOSE 1\n", None, 0, ORIGINAL + b"more\r\n"),
-                 ("an abort", "/OPEN 1 DATA.TXT W BAK\n/WRITE 1 partial\n/GOTO NOWHERE\n", None, 1, ORIGINAL),
-                 ("SIGTERM", "/OPEN 1 DATA.TXT W BAK\n" + ENDLESS, signal.SIGTERM, 128 + signal.SIGTERM, ORIGINAL)]
-        for name, script, sig, want, content in cases:
-            with tempfile.TemporaryDirectory(dir=disk) as d:
-                write(d, "DATA.TXT", ORIGINAL)
-                prepare(vano, d, script, copy=True)  # FAT holds no symbolic links
-                p = start(vano, d, None)
-                if sig:
-                    time.sleep(0.5)
-                    p.send_signal(sig)
-                code, err = finish(p)
-                name = "FAT, " + name
-                check(name, code == want, "exit code %r, stderr %r" % (code, err))
-                check(name, read(d, "DATA.TXT") == content and read(d, "DATA.BAK") == ORIGINAL, "the files are damaged")
-                check(name, not others(d, "DATA.TXT", "DATA.BAK"), "left behind: %r" % others(d))
+    cases = [("closed", "/OPEN 1 DATA.TXT A BAK\n/WRITE 1 more\n/CLOSE 1\n", None, 0, ORIGINAL + b"more\r\n"),
+             ("an abort", "/OPEN 1 DATA.TXT W BAK\n/WRITE 1 partial\n/GOTO NOWHERE\n", None, 1, ORIGINAL),
+             ("SIGTERM", "/OPEN 1 DATA.TXT W BAK\n" + ENDLESS, signal.SIGTERM, 128 + signal.SIGTERM, ORIGINAL),
+             ("SIGKILL", "/OPEN 1 DATA.TXT W BAK\n" + ENDLESS, signal.SIGKILL, -signal.SIGKILL, ORIGINAL)]
+    for name, script, sig, want, content in cases:
+        with tempfile.TemporaryDirectory() as d:
+            write(d, "DATA.TXT", ORIGINAL)
+            prepare(vano, d, script)
+            p = without_proc(d)
+            if sig:
+                wait_for(d, "DATA.BAK")
+                time.sleep(0.3)
+                p.send_signal(sig)
+            code, err = finish(p)
+            name = "without /proc, " + name
+            check(name, code == want, "exit code %r, stderr %r" % (code, err))
+            check(name, read(d, "DATA.TXT") == content and read(d, "DATA.BAK") == ORIGINAL, "the files are damaged")
+            left = others(d, "DATA.TXT", "DATA.BAK")
+            if sig == signal.SIGKILL:
+                check(name, len(left) == 1 and left[0].startswith(".vano-"), "left behind: %r" % left)
+            else:
+                check(name, not left, "left behind: %r" % left)
 
 
 def test_long_names(vano):
@@ -267,7 +269,8 @@ def test_long_names(vano):
     with tempfile.TemporaryDirectory() as d:
         write(d, long_name, ORIGINAL)
         p = start(vano, d, script + ENDLESS)
-        time.sleep(0.5)
+        wait_for(d, half * 2 + ".BAK")
+        time.sleep(0.3)
         p.kill()
         p.communicate()
         check("long name, killed", read(d, long_name) == ORIGINAL, "the original is damaged")
@@ -336,12 +339,13 @@ def test_two_runs_append_at_once(vano):
     """Two runs appending to one file at the same time: every line of both
     arrives, whole."""
     lines = 20000
-    script = ("/OPEN 1 LOG.TXT A\n:WAIT\n/EXIST GO\n:EXISTERROR\n/GOTO WAIT\n:EXISTOK\n"
+    script = ("/OPEN 1 LOG.TXT A\n/OPEN 2 OPENED.%%TEST01 W\n/CLOSE 2\n:WAIT\n/EXIST GO\n:EXISTERROR\n/GOTO WAIT\n:EXISTOK\n"
               "/REPEAT\n/INC N\n/WRITE 1 \"%%TEST01 line %%N %s\"\n/UNTIL (%%N EQ %d)\n/CLOSE 1\n" % ("x" * 60, lines))
     with tempfile.TemporaryDirectory() as d:
         write(d, "LOG.TXT", b"first\n")
         runs = [start(vano, d, script, args=[who]) for who in ("A", "B")]
-        time.sleep(0.3)  # both have opened the file
+        wait_for(d, "OPENED.A")  # both have opened the file
+        wait_for(d, "OPENED.B")
         write(d, "GO", b"")
         results = [finish(p, timeout=60) for p in runs]
         check("two runs", all(code == 0 for code, _ in results), repr(results))
@@ -401,13 +405,15 @@ def test_stop_during_a_stalled_fifo_write(vano):
     way out with the exit code of the signal, what was written to another
     channel reaches its file, and the FIFO's buffered rest is given up and
     reported."""
-    script = "/OPEN 1 OUT.TXT W\n/WRITE 1 before\n/OPEN 2 PIPE W\n:LOOP\n/WRITE 2 %s\n/GOTO LOOP\n" % ("fifo" * 40)
+    script = ("/OPEN 1 OUT.TXT W\n/WRITE 1 before\n/OPEN 2 PIPE W\n/OPEN 3 STARTED W\n/CLOSE 3\n"
+              ":LOOP\n/WRITE 2 %s\n/GOTO LOOP\n" % ("fifo" * 40))
     for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         with tempfile.TemporaryDirectory() as d:
             os.mkfifo(os.path.join(d, "PIPE"))
             reader = os.open(os.path.join(d, "PIPE"), os.O_RDONLY | os.O_NONBLOCK)  # never reads
             p = start(vano, d, script)
-            time.sleep(0.5)
+            wait_for(d, "STARTED")
+            time.sleep(0.3)  # the FIFO fills at once
             p.send_signal(sig)
             code, err = finish(p, timeout=10)
             os.close(reader)

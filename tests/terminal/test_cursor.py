@@ -50,7 +50,7 @@ def test_clock_leaves_the_visible_cursor_alone(vano):
         assert not re.search(rb"\d", drawn), "the clock was drawn with the cursor visible: %r" % drawn
         pane.send("Anna", "Enter")
         assert pane.exit_code() == 0
-        styles = re.findall(rb"\x1b\[(\d) q", pane.output())
+        styles = re.findall(rb"\x1b\[(\d) q", pane.wait_output(lambda out: b"Complete!" in out, "the banner"))
         assert styles and styles[-1] == b"0", "the last cursor style sent is %r, not the terminal's own" % styles
 
 

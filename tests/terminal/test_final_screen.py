@@ -19,9 +19,11 @@ ABORTING = "Before the end\n/NOSUCH\n"
 LEAVE = b"\x1b[?1049l"
 
 
-def printout(pane):
-    out = pane.output()
-    return out[out.rindex(LEAVE) + len(LEAVE):]
+def printout(pane, last):
+    """What was printed after the alternate screen was left, once it holds last."""
+    def after(out):
+        return out[out.rindex(LEAVE) + len(LEAVE):] if LEAVE in out else b""
+    return after(pane.wait_output(lambda out: last in after(out), "the printout"))
 
 
 def test_without_alternate_screen(vano):
@@ -49,7 +51,6 @@ def test_without_alternate_screen(vano):
                 pane.assert_sane_modes()
 
 
-
 def row_of(cells, text):
     return next(row for row in cells if "".join(ch for ch, _ in row).startswith(text))
 
@@ -72,7 +73,7 @@ def test_no_color_and_the_default_background(vano):
             pane.wait_text(tp.TERMINAL_WAIT)
             pane.send("Enter")
             assert pane.exit_code() == 1
-            printed = printout(pane)
+            printed = printout(pane, b"/NOSUCH")
             assert b"Red" in printed and b"black on grey" in printed, printed
             if no_color:
                 assert not colour.search(printed), "NO_COLOR: colours printed: %r" % printed

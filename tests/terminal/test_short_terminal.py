@@ -55,7 +55,7 @@ def test_page_prompt_in_view(vano):
             pane.start(record=True)
             pane.wait_text("Press any key to continue")
             assert_view_of(pane, want, [23, 25])
-            assert b"\x1b[8;25;80t" in pane.output(), "the terminal was not asked for 25 rows"
+            pane.wait_output(lambda out: b"\x1b[8;25;80t" in out, "the request for 25 rows")
             pane.send("Escape")
             assert pane.exit_code() == 0
             pane.assert_sane_modes()

@@ -252,6 +252,18 @@ class Pane:
         with open(os.path.join(self.dir, "output"), "rb") as f:
             return f.read()
 
+    def wait_output(self, predicate, what, timeout=10.0):
+        """The bytes sent so far, once predicate holds for them: the
+        recording may lag behind the pane."""
+        end = time.time() + timeout
+        while True:
+            out = self.output()
+            if predicate(out):
+                return out
+            if time.time() > end:
+                raise AssertionError("timed out waiting for %s in the bytes sent: %r" % (what, out[-2000:]))
+            time.sleep(0.05)
+
     def tmux(self, *args, check=True):
         r = subprocess.run(["tmux", "-u", "-L", self.socket] + list(args), env=self.env,
                            capture_output=True, text=True, timeout=20)

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "engine/dispatch.h"
-#include "engine/state.h"
+#include "engine/line.h"
 #include "platform/text.h"
 
 namespace unit {
