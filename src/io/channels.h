@@ -59,6 +59,19 @@ bool ChannelHoldsFile(const std::string& host);
 // stop request) it stays as it was, and standard error says so.
 void CloseAllChannels(bool commit);
 
+// Told how far a copy has come: show(context, bytes copied so far).
+struct CopyProgress {
+  void (*show)(void* context, std::uint64_t done);
+  void* context;
+};
+// Copies a file byte for byte to a new one that takes the place of to only
+// when it is whole (a disk that fills, or a run stopped on the way, leaves
+// to as it was), with the owner and permission bits of from; holes stay
+// holes. Never over from itself, a directory or a read-only file. A stop
+// request is seen between blocks of 1 MiB; progress, when given, hears of
+// each. False when it could not be made.
+bool CopyHostFile(const std::string& from, const std::string& to, const CopyProgress* progress);
+
 // The fields of a line for "/READ": split at each of the delimiter
 // characters, at most max_fields of them. An empty delimiter set makes the
 // whole line one field; a delimiter at the end makes no empty field behind it.
