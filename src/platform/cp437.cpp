@@ -170,6 +170,8 @@ std::string Cp437ToUtf8(std::string_view s) {
 }
 
 std::string Cp437TextToUtf8(std::string_view s) {
+  // ASCII, the control bytes too, is its own UTF-8 in a text.
+  if (IsAscii(s)) return std::string(s);
   std::string out;
   out.reserve(s.size() * 2);
   for (char c : s) {
