@@ -26,6 +26,7 @@
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "platform/process.h"
+#include "platform/record.h"
 #include "screen/clock.h"
 #include "screen/display.h"
 #include "vars/numbers.h"
@@ -181,7 +182,7 @@ void Start(int argc, char** argv) {
   }
   io::InitEnvironment();
   TakeScriptArgument();
-  if (!StartTrace(error) || !platform::StartBackend(error)) {
+  if (!StartTrace(error) || !platform::StartRecording(error) || !platform::StartBackend(error)) {
     std::fprintf(stderr, "vano: %s\n", platform::EscapeControls(error).c_str());
     std::exit(2);
   }
