@@ -113,8 +113,11 @@ tidy:
 
 # The WebAssembly build and the playground page, in build-web (Debian's
 # emscripten; the npm packages of web/package-lock.json in web/node_modules:
-# the JavaScript optimizer reads acorn from there). "make web-test" plays
-# the page in a headless Chromium.
+# the JavaScript optimizer reads acorn from there). "make web-test" runs
+# the module against the native program, then plays the page in Debian's
+# Chromium, headless (skipped with a message where it cannot start), and
+# takes build-web/web-demo.png, the demo's first screen (docs/web-demo.png
+# is one of them).
 WEB_NODE_PATH = $(CURDIR)/web/node_modules
 web/node_modules/.package-lock.json: web/package-lock.json
 	cd web && npm ci --no-audit --no-fund
@@ -124,7 +127,10 @@ web: web/node_modules/.package-lock.json
 	NODE_PATH=$(WEB_NODE_PATH) cmake --build build-web -j $(JOBS)
 
 web-test: web build
-	python3 tests/web/test_module.py --module build-web/vano.js --vano $(BUILD)/vano
+	python3 tests/web/test_module.py --module build-web/vano.js --vano $(BUILD)/vano; \
+	  rc=$$?; [ $$rc -eq 0 ] || [ $$rc -eq 77 ]
+	NODE_PATH=$(WEB_NODE_PATH) node tests/web/browser.js --web build-web --vano $(BUILD)/vano --shot build-web/web-demo.png; \
+	  rc=$$?; [ $$rc -eq 0 ] || [ $$rc -eq 77 ]
 
 clean:
 	rm -rf build-web build build-asan build-tsan build-fuzz build-release build-portable build-tidy

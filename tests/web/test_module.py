@@ -87,7 +87,8 @@ def main():
                 for d in dirs:
                     (work / d).mkdir(parents=True, exist_ok=True)
                 dump = pathlib.Path(tmp) / f'{side}.dump'
-                side_env = dict(env)
+                # The same virtual clock on both sides, the case's or a fixed one.
+                side_env = {'VANO_CLOCK': '2026-01-01 12:00:00', **env}
                 if side == 'native':
                     # Drive C: is the run's directory, as in the page.
                     (work / program).symlink_to(vano)
