@@ -147,11 +147,15 @@ bool CopyData(int in, int out, const CopyProgress* progress = nullptr) {
     return lseek(out, st.st_size, SEEK_SET) == st.st_size;
   }
   for (off_t at = 0; at < size;) {
+#ifdef SEEK_DATA
     off_t data = lseek(in, at, SEEK_DATA);
     if (data < 0 && errno == ENXIO) break;  // only a hole is left
     if (data < 0) data = at;                // no hole is known: all of it is data
     off_t hole = lseek(in, data, SEEK_HOLE);
     if (hole < 0 || hole > size) hole = size;
+#else
+    const off_t data = at, hole = size;     // the web build's files have no holes
+#endif
     if (!CopyRange(in, out, data, hole, true, progress)) return false;
     at = hole;
   }
