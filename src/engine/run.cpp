@@ -12,7 +12,7 @@
 
 #include "engine/abort.h"
 #include "engine/dispatch.h"
-#include "engine/fast_form.h"
+#include "engine/hooks.h"
 #include "engine/scripts.h"
 #include "engine/trace.h"
 #include "io/channels.h"
@@ -29,6 +29,7 @@
 #include "platform/record.h"
 #include "screen/clock.h"
 #include "screen/display.h"
+#include "vars/fast_form.h"
 #include "vars/numbers.h"
 #include "vars/store.h"
 #include "vars/substitute.h"
@@ -172,6 +173,7 @@ std::string UsageText() {
 
 void Start(int argc, char** argv) {
   lang::SetAbortHandler(ReportAbort);
+  FillHandlerHooks();
   vars::SetPicker(io::PickFile);
   platform::InitProcess(argc, argv);
   AnswerOwnOptions();
@@ -187,12 +189,12 @@ void Start(int argc, char** argv) {
     std::exit(2);
   }
   vars::Init();
-  ResetDelimiter();
+  lang::ResetDelimiter();
   platform::AtShutdown(screen::StopClock);
   // A way out other than the normal end leaves files opened with a backup
   // as they were (Finish and "/HALT" close the channels themselves).
   platform::AtShutdown([] { io::CloseAllChannels(false); });
-  CountFastRunsAtEnd();
+  vars::CountFastRunsAtEnd();
 
   platform::SetAttr(7);
   platform::ClearScreen();
@@ -250,7 +252,7 @@ void RunScript(std::string_view name) {
       case '*':
         break;
       default:
-        screen::ShowTextLine(g_line.text.view(), g_run.delimiter);
+        screen::ShowTextLine(g_line.text.view(), g_line.delimiter);
     }
     if (!EndTest()) break;
     platform::PollExitSignal();
