@@ -165,8 +165,8 @@ bool CopyData(int in, int out, const CopyProgress* progress = nullptr) {
 // leaves nothing of it; r takes it once it is ready. Answers the
 // descriptor, or -1.
 int NewFileFor(const std::string& host, const struct stat& like, int from, platform::Replacement& r,
-               const CopyProgress* progress = nullptr) {
-  int fd = platform::CreateReplacement(host, like, from, g_channels.copying);
+               const CopyProgress* progress = nullptr, platform::NewOwner owner = platform::NewOwner::Original) {
+  int fd = platform::CreateReplacement(host, like, from, g_channels.copying, owner);
   if (fd < 0) return -1;
   if (from >= 0 && !CopyData(from, fd, progress)) {
     close(fd);
@@ -179,7 +179,7 @@ int NewFileFor(const std::string& host, const struct stat& like, int from, platf
 
 }  // namespace
 
-bool CopyHostFile(const std::string& from, const std::string& to, const CopyProgress* progress) {
+bool CopyHostFile(const std::string& from, const std::string& to, const CopyProgress* progress, platform::NewOwner owner) {
   if (!IsWritableTarget(to)) return false;
   struct stat src, dst;
   if (!platform::StatHost(from, src)) return false;
@@ -187,7 +187,7 @@ bool CopyHostFile(const std::string& from, const std::string& to, const CopyProg
   int in = platform::OpenHost(from, O_RDONLY | O_NOCTTY | O_NONBLOCK);
   if (in < 0) return false;
   platform::Replacement copy;
-  int out = NewFileFor(to, src, in, copy, progress);
+  int out = NewFileFor(to, src, in, copy, progress, owner);
   close(in);
   if (out < 0) return false;
   bool ok = fsync(out) == 0 && platform::CommitReplacement(copy, out);
@@ -203,7 +203,7 @@ namespace {
 // read.
 bool CopyToBackup(const std::string& from, std::string_view backup_name) {
   auto to = platform::HostPath(backup_name);
-  return to && CopyHostFile(from, *to, nullptr);
+  return to && CopyHostFile(from, *to, nullptr, platform::NewOwner::Original);
 }
 
 // Opens a channel for writing with a backup: the new content goes to a new

@@ -335,6 +335,41 @@ def test_owner_and_permissions(vano):
                 check(name + ", " + f, read(d, f) == content, repr(read(d, f)))
 
 
+def test_copy_is_the_copiers(vano):
+    """"/COPY" makes a file of the user who runs it, with the original's
+    permission bits but no set-user-ID or set-group-ID bit: an installer
+    run by root that copies a package file of another user gives that user
+    neither the installed file (to change later) nor a program that runs
+    as root; a file replaced by the copy changes hands the same way."""
+    if os.geteuid() != 0:
+        print("skip: owners need root to be set up")
+        return
+    script = "/COPY SUID.BIN NEW.BIN N\n/COPY SGID.BIN SYSTEM.BIN N\n/COPY PLAIN.BIN MINE.BIN N\n"
+    for name, user, want_uid in (("as root", None, 0), ("as the owner", 1234, 1234)):
+        with tempfile.TemporaryDirectory() as d:
+            os.chmod(d, 0o777)
+            for f, mode in (("SUID.BIN", 0o4755), ("SGID.BIN", 0o2750), ("PLAIN.BIN", 0o640)):
+                write(d, f, b"#!/bin/sh\n")
+                os.chown(os.path.join(d, f), 1234, 1235)
+                os.chmod(os.path.join(d, f), mode)
+            write(d, "SYSTEM.BIN", b"the old one\n")
+            write(d, "MINE.BIN", b"the old one\n")
+            os.chown(os.path.join(d, "MINE.BIN"), 1234, 1234)
+
+            def as_user(uid=user):
+                if uid is not None:
+                    os.setgroups([])
+                    os.setgid(uid)
+                    os.setuid(uid)
+            code, err = finish(start(vano, d, script, copy=True, preexec_fn=as_user))
+            check(name, code == 0, "exit code %r, stderr %r" % (code, err))
+            for f, want_mode in (("NEW.BIN", 0o755), ("SYSTEM.BIN", 0o750), ("MINE.BIN", 0o640)):
+                st = os.lstat(os.path.join(d, f))
+                check(name + ", " + f, (st.st_uid, st.st_gid, stat.S_IMODE(st.st_mode)) == (want_uid, want_uid, want_mode),
+                      "owner %d:%d, mode %o" % (st.st_uid, st.st_gid, stat.S_IMODE(st.st_mode)))
+                check(name + ", " + f, read(d, f) == b"#!/bin/sh\n", repr(read(d, f)))
+
+
 def test_two_runs_append_at_once(vano):
     """Two runs appending to one file at the same time: every line of both
     arrives, whole."""
