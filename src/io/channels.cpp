@@ -135,8 +135,10 @@ bool CopyRange(int in, int out, off_t from, off_t to, bool in_kernel, const Copy
 
 // Copies a whole file to a new one, holes kept as holes: only the data
 // that SEEK_DATA and SEEK_HOLE find is copied (in the kernel where the
-// file systems allow), and the size is set at the end. The new file's
-// position is left at its end. False when a read or a write fails.
+// file systems allow), and the size is set at the end: the size the file
+// had at the start, or less when it was cut short meanwhile (the copy
+// then ends where the file does, not in zeros). The new file's position
+// is left at its end. False when a read or a write fails.
 bool CopyData(int in, int out, const CopyProgress* progress = nullptr) {
   struct stat st;
   if (fstat(in, &st) != 0) return false;
@@ -155,7 +157,9 @@ bool CopyData(int in, int out, const CopyProgress* progress = nullptr) {
     if (!CopyRange(in, out, data, hole, true, progress)) return false;
     at = hole;
   }
-  return ftruncate(out, size) == 0 && lseek(out, size, SEEK_SET) == size;
+  if (fstat(in, &st) != 0) return false;
+  const off_t end = std::min(size, st.st_size);
+  return ftruncate(out, end) == 0 && lseek(out, end, SEEK_SET) == end;
 }
 
 // A new file for a host path, with the owner, permissions and access list

@@ -370,6 +370,43 @@ def test_copy_is_the_copiers(vano):
                 check(name + ", " + f, read(d, f) == b"#!/bin/sh\n", repr(read(d, f)))
 
 
+def test_copy_of_a_file_cut_meanwhile(vano):
+    """A file cut short while "/COPY" reads it is copied as far as it
+    goes, never filled up to its former size with zeros. The run is
+    stopped while its copy is under way (an unnamed file open), the
+    original cut, and the run let go on."""
+    size = 64 << 20
+    caught = False
+    for _ in range(5):
+        with tempfile.TemporaryDirectory() as d:
+            write(d, "BIG.BIN", b"x" * size)
+            p = start(vano, d, "/COPY BIG.BIN COPY.BIN N\n")
+            deadline = time.time() + 10
+            while not caught and p.poll() is None and time.time() < deadline:
+                for fd in os.listdir("/proc/%d/fd" % p.pid):
+                    try:
+                        target = os.readlink("/proc/%d/fd/%s" % (p.pid, fd))
+                    except OSError:
+                        continue
+                    if target.startswith(d) and "(deleted)" in target:
+                        os.kill(p.pid, signal.SIGSTOP)
+                        try:
+                            caught = os.stat("/proc/%d/fd/%s" % (p.pid, fd)).st_size < size
+                        except OSError:
+                            caught = False
+                        if caught:
+                            os.truncate(os.path.join(d, "BIG.BIN"), 1000)
+                        os.kill(p.pid, signal.SIGCONT)
+                        break
+            code, err = finish(p)
+            if caught:
+                check("cut meanwhile", code == 0, "exit code %r, stderr %r" % (code, err))
+                got = read(d, "COPY.BIN") or b""
+                check("cut meanwhile", got == b"x" * 1000, "%d bytes, %d of them zero" % (len(got), got.count(0)))
+                return
+    print("skip: no copy was caught under way")
+
+
 def test_two_runs_append_at_once(vano):
     """Two runs appending to one file at the same time: every line of both
     arrives, whole."""
