@@ -2,6 +2,7 @@
 #include "engine/run.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -122,6 +123,8 @@ void TakeScriptArgument() {
     why = std::string("is ") + platform::KindOfEntry(st.st_mode) + ", not a script file";
   } else if (platform::DosPath(full).empty() || !platform::IsRegularFile(full)) {
     why = "lies outside the drives of VANO_DRIVES";
+  } else if (access(full.c_str(), R_OK) != 0) {
+    why = std::strerror(errno);
   } else {
     platform::TakeScriptFile(full);
     return;
