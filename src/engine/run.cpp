@@ -2,10 +2,13 @@
 #include "engine/run.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -26,6 +29,7 @@
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "platform/process.h"
+#include "platform/record.h"
 #include "screen/clock.h"
 #include "screen/display.h"
 #include "vars/fast_form.h"
@@ -103,13 +107,17 @@ void TakeScriptArgument() {
   const platform::ProcessInfo& p = platform::g_process;
   if (p.program_base != "VANO" || p.args.empty()) return;
   const std::string& arg = p.args[0];
-  std::error_code ec;
-  std::filesystem::path host(arg);
-  if (host.is_relative()) host = std::filesystem::current_path(ec) / host;
-  const std::string full = host.lexically_normal().string();
+  // The directories are resolved as the kernel resolves them (a ".." after
+  // a link leaves where the link leads); the last name stays as given, so
+  // that a link to a script names its arguments.
+  const std::size_t slash = arg.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : arg.substr(0, slash);
+  char real_dir[PATH_MAX];
+  const bool dir_found = realpath(dir.c_str(), real_dir) != nullptr;
+  const std::string full = platform::JoinHost(real_dir, arg.substr(slash + 1));
   struct stat st;
   std::string why;
-  if (arg.empty() || ::stat(full.c_str(), &st) != 0) {
+  if (arg.empty() || !dir_found || ::stat(full.c_str(), &st) != 0) {
     why = std::strerror(arg.empty() ? ENOENT : errno);
   } else if (S_ISDIR(st.st_mode)) {
     why = "is a directory";
@@ -117,6 +125,8 @@ void TakeScriptArgument() {
     why = std::string("is ") + platform::KindOfEntry(st.st_mode) + ", not a script file";
   } else if (platform::DosPath(full).empty() || !platform::IsRegularFile(full)) {
     why = "lies outside the drives of VANO_DRIVES";
+  } else if (access(full.c_str(), R_OK) != 0) {
+    why = std::strerror(errno);
   } else {
     platform::TakeScriptFile(full);
     return;
@@ -183,7 +193,7 @@ void Start(int argc, char** argv) {
   }
   io::InitEnvironment();
   TakeScriptArgument();
-  if (!StartTrace(error) || !platform::StartBackend(error)) {
+  if (!StartTrace(error) || !platform::StartRecording(error) || !platform::StartBackend(error)) {
     std::fprintf(stderr, "vano: %s\n", platform::EscapeControls(error).c_str());
     std::exit(2);
   }

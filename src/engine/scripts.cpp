@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "engine/control.h"
 #include "engine/run.h"
@@ -151,7 +153,12 @@ void OpenScriptAt(std::string_view name, const std::string* found) {
   // different scripts, and "/ENDEXEC CLEAR" of one must not clear the other.
   e.group = UpperCase(BaseName(e.script_name.view()));
   vars::SetCurrentGroup(e.group.view());
-  if (!lang::OpenScriptFile(e.script_host, e.file)) lang::Abort(lang::kScriptNotOpened);
+  if (!lang::OpenScriptFile(e.script_host, e.file)) {
+    const std::string why = std::strerror(errno);
+    ClearRow24();  // nothing is loading
+    g_run.abort_note = "vano: the script " + platform::Cp437ToUtf8(name) + " cannot be opened: " + e.script_host + ": " + why;
+    lang::Abort(lang::kScriptNotOpened);
+  }
   e.file_open = true;
   if (e.level == 0) e.top_name = e.script_name;
   e.subs = std::make_unique<SubroutineStack>();

@@ -138,8 +138,10 @@ bool CopyRange(int in, int out, off_t from, off_t to, bool in_kernel, const Copy
 
 // Copies a whole file to a new one, holes kept as holes: only the data
 // that SEEK_DATA and SEEK_HOLE find is copied (in the kernel where the
-// file systems allow), and the size is set at the end. The new file's
-// position is left at its end. False when a read or a write fails.
+// file systems allow), and the size is set at the end: the size the file
+// had at the start, or less when it was cut short meanwhile (the copy
+// then ends where the file does, not in zeros). The new file's position
+// is left at its end. False when a read or a write fails.
 bool CopyData(int in, int out, const CopyProgress* progress = nullptr) {
   struct stat st;
   if (fstat(in, &st) != 0) return false;
@@ -150,15 +152,21 @@ bool CopyData(int in, int out, const CopyProgress* progress = nullptr) {
     return lseek(out, st.st_size, SEEK_SET) == st.st_size;
   }
   for (off_t at = 0; at < size;) {
+#ifdef SEEK_DATA
     off_t data = lseek(in, at, SEEK_DATA);
     if (data < 0 && errno == ENXIO) break;  // only a hole is left
     if (data < 0) data = at;                // no hole is known: all of it is data
     off_t hole = lseek(in, data, SEEK_HOLE);
     if (hole < 0 || hole > size) hole = size;
+#else
+    const off_t data = at, hole = size;     // the web build's files have no holes
+#endif
     if (!CopyRange(in, out, data, hole, true, progress)) return false;
     at = hole;
   }
-  return ftruncate(out, size) == 0 && lseek(out, size, SEEK_SET) == size;
+  if (fstat(in, &st) != 0) return false;
+  const off_t end = std::min(size, st.st_size);
+  return ftruncate(out, end) == 0 && lseek(out, end, SEEK_SET) == end;
 }
 
 // A new file for a host path, with the owner, permissions and access list
@@ -168,8 +176,8 @@ bool CopyData(int in, int out, const CopyProgress* progress = nullptr) {
 // leaves nothing of it; r takes it once it is ready. Answers the
 // descriptor, or -1.
 int NewFileFor(const std::string& host, const struct stat& like, int from, platform::Replacement& r,
-               const CopyProgress* progress = nullptr) {
-  int fd = platform::CreateReplacement(host, like, from, g_channels.copying);
+               const CopyProgress* progress = nullptr, platform::NewOwner owner = platform::NewOwner::Original) {
+  int fd = platform::CreateReplacement(host, like, from, g_channels.copying, owner);
   if (fd < 0) return -1;
   if (from >= 0 && !CopyData(from, fd, progress)) {
     close(fd);
@@ -182,7 +190,7 @@ int NewFileFor(const std::string& host, const struct stat& like, int from, platf
 
 }  // namespace
 
-bool CopyHostFile(const std::string& from, const std::string& to, const CopyProgress* progress) {
+bool CopyHostFile(const std::string& from, const std::string& to, const CopyProgress* progress, platform::NewOwner owner) {
   if (!IsWritableTarget(to)) return false;
   struct stat src, dst;
   if (!platform::StatHost(from, src)) return false;
@@ -190,7 +198,7 @@ bool CopyHostFile(const std::string& from, const std::string& to, const CopyProg
   int in = platform::OpenHost(from, O_RDONLY | O_NOCTTY | O_NONBLOCK);
   if (in < 0) return false;
   platform::Replacement copy;
-  int out = NewFileFor(to, src, in, copy, progress);
+  int out = NewFileFor(to, src, in, copy, progress, owner);
   close(in);
   if (out < 0) return false;
   bool ok = fsync(out) == 0 && platform::CommitReplacement(copy, out);
@@ -206,7 +214,7 @@ namespace {
 // read.
 bool CopyToBackup(const std::string& from, std::string_view backup_name) {
   auto to = platform::HostPath(backup_name);
-  return to && CopyHostFile(from, *to, nullptr);
+  return to && CopyHostFile(from, *to, nullptr, platform::NewOwner::Original);
 }
 
 // Opens a channel for writing with a backup: the new content goes to a new

@@ -127,6 +127,12 @@ std::string FindPrintCommand() {
 // it holds none of the interpreter's other files. In a confined run it
 // starts in "/", outside the drives.
 bool RunPrintCommand(const std::string& program, const std::string& host_file) {
+#ifdef __EMSCRIPTEN__
+  // A web page starts no programs.
+  (void)program;
+  (void)host_file;
+  return false;
+#else
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -161,6 +167,7 @@ bool RunPrintCommand(const std::string& program, const std::string& host_file) {
     platform::PollExitSignal();
   }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+#endif
 }
 
 }  // namespace

@@ -183,13 +183,13 @@ bool CopyFile(std::string_view from, std::string_view to) {
   if (platform::IsDirectory(*dst)) dst = platform::HostPath((Text(to) + "\\" + platform::Cp437Name(own_name)).view());
   if (!dst) return false;
   if (ChannelHoldsFile(*dst)) return false;
-  if (static_cast<std::uint64_t>(st.st_size) < kProgressFrom) return CopyHostFile(*src, *dst, nullptr);
+  if (static_cast<std::uint64_t>(st.st_size) < kProgressFrom) return CopyHostFile(*src, *dst, nullptr, platform::NewOwner::Copier);
   ShownProgress shown;
   shown.name = Text(platform::Cp437Name(own_name));
   shown.total = static_cast<std::uint64_t>(st.st_size);
   for (int c = 1; c <= platform::kCols; ++c) shown.saved[c - 1] = platform::CellAt(24, c);
   const CopyProgress progress{ShowProgress, &shown};
-  const bool ok = CopyHostFile(*src, *dst, &progress);
+  const bool ok = CopyHostFile(*src, *dst, &progress, platform::NewOwner::Copier);
   for (int c = 1; c <= platform::kCols; ++c) {
     const char ch = static_cast<char>(shown.saved[c - 1].ch);
     platform::DirectWrite(24, c, std::string_view(&ch, 1), shown.saved[c - 1].attr);
