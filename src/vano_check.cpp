@@ -2,8 +2,6 @@
 // one line each as FILE:LINE:COLUMN: severity: message [code], or as JSON
 // with --format=json. Exit code 0 when no error was reported (warnings
 // allowed), 1 when one was, 2 on bad use.
-#include <dirent.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "check/check.h"
+#include "check/finder.h"
 #include "platform/cp437.h"
 
 namespace {
@@ -22,35 +21,11 @@ constexpr const char* kUsage =
     "  FILE:LINE:COLUMN: error|warning: message [code]\n"
     "Exit code 0 when no error was found, 1 when one was, 2 on bad use.\n";
 
-std::string DirectoryOf(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
-}
-
-std::string BaseName(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::size_t dot = name.find_last_of('.');
-  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-}
-
 // Whether the directory holds a file of that DOS name, in any case.
 bool HasScript(const std::string& dir, std::string_view dos_name) {
   // A name with a drive or a directory is found elsewhere: not judged here.
   if (dos_name.find_first_of(":\\") != std::string_view::npos) return true;
-  std::string wanted = platform::UpperCase(dos_name).str();
-  if (wanted.find('.') == std::string::npos) wanted += ".SCR";
-  DIR* d = opendir(dir.c_str());
-  if (!d) return false;
-  bool found = false;
-  while (dirent* e = readdir(d)) {
-    if (platform::UpperCase(platform::Utf8ToCp437(e->d_name)).str() == wanted) {
-      found = true;
-      break;
-    }
-  }
-  closedir(d);
-  return found;
+  return !check::FindScriptIn(dir, dos_name).empty();
 }
 
 std::string JsonString(std::string_view s) {
@@ -111,8 +86,8 @@ int main(int argc, char** argv) {
     if (!check::ReadScript(file, lines, problem)) {
       findings.push_back({1, 1, check::Severity::Error, "the script " + problem, "unreadable"});
     } else {
-      const std::string dir = DirectoryOf(file);
-      findings = check::CheckScript(lines, platform::Utf8ToCp437(BaseName(file)),
+      const std::string dir = check::DirectoryOf(file);
+      findings = check::CheckScript(lines, platform::Utf8ToCp437(check::BaseName(file)),
                                     [&dir](std::string_view name) { return HasScript(dir, name); });
     }
     for (const check::Finding& f : findings) {
