@@ -75,7 +75,7 @@ fuzz-scripts:
 	python3 fuzz/whole_scripts.py --vano build-asan/vano --seconds $(FUZZ_SCRIPTS_SECONDS) \
 	  --jobs $(FUZZ_SCRIPTS_JOBS) --seed $(FUZZ_SCRIPTS_SEED) --out build-asan/whole_scripts
 
-# The interpreter against bash, dash, Tcl, Lua and grep, and the
+# The interpreter against bash, dash, Python, awk, Tcl, Lua and grep, and the
 # micro-benchmarks: a release build (and the self-contained one, for its
 # start-up), then docs/PERFORMANCE.md.
 bench: portable

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The interpreter against the tools people use for the same work.
 
-    python3 bench/run.py BUILD_DIR [--quick]
+    python3 bench/run.py BUILD_DIR [--quick] [--work=math,gosub,...]
 
 BUILD_DIR holds a release build of `vano` and `vano_bench`. Every benchmark
 runs our script and its peer's alternately, in rounds of hyperfine runs, so
@@ -11,8 +11,13 @@ maximum resident set (GNU time), the median of three runs, and the instructions 
 from callgrind: the difference between two loop lengths, divided by the
 difference of their iteration counts, so that start-up cancels out.
 
-Writes docs/PERFORMANCE.md. Peers that are not installed (dash, tclsh, lua)
-are left out; hyperfine is installed with apt-get when missing.
+The work table (WORK) runs the same work in VANO, bash, dash, Python 3,
+mawk, gawk, Lua 5.4 and tclsh, the outputs compared. --work=KEYS runs only
+those rows of it, at a tenth of their size, and prints them without
+writing the document: the quick measure of a change.
+
+Writes docs/PERFORMANCE.md. The peers, hyperfine and valgrind are installed
+from the distribution with apt-get when missing.
 """
 import json
 import os
@@ -26,9 +31,17 @@ import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 QUICK = "--quick" in sys.argv
+# --work=math,gosub: only those rows of the work table, at a tenth of their
+# size, one round, printed and not written to the document.
+ONLY = next((a.split("=", 1)[1].split(",") for a in sys.argv if a.startswith("--work=")), None)
 # --portable=DIR: the self-contained build ("make portable") to time the
 # start-up of as well.
 PORTABLE = next((a.split("=", 1)[1] for a in sys.argv if a.startswith("--portable=")), None)
+
+
+# The interpreter itself: a launcher in front of it (pyenv's) would be timed too.
+PYTHON = subprocess.run(["python3", "-c", "import sys; print(sys.executable)"], capture_output=True,
+                        text=True).stdout.strip() or "python3"
 
 
 def need(tool, package):
@@ -45,7 +58,7 @@ class Bench:
         self.micro = os.path.join(os.path.abspath(build), "bench", "vano_bench")
         self.dir = tempfile.mkdtemp(prefix="vano-bench-")
         # A key for every page prompt of the display lines benchmark.
-        self.env = dict(os.environ, VANO_TERM="headless", LC_ALL="C", VANO_KEYS=" " * 1000)
+        self.env = dict(os.environ, VANO_TERM="headless", LC_ALL="C", VANO_KEYS=" " * 10000)
         self.env.pop("VANO_SCREEN_DUMP", None)
         self.rows = []
 
@@ -234,14 +247,316 @@ def search_texts(chunk):
     return texts
 
 
+# The work a script author gives these languages: each row makes its
+# scripts for a size n, for VANO and its peers; every peer prints (or
+# writes) what VANO shows, and the outputs are compared before timing.
+def vano_lines(*lines, end="\r\n"):
+    return "".join(l + end for l in lines)
+
+
+def work_math(n):
+    return dict(
+        vano=vano_lines("/MATH S 0", "/REPEAT", "/INC I", "/MATH S %S+(%I*6+4)/2-(%I-1)*3",
+                        f"/UNTIL (%I EQ {n})", ".CLR", "RESULT %S"),
+        sh=f"s=0\ni=0\nwhile [ $i -lt {n} ]; do\n  i=$((i+1))\n  s=$((s+(i*6+4)/2-(i-1)*3))\ndone\n"
+           'echo "RESULT $s"\n',
+        py=f"s = 0\nfor i in range(1, {n} + 1):\n    s = s + (i * 6 + 4) / 2 - (i - 1) * 3\n"
+           'print("RESULT %d" % s)\n',
+        awk=f'BEGIN {{\n  s = 0\n  for (i = 1; i <= {n}; i++) s = s + (i * 6 + 4) / 2 - (i - 1) * 3\n'
+            '  printf "RESULT %d\\n", s\n}\n',
+        lua=f"local s = 0\nfor i = 1, {n} do s = s + (i * 6 + 4) / 2 - (i - 1) * 3 end\n"
+            'print(string.format("RESULT %d", s))\n',
+        tcl=f"set s 0\nfor {{set i 1}} {{$i <= {n}}} {{incr i}} {{\n  set s [expr {{$s + ($i * 6 + 4) / 2 - ($i - 1) * 3}}]\n}}\n"
+            'puts "RESULT $s"\n')
+
+
+def work_gosub(n):
+    return dict(
+        vano=vano_lines(":LOOP", "/INC I", "/GOSUB ADD %I", f"/IF (%I EQ {n}) LOOP", "/GOTO DONE",
+                        ":ADD", "/SET LAST %ADD01", "/RETURN", ":DONE", ".CLR", "RESULT %LAST"),
+        sh=f'add() {{\n  last=$1\n}}\ni=0\nwhile [ $i -lt {n} ]; do\n  i=$((i+1))\n  add $i\ndone\necho "RESULT $last"\n',
+        py=f"def add(a):\n    global last\n    last = a\n\nfor i in range(1, {n} + 1):\n    add(i)\n"
+           'print("RESULT %d" % last)\n',
+        awk=f'function add(a) {{ last = a }}\nBEGIN {{\n  for (i = 1; i <= {n}; i++) add(i)\n  print "RESULT " last\n}}\n',
+        lua=f"local last\nlocal function add(a) last = a end\nfor i = 1, {n} do add(i) end\n"
+            'print("RESULT " .. last)\n',
+        tcl=f"proc add {{a}} {{\n  global last\n  set last $a\n}}\nfor {{set i 1}} {{$i <= {n}}} {{incr i}} {{ add $i }}\n"
+            'puts "RESULT $last"\n')
+
+
+def work_call(n):
+    return dict(
+        vano=vano_lines("/REPEAT", "/INC I", "/CALLEE %I", f"/UNTIL (%I EQ {n})", ".CLR", "RESULT %LAST"),
+        files={"CALLEE.SCR": vano_lines("/SET LAST %CALLEE01"), "callee.sh": "last=$arg\n",
+               "callee.py": "last = arg\n", "callee.lua": "last = arg1\n", "callee.tcl": "set last $arg\n"},
+        sh=f'i=0\nwhile [ $i -lt {n} ]; do\n  i=$((i+1))\n  arg=$i\n  . ./callee.sh\ndone\necho "RESULT $last"\n',
+        py=f'for i in range(1, {n} + 1):\n    arg = i\n    exec(open("callee.py").read())\nprint("RESULT %d" % last)\n',
+        lua=f'for i = 1, {n} do\n  arg1 = i\n  dofile("callee.lua")\nend\nprint("RESULT " .. last)\n',
+        tcl=f'for {{set i 1}} {{$i <= {n}}} {{incr i}} {{\n  set arg $i\n  source callee.tcl\n}}\nputs "RESULT $last"\n')
+
+
+def work_display(n):
+    fmt = "Item %7d: \\033[33m%s\\033[0m costs %6.2f each\\n"
+    lua_fmt, tcl_fmt = fmt.replace("033", "27"), fmt.replace("[", "\\[")
+    return dict(
+        vano=vano_lines("/SET NAME Anna", "/MATH PRICE 12.5", "/REPEAT", "/INC I",
+                        "Item %I(#######): \xafYE\xae%NAME\xafNO\xae costs %PRICE(###.##) each",
+                        f"/UNTIL (%I EQ {n})", "RESULT %I", ""),
+        sh=f"NAME=Anna\nPRICE=12.5\ni=0\nwhile [ $i -lt {n} ]; do\n  i=$((i+1))\n"
+           f"  printf '{fmt}' $i \"$NAME\" $PRICE\ndone\necho \"RESULT $i\"\n",
+        py=f'name = "Anna"\nprice = 12.5\nfor i in range(1, {n} + 1):\n'
+           '    print(f"Item {i:7d}: \\x1b[33m{name}\\x1b[0m costs {price:6.2f} each")\n'
+           f'print("RESULT {n}")\n',
+        awk=f'BEGIN {{\n  name = "Anna"; price = 12.5\n  for (i = 1; i <= {n}; i++) printf "{fmt}", i, name, price\n'
+            f'  print "RESULT {n}"\n}}\n',
+        lua=f'local name, price = "Anna", 12.5\nfor i = 1, {n} do\n'
+            f'  io.write(string.format("{lua_fmt}", i, name, price))\nend\nprint("RESULT {n}")\n',
+        tcl=f'set name Anna\nset price 12.5\nfor {{set i 1}} {{$i <= {n}}} {{incr i}} {{\n'
+            f'  puts -nonewline [format "{tcl_fmt}" $i $name $price]\n}}\nputs "RESULT {n}"\n')
+
+
+def work_read(n):
+    data = f"DATA{n}.TXT"
+    return dict(
+        vano=vano_lines("/MATH S 0", f"/OPEN 1 {data} R", ":NEXT", "/READ 1 , NAME QTY TOWN", "/MATH S %S+%QTY",
+                        "/GOTO NEXT", ":EOF", "/CLOSE 1", ".CLR", "RESULT %S"),
+        files={data: "".join(f"item{i},{(i * 7) % 1000},town{i % 10}\n" for i in range(n))},
+        sh=f's=0\nwhile IFS=, read -r name qty town; do\n  s=$((s+qty))\ndone < {data}\necho "RESULT $s"\n',
+        py=f's = 0\nwith open("{data}") as f:\n    for line in f:\n        s += int(line.split(",")[1])\n'
+           'print("RESULT %d" % s)\n',
+        awk='BEGIN { FS = "," }\n{ s += $2 }\nEND { printf "RESULT %d\\n", s }\n',
+        awk_args=[data],
+        lua=f'local s = 0\nfor line in io.lines("{data}") do\n  s = s + tonumber(line:match("^[^,]*,([^,]*)"))\nend\n'
+            'print(string.format("RESULT %d", s))\n',
+        tcl=f'set f [open {data}]\nset s 0\nwhile {{[gets $f line] >= 0}} {{\n'
+            f'  set s [expr {{$s + [lindex [split $line ,] 1]}}]\n}}\nclose $f\nputs "RESULT $s"\n')
+
+
+def work_write(n):
+    # With LF line ends, a script of plain ASCII writes UTF-8, as the peers do.
+    def out(lang):
+        return f"OUT{n}{lang.upper()}.TXT"
+    return dict(
+        vano=vano_lines(f"/OPEN 1 {out('vano')} W", "/REPEAT", "/INC I", '/WRITE 1 "Line %I of the output"',
+                        f"/UNTIL (%I EQ {n})", "/CLOSE 1", ".CLR", "RESULT %I", end="\n"),
+        sh=f'i=0\nwhile [ $i -lt {n} ]; do\n  i=$((i+1))\n  echo "Line $i of the output"\ndone > "$1"\necho "RESULT $i"\n',
+        sh_args=[out("sh")],
+        py=f'with open("{out("py")}", "w") as f:\n    for i in range(1, {n} + 1):\n'
+           '        f.write(f"Line {i} of the output\\n")\n' f'print("RESULT {n}")\n',
+        awk=f'BEGIN {{\n  for (i = 1; i <= {n}; i++) print "Line " i " of the output" > "{out("awk")}"\n'
+            f'  close("{out("awk")}")\n  print "RESULT {n}"\n}}\n',
+        lua=f'local f = io.open("{out("lua")}", "w")\nfor i = 1, {n} do f:write("Line ", i, " of the output\\n") end\n'
+            f'f:close()\nprint("RESULT {n}")\n',
+        tcl=f'set f [open {out("tcl")} w]\nfor {{set i 1}} {{$i <= {n}}} {{incr i}} {{ puts $f "Line $i of the output" }}\n'
+            f'close $f\nputs "RESULT {n}"\n',
+        outputs={lang: out(lang) for lang in ("vano", "sh", "py", "awk", "lua", "tcl")})
+
+
+def work_text(n):
+    t = "  quick brown fox  "
+    return dict(
+        vano=vano_lines(f'/SET T "{t}"', "/REPEAT", "/INC I", "/SET A @CPY(%T,5,5)", "/SET B @DEL(%T,4,6)",
+                        '/SET C @INS(%T,"very ",5)', "/SET D @PAD(%A,10,R)", "/SET E @TRIM(%T)",
+                        "/SET L @LEN(%T)", "/SET P @POS(%T,fox)", f"/UNTIL (%I EQ {n})", ".CLR",
+                        "R1 [%A][%B][%C]", "R2 [%D][%E][%L][%P]"),
+        bash=f't="{t}"\ni=0\nwhile [ $i -lt {n} ]; do\n  i=$((i+1))\n  a=${{t:4:5}}\n  b=${{t:0:3}}${{t:9}}\n'
+             '  c="${t:0:4}very ${t:4}"\n  printf -v d "%10s" "$a"\n  e=${t#"${t%%[! ]*}"}\n  e=${e%"${e##*[! ]}"}\n'
+             '  printf -v l "%03d" ${#t}\n  x=${t%%fox*}\n  printf -v p "%03d" $(( ${#x} + 1 ))\ndone\n'
+             'echo "R1 [$a][$b][$c]"\necho "R2 [$d][$e][$l][$p]"\n',
+        py=f't = "{t}"\nfor i in range({n}):\n    a = t[4:9]\n    b = t[:3] + t[9:]\n    c = t[:4] + "very " + t[4:]\n'
+           '    d = a.rjust(10)\n    e = t.strip(" ")\n    l = "%03d" % len(t)\n    p = "%03d" % (t.find("fox") + 1)\n'
+           'print(f"R1 [{a}][{b}][{c}]")\nprint(f"R2 [{d}][{e}][{l}][{p}]")\n',
+        awk=f'BEGIN {{\n  t = "{t}"\n  for (i = 0; i < {n}; i++) {{\n    a = substr(t, 5, 5)\n'
+            '    b = substr(t, 1, 3) substr(t, 10)\n    c = substr(t, 1, 4) "very " substr(t, 5)\n'
+            '    d = sprintf("%10s", a)\n    e = t; gsub(/^ +| +$/, "", e)\n    l = sprintf("%03d", length(t))\n'
+            '    p = sprintf("%03d", index(t, "fox"))\n  }\n'
+            '  print "R1 [" a "][" b "][" c "]"\n  print "R2 [" d "][" e "][" l "][" p "]"\n}\n',
+        lua=f'local t = "{t}"\nlocal a, b, c, d, e, l, p\nfor i = 1, {n} do\n  a = t:sub(5, 9)\n'
+            '  b = t:sub(1, 3) .. t:sub(10)\n  c = t:sub(1, 4) .. "very " .. t:sub(5)\n  d = string.format("%10s", a)\n'
+            '  e = t:match("^ *(.-) *$")\n  l = string.format("%03d", #t)\n  p = string.format("%03d", (t:find("fox", 1, true)))\n'
+            'end\nprint("R1 [" .. a .. "][" .. b .. "][" .. c .. "]")\nprint("R2 [" .. d .. "][" .. e .. "][" .. l .. "][" .. p .. "]")\n',
+        tcl=f'set t "{t}"\nfor {{set i 0}} {{$i < {n}}} {{incr i}} {{\n  set a [string range $t 4 8]\n'
+            '  set b [string range $t 0 2][string range $t 9 end]\n  set c "[string range $t 0 3]very [string range $t 4 end]"\n'
+            '  set d [format %10s $a]\n  set e [string trim $t " "]\n  set l [format %03d [string length $t]]\n'
+            '  set p [format %03d [expr {[string first fox $t] + 1}]]\n}\n'
+            'puts "R1 \\[$a\\]\\[$b\\]\\[$c\\]"\nputs "R2 \\[$d\\]\\[$e\\]\\[$l\\]\\[$p\\]"\n')
+
+
+def work_search(megabytes):
+    big = f"BIG{megabytes}.TXT"
+    return dict(
+        vano=vano_lines(f"/OPEN 1 {big} R", ":AGAIN", "/SEARCH 1 himem", ":SEARCHOK", "/READ 1", "/INC C",
+                        "/GOTO AGAIN", ":SEARCHERROR", "/CLOSE 1", ".CLR", "RESULT %C"),
+        big=(big, megabytes),
+        py=f'c = 0\nwith open("{big}", encoding="latin-1") as f:\n    for line in f:\n'
+           '        if "himem" in line.lower():\n            c += 1\nprint("RESULT %d" % c)\n',
+        awk='index(tolower($0), "himem") { c++ }\nEND { print "RESULT " c + 0 }\n',
+        awk_args=[big],
+        lua=f'local c = 0\nfor line in io.lines("{big}") do\n  if line:lower():find("himem", 1, true) then c = c + 1 end\nend\n'
+            'print("RESULT " .. c)\n',
+        tcl=f'set f [open {big}]\nfconfigure $f -encoding iso8859-1\nset c 0\nwhile {{[gets $f line] >= 0}} {{\n'
+            '  if {[string first himem [string tolower $line]] >= 0} { incr c }\n}\nclose $f\nputs "RESULT $c"\n',
+        grep=f"grep -c -i himem {big}")
+
+
+# key, title, the item counted, its maker, the full size, the sizes of the
+# callgrind count, the goal's Lua share on the display row.
+WORK = [
+    ("math", "/MATH with a mixed expression (+ - * / and parentheses)", "iteration", work_math, 1_000_000,
+     (2_000, 12_000)),
+    ("gosub", "/GOSUB with one argument", "call", work_gosub, 1_000_000, (2_000, 12_000)),
+    ("call", "calling another script", "call", work_call, 100_000, (1_000, 6_000)),
+    ("display", "display lines with mark-up, a picture and references", "line", work_display, 100_000,
+     (2_000, 12_000)),
+    ("read", "reading a file line by line, a field summed", "line", work_read, 1_000_000, (20_000, 120_000)),
+    ("write", "writing lines to a file", "line", work_write, 1_000_000, (20_000, 120_000)),
+    ("text", "the text functions, 7 lines an iteration", "iteration", work_text, 100_000, (2_000, 12_000)),
+    ("search", "counting the lines that hold a word by /SEARCH and /READ", "MB", work_search, 64, (2, 6)),
+]
+
+PEERS = [  # label, language of the script, how it is run
+    ("bash", ("bash", "sh"), "bash {}"), ("dash", ("sh",), "dash {}"), ("Python 3", ("py",), PYTHON + " {}"),
+    ("mawk", ("awk",), "mawk -f {}"), ("gawk", ("awk",), "gawk -f {}"), ("Lua 5.4", ("lua",), "lua5.4 {}"),
+    ("tclsh", ("tcl",), "tclsh {}")]
+
+
+def shown(text):
+    """The lines a run shows: a headless run's screen without its closing
+    line, a peer's output without its colour sequences."""
+    text = re.sub(r"\x1b\[[0-9;]*m", "", text)
+    lines = [l.rstrip() for l in text.splitlines() if l.strip()]
+    return [l for l in lines if not l.startswith("VANO: ")][-2:]
+
+
+class Work:
+    """One row of the work table: our script and its peers at one size."""
+    def __init__(self, b, key, maker, n):
+        self.spec, self.n = maker(n), n
+        name = f"w{key}{n}"
+        for path, text in self.spec.get("files", {}).items():
+            if not os.path.exists(os.path.join(b.dir, path)):
+                b.file(path, text)
+        if "big" in self.spec:
+            path = os.path.join(b.dir, self.spec["big"][0])
+            if not os.path.exists(path):
+                search_file(path, self.spec["big"][1])
+        self.ours = b.script(name, self.spec["vano"])
+        self.peers = []
+        for label, langs, run in PEERS:
+            lang = next((l for l in langs if l in self.spec), None)
+            if lang is None or not have(run.split()[0]):
+                continue
+            ext = {"bash": "sh"}.get(lang, lang)
+            path = b.file(f"{name}.{ext}", self.spec[lang])
+            args = self.spec.get(lang + "_args", [])
+            self.peers.append((label, lang, " ".join([run.format(os.path.basename(path))] + args)))
+        if "grep" in self.spec:
+            self.peers.append(("grep -c -i", "grep", self.spec["grep"]))
+        self.b = b
+
+    def items(self):
+        """What the run counts: its iterations, or the lines found."""
+        if "big" not in self.spec:
+            return self.n
+        out = subprocess.run(self.ours, cwd=self.b.dir, env=self.b.env, capture_output=True, text=True,
+                             encoding="latin-1").stdout
+        return int(shown(out)[-1].split()[-1])
+
+    def compare(self):
+        """The peers whose output differs from ours."""
+        def run(cmd):
+            return subprocess.run(cmd.split(), cwd=self.b.dir, env=self.b.env, capture_output=True,
+                                  encoding="latin-1").stdout
+        ours = shown(run(self.ours))
+        differ = []
+        outputs = self.spec.get("outputs", {})
+        for label, lang, cmd in self.peers:
+            theirs = shown(run(cmd))
+            if lang == "grep":
+                theirs = ["RESULT " + theirs[-1]]
+            same = theirs == ours
+            if same and lang in outputs:
+                with open(os.path.join(self.b.dir, outputs["vano"]), "rb") as f:
+                    a = f.read().replace(b"\r\n", b"\n")
+                with open(os.path.join(self.b.dir, outputs[{"bash": "sh"}.get(lang, lang)]), "rb") as f:
+                    same = a == f.read()
+            if not same:
+                differ.append(label)
+                print(f"bench: {label} differs: {theirs} against {ours}", flush=True)
+        return differ
+
+
+def run_work(b, keys, scale, runs, rounds):
+    """The rows of WORK named in keys, at scale times their full size."""
+    rows = []
+    for key, title, unit, maker, full, cg in WORK:
+        if key not in keys:
+            continue
+        n = max(1, int(full * scale))
+        print(f"bench: {title}, {n:,} {unit}s", flush=True)
+        w = Work(b, key, maker, n)
+        differ = w.compare()
+        med = b.time([w.ours] + [c for _, _, c in w.peers], runs, rounds)
+        # Growth: our time per item at a quarter, a half and the whole size.
+        growth = []
+        for k in (n // 4, n // 2):
+            s = Work(b, key, maker, k)
+            growth.append(b.time([s.ours], runs, 1)[s.ours] / s.items())
+        items = w.items()
+        growth.append(med[w.ours] / items)
+        small, large = Work(b, key, maker, cg[0]), Work(b, key, maker, cg[1])
+        a, z = b.instructions(small.ours), b.instructions(large.ours)
+        ipi = (z - a) / (large.items() - small.items())
+        rows.append(dict(key=key, title=f"{title}, {n:,} {unit}s" if unit != "MB" else f"{title}, {n} MB ({items:,} lines found)",
+                         unit="search" if key == "search" else unit, items=items, ours=med[w.ours],
+                         peers=[(label, med[c]) for label, _, c in w.peers], differ=differ, growth=growth,
+                         ipi=ipi, profile=b.profile(10), mem=b.peak(w.ours), listing=w.spec["vano"]))
+    return rows
+
+
+def work_verdicts(r):
+    """The row's ratios against the goals: (minimum met, goal met, text)."""
+    ratio = {label: t / r["ours"] for label, t in r["peers"]}
+    minimum = ratio.get("Python 3", 1) >= 1
+    if r["key"] == "display":
+        minimum = minimum and ratio.get("Lua 5.4", 1) >= 0.5
+    best = min([ratio[p] for p in ("Lua 5.4", "mawk") if p in ratio] or [1])
+    goal = best >= 1
+    if r["key"] == "search":
+        goal = goal and ratio.get("grep -c -i", 1) >= 0.5
+    if r["key"] == "call":
+        goal = goal and ratio.get("dash", 1) >= 1
+    return minimum, goal
+
+
+def print_work(rows):
+    for r in rows:
+        peers = ", ".join(f"{label} {t / r['ours']:.2f}" for label, t in r["peers"])
+        minimum, goal = work_verdicts(r)
+        print(f"{r['key']}: {ms(r['ours'])}, {r['ipi']:,.0f} instructions a {r['unit']}; {peers}; "
+              f"growth {' / '.join(f'{g * 1e6:.2f}' for g in r['growth'])} µs; {r['mem']:.1f} MB; "
+              f"minimum {'met' if minimum else 'not met'}, goal {'met' if goal else 'not met'}"
+              f"{'; OUTPUT DIFFERS: ' + ', '.join(r['differ']) if r['differ'] else ''}")
+        for share, fn in r["profile"][:6]:
+            print(f"    {share:5.1f} % {fn}")
+
+
 def main():
     build = [a for a in sys.argv[1:] if not a.startswith("--")][0]
     need("hyperfine", "hyperfine")
     need("valgrind", "valgrind")
     if not os.path.exists("/usr/bin/time"):
         need("/usr/bin/time", "time")
+    for tool, package in [("dash", "dash"), ("mawk", "mawk"), ("gawk", "gawk"), ("lua5.4", "lua5.4"),
+                          ("tclsh", "tcl")]:
+        need(tool, package)
     b = Bench(build)
+    if ONLY:
+        print_work(run_work(b, ONLY, 0.1, 1, 1))
+        shutil.rmtree(b.dir)
+        return
     runs, rounds = (1, 1) if QUICK else (3, 3)
+    work = run_work(b, [w[0] for w in WORK], 0.1 if QUICK else 1, runs, rounds)
     big = 100_000 if QUICK else 1_000_000
 
     # Counter loops.
@@ -345,7 +660,7 @@ def main():
                            capture_output=True, text=True, check=True, env=b.env)
     micro = [dict(m, name=m["run_name"]) for m in json.loads(micro.stdout)["benchmarks"]
              if m.get("aggregate_name") == "median"]
-    write_document(b, search, memory, micro, profiles)
+    write_document(b, search, memory, micro, profiles, work)
     shutil.rmtree(b.dir)
 
 
@@ -410,7 +725,47 @@ def write_goals(w, b, search, memory, micro):
     return {key for _, _, verdict, key in goals if verdict != "met"}
 
 
-def write_document(b, search, memory, micro, profiles):
+def write_work(w, rows):
+    """The work table, its goals and each row's profile; the keys of the
+    rows whose goal this run did not meet."""
+    labels = [label for label, _, _ in PEERS] + ["grep -c -i"]
+    w("## Work against the scripting languages\n")
+    w("The same work written as each language's users write it; the outputs (the lines shown or printed, "
+      "the file written) are compared before the timing. A ratio is the peer's time over ours: below 1 the "
+      "peer is faster. Instructions are callgrind's count per item, start-up taken out; growth is our time "
+      "per item at a quarter, a half and the whole size. Shell scripts count lines with grep, so the search "
+      "row has no shell of its own, awk has no calls of other scripts, and dash no text functions.\n")
+    w("| Work | VANO | Instructions an item | " + " | ".join(labels) + " | Growth (µs an item) | Peak memory | "
+      "Minimum | Goal |")
+    w("|---|---|---|" + "---|" * len(labels) + "---|---|---|---|")
+    missed = set()
+    for r in rows:
+        ratio = {label: t / r["ours"] for label, t in r["peers"]}
+        minimum, goal = work_verdicts(r)
+        if not goal:
+            missed.add("work-" + r["key"])
+        cells = [f"{ratio[l]:.2f}" if l in ratio else "" for l in labels]
+        differ = f" (output differs: {', '.join(r['differ'])})" if r["differ"] else ""
+        w(f"| {r['title']}{differ} | {ms(r['ours'])} | {r['ipi']:,.0f} {'an' if r['unit'][0] in 'aeiou' else 'a'} {r['unit']} | " + " | ".join(cells) +
+          f" | {' / '.join(f'{g * 1e6:.2f}' for g in r['growth'])} | {r['mem']:.1f} MB | "
+          f"{'met' if minimum else 'not met'} | {'met' if goal else 'not met'} |")
+    w("\nThe minimum: at least as fast as Python 3 (and half as fast as Lua on the display row). The goal: "
+      "as fast as the faster of Lua and mawk, the search within 2× of `grep -c`, a call no slower than "
+      "dash's `.`.\n")
+    w("Where the time of each row goes (callgrind, each function's own instructions as a share of the run "
+      "of the larger count):\n")
+    for r in rows:
+        w(f"{r['title']}:\n")
+        w("    " + r["listing"].replace("\xaf", "»").replace("\xae", "«").replace("\r\n", "\n").rstrip("\n").replace("\n", "\n    ") + "\n")
+        w("| Share | Function |")
+        w("|---|---|")
+        for share, fn in r["profile"]:
+            w(f"| {share:.1f} % | `{fn}` |")
+        w("")
+    return missed
+
+
+def write_document(b, search, memory, micro, profiles, work):
     cpu = "unknown processor"
     with open("/proc/cpuinfo") as f:
         for line in f:
@@ -426,6 +781,9 @@ def write_document(b, search, memory, micro, profiles):
       "15 % between runs. Peak memory is the largest resident set of a run, the median of three runs. Instructions per iteration "
       "are callgrind's count for the loop, start-up taken out (two loop lengths, the difference divided by "
       "the difference of iterations).\n")
+    if QUICK:
+        w("This is the quick run (`--quick`): the loops, the work table and the search file at a tenth of "
+          "their size, one round each; start-up weighs more in each figure.\n")
     w("| Benchmark | Goal | VANO | Peer | Ratio (peer time / ours) | Peak memory (ours / peer) |")
     w("|---|---|---|---|---|---|")
     for r in b.rows:
@@ -470,6 +828,7 @@ def write_document(b, search, memory, micro, profiles):
             w(f"| {what} | {mb:.1f} MB |")
     w("")
     missed = write_goals(w, b, search, memory, micro)
+    missed |= write_work(w, work)
     w("## Where the time of a loop goes\n")
     w("callgrind's count of the instructions each function runs itself, as a share of a whole run of "
       "120,000 iterations (start-up included).\n")
@@ -483,7 +842,7 @@ def write_document(b, search, memory, micro, profiles):
         w("")
     # The design, and what stands in the way of each goal this run missed.
     with open(os.path.join(ROOT, "bench", "design.md")) as f:
-        parts = re.split(r"<!-- goal: (\w+) -->\n", f.read())
+        parts = re.split(r"<!-- goal: ([\w-]+) -->\n", f.read())
     text = parts[0]
     missing = [part for key, part in zip(parts[1::2], parts[2::2]) if key in missed]
     if missing:
@@ -497,7 +856,7 @@ def write_document(b, search, memory, micro, profiles):
     for r in b.rows:
         if r["listing"]:
             w(f"{r['title']}:\n")
-            w("    " + r["listing"].replace("\r\n", "\n").rstrip("\n").replace("\n", "\n    ") + "\n")
+            w("    " + r["listing"].replace("\xaf", "»").replace("\xae", "«").replace("\r\n", "\n").rstrip("\n").replace("\n", "\n    ") + "\n")
     w("## Micro-benchmarks\n")
     w("Google Benchmark (`bench/vars_bench.cpp`, target `vano_bench`) times the hot paths of "
       "substitution and evaluation inside the process; the median of five repetitions.\n")

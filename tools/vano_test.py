@@ -561,7 +561,13 @@ def main(argv=None):
         print(__doc__)
         return 0
     if opts.version:
-        print("vano-test " + VERSION)
+        version = VERSION
+        if version.startswith("@"):
+            # Run from the source tree: the version of the interpreter it runs.
+            vano = opts.vano or find_program("vano", HERE)
+            r = subprocess.run([vano, "--version"], capture_output=True, text=True) if vano else None
+            version = r.stdout.split()[-1] if r and r.returncode == 0 and r.stdout.strip() else "unknown"
+        print("vano-test " + version)
         return 0
     if not opts.cases:
         ap.print_usage(sys.stderr)

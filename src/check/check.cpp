@@ -242,7 +242,19 @@ void ReadCommand(Checker& c, int index, std::string_view text, int column_base, 
       ReadCommand(c, index, rest, column_base + static_cast<int>(rest.data() - text.data()), false);
     return;
   }
-  if (const engine::CommandEntry* entry = engine::LookupCommand(upper.view()); entry && w.count < entry->min_words)
+  const engine::CommandEntry* entry = engine::LookupCommand(upper.view());
+  if (entry && entry->extension && (*c.exists)(upper.view().substr(1))) {
+    // A script of an extension's name is called in its place, as it was
+    // before the extension existed.
+    c.Report(index, column_base, Severity::Warning,
+             Utf8(upper.view()) + " calls the script " + Utf8(engine::ShadowingScript(*entry).view()) +
+                 " beside this one, not the extension command " + Utf8(upper.view()),
+             "extension-shadowed");
+    if (top) line.word = upper;
+    NoteVariables(c, index, w, upper.view());
+    return;
+  }
+  if (entry && w.count < entry->min_words)
     c.Report(index, column_base, Severity::Error,
              Utf8(upper.view()) + " needs at least " + std::to_string(entry->min_words) +
                  " words, the command word included; this line has " + std::to_string(w.count) +

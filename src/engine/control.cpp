@@ -36,9 +36,16 @@ Text WithColon(const Text& label) {
   return with;
 }
 
+// The name of argument k: the prefix and k in the picture "@@", its two
+// digits written directly up to 99.
 Text ArgumentName(std::string_view prefix, int k) {
   Text name(prefix);
-  name += vars::FormatNumberPicture("@@", k).view();
+  if (k >= 0 && k <= 99) {
+    name += static_cast<char>('0' + k / 10);
+    name += static_cast<char>('0' + k % 10);
+  } else {
+    name += vars::FormatNumberPicture("@@", k).view();
+  }
   return name;
 }
 

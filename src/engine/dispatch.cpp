@@ -54,6 +54,8 @@ const CommandEntry* LookupCommand(std::string_view word) {
   return nullptr;
 }
 
+Text ShadowingScript(const CommandEntry& c) { return WithDefaultExtension(c.word.substr(1)); }
+
 namespace {
 
 void Run(const CommandEntry& c) {
@@ -76,7 +78,14 @@ void Dispatch() {
   const std::string_view line = g_line.text.view();
   Text word1 = lang::WordOf(line, g_line.words, 1);
   const Text command_word = platform::UpperCase(word1.view());
-  if (const CommandEntry* c = LookupCommand(command_word.view())) {
+  const CommandEntry* c = LookupCommand(command_word.view());
+  // An extension word is looked up anew each time (it is never prepared):
+  // a script of its name may come or go while the run goes on.
+  if (c && c->extension) {
+    if (SearchFile(ShadowingScript(*c).view())) return CallScript(command_word.view());
+    return Run(*c);
+  }
+  if (c) {
     if (prepared) {
       prepared->words = g_line.words;
       prepared->command = static_cast<std::uint8_t>(c - kTable.rows.data());

@@ -3,8 +3,9 @@
 #include "engine/fast_form.h"
 
 #include <cstdio>
-#include <iterator>
 #include <cstdlib>
+#include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "engine/state.h"
@@ -40,10 +41,10 @@ void ReleaseForm(PreparedLine& line) {
 
 namespace {
 
-std::string g_count_file;  // where VANO_FAST_COUNT asks for the count
+std::string g_count_file;  // where VANO_FAST_COUNT asks for the counts (made absolute at the start)
 
 void WriteFastCount() {
-  static constexpr const char* kNames[] = {"/INC", "/DEC", "/IF", "/IF jump", "/UNTIL", "/GOTO"};
+  static constexpr const char* kNames[] = {"/INC", "/DEC", "/IF", "/IF jump", "/UNTIL", "/GOTO", "/SEARCH"};
   static_assert(std::size(kNames) == g_fast_runs.size());
   if (std::FILE* f = std::fopen(g_count_file.c_str(), "w")) {
     for (std::size_t k = 0; k < g_fast_runs.size(); ++k)
@@ -57,7 +58,10 @@ void WriteFastCount() {
 void CountFastRunsAtEnd() {
   const char* name = std::getenv("VANO_FAST_COUNT");
   if (!name || !*name) return;
-  g_count_file = name;
+  // A script may change the directory before the end.
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::absolute(name, error);
+  g_count_file = error ? std::string(name) : path.string();
   platform::AtShutdown(WriteFastCount);
 }
 

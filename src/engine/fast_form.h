@@ -59,7 +59,7 @@ inline FastForm* CachedForm(bool (*make)(FastForm&)) {
 }
 
 // Lines run by their fast form since the start, by form.
-enum class FastRun : std::uint8_t { Inc, Dec, If, IfJump, Until, Goto, Count };
+enum class FastRun : std::uint8_t { Inc, Dec, If, IfJump, Until, Goto, Search, Count };
 extern std::array<std::uint64_t, static_cast<std::size_t>(FastRun::Count)> g_fast_runs;
 inline void CountFastRun(FastRun r) { ++g_fast_runs[static_cast<std::size_t>(r)]; }
 // With VANO_FAST_COUNT=FILE, those numbers are written to FILE as the run

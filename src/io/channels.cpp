@@ -22,11 +22,13 @@
 #include <utility>
 
 #include "engine/args.h"
+#include "engine/fast_form.h"
 #include "io/file_search.h"
 #include "io/files.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "vars/results.h"
+#include "vars/substitute.h"
 #include "platform/process.h"
 #include "vars/store.h"
 
@@ -98,10 +100,11 @@ constexpr std::size_t kCopyBlock = 1 << 20;  // a stop request is looked at once
 
 // Copies the bytes from .. to of one file (or up to its end, when that
 // comes first) to the same offsets of another, in the kernel when asked
-// and the file systems allow.
-bool CopyRange(int in, int out, off_t from, off_t to, bool in_kernel) {
+// and the file systems allow; progress, when given, hears of each block.
+bool CopyRange(int in, int out, off_t from, off_t to, bool in_kernel, const CopyProgress* progress) {
   std::vector<char> buf;
   while (from < to) {
+    if (progress) progress->show(progress->context, static_cast<std::uint64_t>(from));
     platform::PollExitSignal();
     const std::size_t want = static_cast<std::size_t>(std::min<off_t>(to - from, kCopyBlock));
     ssize_t n = -1;
@@ -134,13 +137,13 @@ bool CopyRange(int in, int out, off_t from, off_t to, bool in_kernel) {
 // that SEEK_DATA and SEEK_HOLE find is copied (in the kernel where the
 // file systems allow), and the size is set at the end. The new file's
 // position is left at its end. False when a read or a write fails.
-bool CopyData(int in, int out) {
+bool CopyData(int in, int out, const CopyProgress* progress = nullptr) {
   struct stat st;
   if (fstat(in, &st) != 0) return false;
   const off_t size = st.st_size;
   if (size == 0) {
     // A file that tells no size (those of /proc) is read to its end.
-    if (!CopyRange(in, out, 0, std::numeric_limits<off_t>::max(), false) || fstat(out, &st) != 0) return false;
+    if (!CopyRange(in, out, 0, std::numeric_limits<off_t>::max(), false, nullptr) || fstat(out, &st) != 0) return false;
     return lseek(out, st.st_size, SEEK_SET) == st.st_size;
   }
   for (off_t at = 0; at < size;) {
@@ -149,21 +152,23 @@ bool CopyData(int in, int out) {
     if (data < 0) data = at;                // no hole is known: all of it is data
     off_t hole = lseek(in, data, SEEK_HOLE);
     if (hole < 0 || hole > size) hole = size;
-    if (!CopyRange(in, out, data, hole, true)) return false;
+    if (!CopyRange(in, out, data, hole, true, progress)) return false;
     at = hole;
   }
   return ftruncate(out, size) == 0 && lseek(out, size, SEEK_SET) == size;
 }
 
-// A new file for a host path, with the owner and permissions of like: a
-// copy of the file from (when it is not -1), else empty. While it is made
+// A new file for a host path, with the owner, permissions and access list
+// of the original (like is its status; from is the original or -1, when
+// the file at host is): a copy of the file from, else empty. While it is made
 // it is the table's copy under way, so that a stop request on the way
 // leaves nothing of it; r takes it once it is ready. Answers the
 // descriptor, or -1.
-int NewFileFor(const std::string& host, const struct stat& like, int from, platform::Replacement& r) {
-  int fd = platform::CreateReplacement(host, like, g_channels.copying);
+int NewFileFor(const std::string& host, const struct stat& like, int from, platform::Replacement& r,
+               const CopyProgress* progress = nullptr) {
+  int fd = platform::CreateReplacement(host, like, from, g_channels.copying);
   if (fd < 0) return -1;
-  if (from >= 0 && !CopyData(from, fd)) {
+  if (from >= 0 && !CopyData(from, fd, progress)) {
     close(fd);
     platform::DropReplacement(g_channels.copying);
     return -1;
@@ -172,27 +177,33 @@ int NewFileFor(const std::string& host, const struct stat& like, int from, platf
   return fd;
 }
 
-// Copies a file to its backup. The backup never replaces the file itself
-// (a backup extension equal to the file's own), and the original is only
-// read. The copy is a new file that takes the backup's place only when
-// whole, so a disk that fills on the way leaves the old backup as it was;
-// it has the original's owner and permissions, like the content it holds.
-bool CopyToBackup(const std::string& from, std::string_view backup_name) {
-  auto to = platform::HostPath(backup_name);
-  if (!to || !IsWritableTarget(*to)) return false;
+}  // namespace
+
+bool CopyHostFile(const std::string& from, const std::string& to, const CopyProgress* progress) {
+  if (!IsWritableTarget(to)) return false;
   struct stat src, dst;
   if (!platform::StatHost(from, src)) return false;
-  if (platform::StatHost(*to, dst) && SameFile(src, dst)) return false;
+  if (platform::StatHost(to, dst) && SameFile(src, dst)) return false;
   int in = platform::OpenHost(from, O_RDONLY | O_NOCTTY | O_NONBLOCK);
   if (in < 0) return false;
-  platform::Replacement backup;
-  int out = NewFileFor(*to, src, in, backup);
+  platform::Replacement copy;
+  int out = NewFileFor(to, src, in, copy, progress);
   close(in);
   if (out < 0) return false;
-  bool ok = fsync(out) == 0 && platform::CommitReplacement(backup, out);
-  if (!ok) platform::DropReplacement(backup);
+  bool ok = fsync(out) == 0 && platform::CommitReplacement(copy, out);
+  if (!ok) platform::DropReplacement(copy);
   close(out);
   return ok;
+}
+
+namespace {
+
+// Copies a file to its backup. The backup never replaces the file itself
+// (a backup extension equal to the file's own), and the original is only
+// read.
+bool CopyToBackup(const std::string& from, std::string_view backup_name) {
+  auto to = platform::HostPath(backup_name);
+  return to && CopyHostFile(from, *to, nullptr);
 }
 
 // Opens a channel for writing with a backup: the new content goes to a new
@@ -357,10 +368,17 @@ void CmdSearch() {
   if (!ch || ch->mode != 'R' || ch->file.fd < 0) lang::Abort(lang::kChannelNotReady);
   const std::int64_t start = TextFilePosition(ch->file);
   const bool utf8 = ch->file.form.utf8;
-  CloseTextFile(ch->file);
   // The scan reads through a handle of its own, for reading only, so that
   // a read-only file can be searched.
   int fd = platform::OpenHost(ch->host, O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  // The file the last search opened again, as it was then, with no file
+  // written since, stays open: opened again it would be the same file in
+  // the same form, its first block read and judged anew.
+  struct stat st;
+  const bool kept = fd >= 0 && ch->searched_writes == platform::g_process.file_writes &&
+                    !vars::SubstitutionWatched() && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                    lang::IdentityOf(st) == ch->searched;
+  if (!kept) CloseTextFile(ch->file);
   if (fd < 0) lang::Abort(lang::kSearchNotOpened);
   std::string text = engine::SubstitutedArg(3).str();
   // A UTF-8 file holds the text's characters as UTF-8; the search takes at
@@ -377,7 +395,16 @@ void CmdSearch() {
   std::int64_t found = FindInFile(fd, start, text, fold);
   std::int64_t line_start = found >= 0 ? LineStartBefore(fd, found) : ch->saved;
   close(fd);
-  if (!OpenTextFile(ch->file, ch->host, 'R')) lang::Abort(lang::kChannelNotReopened);
+  if (kept) {
+    // As opened again: what was read ahead before the search is read anew.
+    ch->file.fill = ch->file.next = 0;
+    engine::CountFastRun(engine::FastRun::Search);
+  } else {
+    if (!OpenTextFile(ch->file, ch->host, 'R')) lang::Abort(lang::kChannelNotReopened);
+    const bool known = fstat(ch->file.fd, &st) == 0 && S_ISREG(st.st_mode);
+    ch->searched = known ? lang::IdentityOf(st) : lang::FileIdentity{};
+    ch->searched_writes = known ? platform::g_process.file_writes : ~std::uint64_t{0};
+  }
   SeekTextFile(ch->file, line_start);
   if (found >= 0) ch->saved = line_start;
   engine::JumpToOutcome(found >= 0 ? kSearchOutcome.ok : kSearchOutcome.error, true);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "io/text_file.h"
+#include "lang/script_file.h"
 #include "platform/dosfs.h"
 #include "platform/text.h"
 
@@ -33,6 +34,11 @@ struct Channel {
   std::int64_t saved = 0;  // start of the next line as of the last successful "/OPEN", "/READ" or "/SEARCH"
   platform::Replacement replacement;  // writing with a backup: the new file's place beside the original
   std::string replaces; // the host file that the new file takes the place of at the close; empty: none
+  // The file as the last "/SEARCH" opened it again, and the run's count of
+  // file writes then: while both hold, the next search keeps the file open
+  // with the form it was judged to have.
+  lang::FileIdentity searched;
+  std::uint64_t searched_writes = ~std::uint64_t{0};  // none
 };
 
 struct ChannelTable {
@@ -52,6 +58,19 @@ bool ChannelHoldsFile(const std::string& host);
 // normal end: its last line, "/HALT"); at every other way out (an abort, a
 // stop request) it stays as it was, and standard error says so.
 void CloseAllChannels(bool commit);
+
+// Told how far a copy has come: show(context, bytes copied so far).
+struct CopyProgress {
+  void (*show)(void* context, std::uint64_t done);
+  void* context;
+};
+// Copies a file byte for byte to a new one that takes the place of to only
+// when it is whole (a disk that fills, or a run stopped on the way, leaves
+// to as it was), with the owner and permission bits of from; holes stay
+// holes. Never over from itself, a directory or a read-only file. A stop
+// request is seen between blocks of 1 MiB; progress, when given, hears of
+// each. False when it could not be made.
+bool CopyHostFile(const std::string& from, const std::string& to, const CopyProgress* progress);
 
 // The fields of a line for "/READ": split at each of the delimiter
 // characters, at most max_fields of them. An empty delimiter set makes the

@@ -43,6 +43,8 @@ constexpr lang::CommandRow kRows[] = {
     {"/PRINT", CmdPrint, 2, lang::kHandlerChecks},
     {"/GETENV", CmdGetEnv, 1},
     {"/SETENV", CmdSetEnv, 1},
+    {"/COPY", CmdCopy, 3, false, lang::kExtension},
+    {"/MDPATH", CmdMdPath, 2, false, lang::kExtension},
 };
 
 }  // namespace

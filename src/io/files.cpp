@@ -1,5 +1,6 @@
 // File and directory commands: "/CD", "/MD", "/RD", "/GD", "/EXIST",
-// "/RENAME", "/ERASE", "/FREE", "/SIZE" and "/INFO".
+// "/RENAME", "/ERASE", "/FREE", "/SIZE" and "/INFO", and the extensions for
+// installers "/COPY" and "/MDPATH".
 //
 // A failed operation is an outcome, not an error: it picks the failure
 // label (or -1 and empty texts for the measuring commands). Only a result
@@ -11,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -18,6 +21,7 @@
 
 #include "engine/args.h"
 #include "io/channels.h"
+#include "platform/cells.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "platform/dosmatch.h"
@@ -123,7 +127,87 @@ Text StampTime(const platform::DosStamp& s) {
   return time + Picture("@@", s.second).view();
 }
 
+// Every directory of the path made that is not there yet, each in the case
+// the script wrote it; true when the path then is a directory.
+bool MakeDirectoryPath(std::string_view dir) {
+  dir = platform::CutAtNul(dir);
+  if (dir.empty()) return false;
+  auto host = platform::HostPath(dir);
+  if (!host) return false;
+  const std::string& root = platform::g_drives.root[platform::DriveOf(dir)];
+  for (std::size_t at = std::min(host->size(), root.size() + 1); at <= host->size(); ++at) {
+    if (at < host->size() && (*host)[at] != '/') continue;
+    const std::string part = host->substr(0, at);
+    if (platform::IsDirectory(part)) continue;
+    if (!platform::MakeHostDir(part) && !platform::IsDirectory(part)) return false;
+  }
+  return platform::IsDirectory(*host);
+}
+
+// A copy of at least this many bytes shows its progress on row 24.
+constexpr std::uint64_t kProgressFrom = std::uint64_t{1} << 20;
+
+// The progress of a copy on row 24, with what the row held before.
+struct ShownProgress {
+  Text name;
+  std::uint64_t total = 0;
+  int last_percent = -1;
+  std::array<platform::Cell, platform::kCols> saved;
+};
+
+void ShowProgress(void* context, std::uint64_t done) {
+  ShownProgress& p = *static_cast<ShownProgress*>(context);
+  const int percent = static_cast<int>(done * 100 / std::max<std::uint64_t>(p.total, 1));
+  if (percent == p.last_percent) return;
+  p.last_percent = percent;
+  platform::DirectWrite(24, 1, CopyProgressLine(p.name.view(), done, p.total).view(), 112);
+}
+
+// A DOS copy of one file: byte for byte, to a file or into a directory
+// under the file's own name; an existing file is replaced unless it is
+// read-only or a channel holds it.
+bool CopyFile(std::string_view from, std::string_view to) {
+  from = platform::CutAtNul(from);
+  to = platform::CutAtNul(to);
+  if (from.empty() || to.empty() || platform::HasWildcards(from) || platform::HasWildcards(to)) return false;
+  auto src = platform::HostPath(from);
+  auto dst = platform::HostPath(to);
+  struct stat st;
+  if (!src || !dst || !platform::StatHost(*src, st) || !S_ISREG(st.st_mode)) return false;
+  const std::string own_name = src->substr(src->rfind('/') + 1);
+  // Into a directory: under the file's own name, matched there without
+  // regard to case as every name is.
+  if (platform::IsDirectory(*dst)) dst = platform::HostPath((Text(to) + "\\" + platform::Cp437Name(own_name)).view());
+  if (!dst) return false;
+  if (ChannelHoldsFile(*dst)) return false;
+  if (static_cast<std::uint64_t>(st.st_size) < kProgressFrom) return CopyHostFile(*src, *dst, nullptr);
+  ShownProgress shown;
+  shown.name = Text(platform::Cp437Name(own_name));
+  shown.total = static_cast<std::uint64_t>(st.st_size);
+  for (int c = 1; c <= platform::kCols; ++c) shown.saved[c - 1] = platform::CellAt(24, c);
+  const CopyProgress progress{ShowProgress, &shown};
+  const bool ok = CopyHostFile(*src, *dst, &progress);
+  for (int c = 1; c <= platform::kCols; ++c) {
+    const char ch = static_cast<char>(shown.saved[c - 1].ch);
+    platform::DirectWrite(24, c, std::string_view(&ch, 1), shown.saved[c - 1].attr);
+  }
+  return ok;
+}
+
 }  // namespace
+
+Text CopyProgressLine(std::string_view name, std::uint64_t done, std::uint64_t total) {
+  constexpr std::size_t kBar = 40;
+  const std::uint64_t whole = std::max<std::uint64_t>(total, 1);
+  const std::size_t filled = static_cast<std::size_t>(std::min(done, whole) * kBar / whole);
+  char percent[8];
+  std::snprintf(percent, sizeof percent, "%3d%%", static_cast<int>(std::min(done, whole) * 100 / whole));
+  std::string head = " Copying " + std::string(name.substr(0, 24));
+  head.resize(34, ' ');
+  std::string line = head + std::string(filled, '\xDB') + std::string(kBar - filled, '\xB0') + " " + percent;
+  line.resize(platform::kCols, ' ');
+  return Text(line);
+}
 
 void CmdCd() {
   Text dir = platform::UpperCase(engine::SubstitutedArg(2).view());
@@ -201,5 +285,12 @@ void CmdSize() {
     lang::Abort(lang::kVariableNotStored);
   if (fd >= 0) close(fd);
 }
+
+// "/COPY" and "/MDPATH" are extensions of the language for installers; a
+// script of the name, where one is found, is called in their place (the
+// dispatcher sees to that).
+void CmdCopy() { Outcome(CopyFile(engine::SubstitutedArg(2).view(), engine::SubstitutedArg(3).view()), kCopyOutcome); }
+
+void CmdMdPath() { Outcome(MakeDirectoryPath(engine::SubstitutedArg(2).view()), kMdPathOutcome); }
 
 }  // namespace io

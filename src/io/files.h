@@ -24,5 +24,12 @@ void CmdErase();
 void CmdExist();
 void CmdFree();
 void CmdSize();  // "/SIZE" and "/INFO"
+// The extensions for installers.
+void CmdCopy();
+void CmdMdPath();
+
+// The progress line of a copy: the file's name and a bar of how much of
+// total is done, 80 characters.
+Text CopyProgressLine(std::string_view name, std::uint64_t done, std::uint64_t total);
 
 }  // namespace io

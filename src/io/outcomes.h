@@ -29,9 +29,13 @@ inline constexpr OutcomeLabels kOpenOutcome{"/OPEN", "", "OPENERROR", 0, 6};
 inline constexpr OutcomeLabels kReadEndOutcome{"/READ", "", "EOF", 0, 0, 0, "reaches the end of the file"};
 inline constexpr OutcomeLabels kReadOutcome{"/READ", "", "READERROR"};
 inline constexpr OutcomeLabels kSearchOutcome{"/SEARCH", "SEARCHOK", "SEARCHERROR"};
+// The extensions for installers.
+inline constexpr OutcomeLabels kCopyOutcome{"/COPY", "COPYOK", "COPYERROR", 4};
+inline constexpr OutcomeLabels kMdPathOutcome{"/MDPATH", "MDPATHOK", "MDPATHERROR", 3};
 
-inline constexpr std::array<OutcomeLabels, 11> kOutcomes = {
+inline constexpr std::array<OutcomeLabels, 13> kOutcomes = {
     kCdOutcome,   kMdOutcome,      kRdOutcome,   kExistOutcome,   kRenameOutcome, kEraseOutcome,
-    kFreeOutcome, kOpenOutcome,    kReadEndOutcome, kReadOutcome, kSearchOutcome};
+    kFreeOutcome, kOpenOutcome,    kReadEndOutcome, kReadOutcome, kSearchOutcome, kCopyOutcome,
+    kMdPathOutcome};
 
 }  // namespace io

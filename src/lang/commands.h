@@ -15,6 +15,9 @@ struct CommandRow {
   Handler handler;
   std::uint8_t min_words;       // least words of the line, the command word included
   bool handler_checks = false;  // the handler checks min_words itself (its effects or code come first)
+  // An extension of the language: where a script of its name is found, the
+  // word calls that script as it did before the extension existed.
+  bool extension = false;
 };
 
 // Lines with fewer words than a command's least count abort with "13" before
@@ -22,5 +25,7 @@ struct CommandRow {
 // nothing outside a loop whatever its words, "/GETN" shows its field's
 // cursor first, and "/PRINT" gives a code of its own ("36").
 inline constexpr bool kHandlerChecks = true;
+// The extensions of the language for installers ("/COPY", "/MDPATH").
+inline constexpr bool kExtension = true;
 
 }  // namespace lang

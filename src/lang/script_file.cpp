@@ -87,13 +87,13 @@ OpenFd::~OpenFd() {
   if (fd >= 0) close(fd);
 }
 
-namespace {
-
 FileIdentity IdentityOf(const struct stat& st) {
   return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
           static_cast<std::uint64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtim.tv_sec),
           static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
 }
+
+namespace {
 
 // Reads up to n bytes at pos; the count read, or -1 on a read error.
 ssize_t ReadAt(int fd, char* into, std::size_t n, std::uint64_t pos) {

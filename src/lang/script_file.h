@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,6 +42,7 @@ struct FileIdentity {
   std::int64_t mtime_s = 0, mtime_ns = 0;
   bool operator==(const FileIdentity&) const = default;
 };
+FileIdentity IdentityOf(const struct stat& st);
 
 // A descriptor closed with its holder.
 struct OpenFd {

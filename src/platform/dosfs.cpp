@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -158,7 +159,7 @@ bool ResolveBeneath(const std::string& host, bool follow, Beneath& out) {
       dirs.pop_back();
     }
   };
-  int root_fd = open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  int root_fd = fcntl(g_drives.root_fd[drive], F_DUPFD_CLOEXEC, 0);
   if (root_fd < 0) return false;
   dirs.push_back(root_fd);
   std::deque<std::string> parts = SplitHost(std::string_view(host).substr(root == "/" ? 0 : root.size()));
@@ -346,17 +347,60 @@ std::string ShortTempName() {
   return ".vano-" + std::to_string(getpid()) + "-" + std::to_string(++made);
 }
 
-// Owner, group and permission bits as like has them, where the process may
-// set them. The owner is set first (it clears the set-user-ID bits); a bit
-// that would reach people the original does not reach is left out.
-void TakeOwnerAndMode(int fd, const struct stat& like) {
+// The access list (POSIX ACL) of a file, as the system stores it.
+constexpr char kAccessList[] = "system.posix_acl_access";
+
+// The access list of fd's file into acl, empty for none; false when it
+// cannot be told. An O_PATH descriptor is read through /proc.
+bool ReadAccessList(int fd, std::string& acl) {
+  auto get = [fd](void* buf, std::size_t size) {
+    ssize_t n = fgetxattr(fd, kAccessList, buf, size);
+    if (n < 0 && errno == EBADF) n = getxattr(("/proc/self/fd/" + std::to_string(fd)).c_str(), kAccessList, buf, size);
+    return n;
+  };
+  acl.clear();
+  for (int tries = 0; tries < 3; ++tries) {
+    ssize_t n = get(nullptr, 0);
+    if (n >= 0) {
+      acl.resize(static_cast<std::size_t>(n));
+      n = get(acl.data(), acl.size());
+    }
+    if (n >= 0) {
+      acl.resize(static_cast<std::size_t>(n));
+      return true;
+    }
+    if (errno != ERANGE) break;  // it grew between the two calls
+  }
+  acl.clear();
+  return errno == ENODATA || errno == EOPNOTSUPP;
+}
+
+// Owner, group, permission bits and access list as the original has them
+// (like is its status, original a descriptor of it or -1), where the
+// process may set them. The owner is set first (it clears the set-user-ID
+// bits); a bit that would reach people the original does not reach is
+// left out. An access list holds entries that the permission bits do not
+// show (a named user or group let in, or kept out, the owning group shut
+// out behind the mask): it is copied, and an access list the directory
+// handed the new file is removed; where the original's cannot be told or
+// kept (its owner or group is not kept, the file system refuses it), only
+// the owner keeps access.
+void TakeOwnerAndMode(int fd, const struct stat& like, int original) {
   if (fchown(fd, like.st_uid, like.st_gid) != 0) (void)fchown(fd, static_cast<uid_t>(-1), like.st_gid);
   mode_t mode = like.st_mode & 07777;
   struct stat now;
   if (fstat(fd, &now) != 0) return;  // it keeps no permission bits at all
   if (now.st_uid != like.st_uid) mode &= ~S_ISUID;
   if (now.st_gid != like.st_gid) mode = (mode & ~(S_ISGID | S_IRWXG)) | (mode & S_IRWXG & ((mode & S_IRWXO) << 3));
+  constexpr mode_t kOwnerOnly = ~(S_ISGID | S_IRWXG | S_IRWXO);
+  std::string acl;
+  const bool known = original >= 0 && ReadAccessList(original, acl);
+  const bool kept = now.st_uid == like.st_uid && now.st_gid == like.st_gid;
+  if (!known || (!acl.empty() && !kept)) mode &= kOwnerOnly;
+  if (fremovexattr(fd, kAccessList) != 0 && errno != ENODATA && errno != EOPNOTSUPP) mode &= kOwnerOnly;
   fchmod(fd, mode);
+  if (known && kept && !acl.empty() && fsetxattr(fd, kAccessList, acl.data(), acl.size(), 0) != 0)
+    fchmod(fd, mode & kOwnerOnly);
 }
 
 void ReleaseReplacement(Replacement& r) {
@@ -366,7 +410,7 @@ void ReleaseReplacement(Replacement& r) {
 
 }  // namespace
 
-int CreateReplacement(const std::string& host, const struct stat& like, Replacement& r) {
+int CreateReplacement(const std::string& host, const struct stat& like, int original, Replacement& r) {
   ReleaseReplacement(r);
   r.dir = OpenParentHost(host, r.name);
   if (r.dir < 0) return -1;
@@ -391,7 +435,16 @@ int CreateReplacement(const std::string& host, const struct stat& like, Replacem
     errno = err;
     return -1;
   }
-  TakeOwnerAndMode(fd, like);
+  // The file replaced is the original when none is given: opened to read
+  // its access list (by its path through /proc where it cannot be read).
+  int own = -1;
+  if (original < 0) {
+    constexpr int kLook = O_CLOEXEC | O_NOFOLLOW | O_NOCTTY;
+    own = openat(r.dir, r.name.c_str(), O_RDONLY | O_NONBLOCK | kLook);
+    if (own < 0) own = openat(r.dir, r.name.c_str(), O_PATH | kLook);
+  }
+  TakeOwnerAndMode(fd, like, original >= 0 ? original : own);
+  if (own >= 0) close(own);
   return fd;
 }
 
@@ -447,6 +500,8 @@ const char* KindOfEntry(mode_t mode) {
 }
 
 bool InitDrives(std::string& error) {
+  for (int fd : g_drives.root_fd)
+    if (fd >= 0) close(fd);
   g_drives = DriveTable{};
   const char* map = std::getenv("VANO_DRIVES");
   if (map && *map) {
@@ -461,19 +516,28 @@ bool InitDrives(std::string& error) {
       const std::string root = NormalRoot(std::string(item.substr(2)));
       // A root that is not there would leave the drive empty and its
       // scripts "not found": the mapping is refused instead.
-      struct stat st;
+      const int fd = open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
       std::string problem;
-      if (stat(root.c_str(), &st) != 0)
-        problem = errno == ENOENT || errno == ENOTDIR ? "does not exist"
-                                                      : std::string("cannot be reached: ") + std::strerror(errno);
-      else if (!S_ISDIR(st.st_mode))
-        problem = std::string("is ") + KindOfEntry(st.st_mode) + ", not a directory";
+      if (fd < 0) {
+        const int err = errno;
+        struct stat st;
+        if (stat(root.c_str(), &st) != 0)
+          problem = errno == ENOENT || errno == ENOTDIR ? "does not exist"
+                                                        : std::string("cannot be reached: ") + std::strerror(errno);
+        else if (!S_ISDIR(st.st_mode))
+          problem = std::string("is ") + KindOfEntry(st.st_mode) + ", not a directory";
+        else
+          problem = std::string("cannot be reached: ") + std::strerror(err);
+      }
       if (!problem.empty()) {
         error = "VANO_DRIVES: the root " + root + " of " + std::string(item.substr(0, 1)) + ": " + problem;
         ok = false;
         return;
       }
-      g_drives.root[DriveLetterIndex(item[0])] = root;
+      const int drive = DriveLetterIndex(item[0]);
+      if (g_drives.root_fd[drive] >= 0) close(g_drives.root_fd[drive]);  // a letter mapped twice
+      g_drives.root_fd[drive] = fd;
+      g_drives.root[drive] = root;
     });
     if (!ok) return false;
     g_drives.confined = true;
@@ -651,7 +715,8 @@ int OpenForReading(const std::string& p) {
 std::int64_t FreeBytes(int drive) {
   if (!DriveExists(drive)) return -1;
   struct statvfs fs;
-  if (statvfs(g_drives.root[drive].c_str(), &fs) != 0) return -1;
+  const int root = g_drives.root_fd[drive];  // the drive found at the start, when confined
+  if ((root >= 0 ? fstatvfs(root, &fs) : statvfs(g_drives.root[drive].c_str(), &fs)) != 0) return -1;
   // Capped where a number stops holding whole bytes exactly (2^53, 8 PiB).
   constexpr std::uint64_t kMax = std::uint64_t{1} << 53;
   std::uint64_t blocks = fs.f_bavail, size = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
@@ -704,9 +769,9 @@ bool OutsideDrives(const std::string& host_path) {
   // A drive's directory may be mounted a second time elsewhere: no
   // directory on the way up may be a drive's root by its inode either.
   std::vector<std::pair<dev_t, ino_t>> roots;
-  for (const std::string& r : g_drives.root) {
+  for (int fd : g_drives.root_fd) {
     struct stat st;
-    if (!r.empty() && stat(r.c_str(), &st) == 0) roots.emplace_back(st.st_dev, st.st_ino);
+    if (fd >= 0 && fstat(fd, &st) == 0) roots.emplace_back(st.st_dev, st.st_ino);
   }
   for (;;) {
     struct stat st;

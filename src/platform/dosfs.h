@@ -35,8 +35,19 @@
 
 namespace platform {
 
+constexpr std::array<int, 26> MissingRoots() {
+  std::array<int, 26> fds{};
+  fds.fill(-1);
+  return fds;
+}
+
 struct DriveTable {
   std::array<std::string, 26> root;  // host directory of each drive; empty: no such drive
+  // With VANO_DRIVES, each root as it was found at the start (O_PATH), -1
+  // for none: names are resolved from it, so that a root renamed away and
+  // replaced (by a link, another directory) while the script runs is
+  // still the drive.
+  std::array<int, 26> root_fd = MissingRoots();
   std::array<std::string, 26> cwd;   // each drive's current directory, a host path under root
   int current = 2;                   // the current drive, 0 = A:
   bool confined = false;             // VANO_DRIVES is set: no access outside the roots
@@ -125,12 +136,16 @@ struct Replacement {
   std::string temp;   // the new file's own name there; empty while it has none
 };
 // Makes the new file for a host path (a link in its last name is not
-// followed: the entry itself is replaced), with the owner, group and
-// permission bits of like, the owner and group where the process may set
-// them. It is never more readable than like: it is made with no permission
-// bits, and a group that cannot be kept gets no more than others have.
-// Answers the descriptor, open for writing, or -1 with errno.
-int CreateReplacement(const std::string& host_path, const struct stat& like, Replacement& r);
+// followed: the entry itself is replaced), with the owner, group,
+// permission bits and access list of the original: like is its status,
+// original a descriptor of it, or -1 when the file at host_path is the
+// original. The owner and group are kept where the process may set them.
+// It is never more readable than the original: it is made with no
+// permission bits, a group that cannot be kept gets no more than others
+// have, and where the original's access list cannot be kept only the
+// owner has access. Answers the descriptor, open for writing, or -1 with
+// errno.
+int CreateReplacement(const std::string& host_path, const struct stat& like, int original, Replacement& r);
 // Gives the new file (open as fd) the place of the file, replacing it in
 // one step; false with errno (the file replaced is then as it was). r is
 // released either way; fd stays open.

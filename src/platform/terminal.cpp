@@ -965,12 +965,11 @@ std::string DescriptionFor(const char* term) {
 void ChooseCharset() {
   const char* name = std::setlocale(LC_CTYPE, "");
   const bool plain = name == nullptr || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0;
-  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0)
+  const auto utf8 = [] { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; };
+  if (utf8() || (plain && std::setlocale(LC_CTYPE, "C.UTF-8") && utf8()))
     g_terminal.charset = Charset::Utf8;
   else if (!plain)
     g_terminal.charset = Charset::Locale;
-  else if (std::setlocale(LC_CTYPE, "C.UTF-8") && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0)
-    g_terminal.charset = Charset::Utf8;
   else {
     g_terminal.charset = Charset::Ascii;
     SayAtExit("vano: no UTF-8 locale (C.UTF-8) is installed: glyphs beyond ASCII were drawn with "

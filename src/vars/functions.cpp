@@ -14,6 +14,7 @@
 
 #include "lang/abort.h"
 #include "platform/cp437.h"
+#include "platform/dosfs.h"
 #include "vars/dates.h"
 #include "vars/evaluator.h"
 #include "vars/numbers.h"
@@ -24,10 +25,12 @@ namespace vars {
 namespace {
 
 // ORDER FUNCTION: kNames.
-enum class InlineFunction : std::uint8_t { Cpy, Del, Ins, Len, Pos, Pad, Trim, Day, Date, Time, Dtst, Tmst, Math };
-constexpr std::array<std::string_view, 13> kNames = {"@CPY(", "@DEL(",  "@INS(",  "@LEN(",  "@POS(",
+// "@HOST(" is an extension of the language, for installers: the host form
+// of a DOS name.
+enum class InlineFunction : std::uint8_t { Cpy, Del, Ins, Len, Pos, Pad, Trim, Day, Date, Time, Dtst, Tmst, Math, Host };
+constexpr std::array<std::string_view, 14> kNames = {"@CPY(", "@DEL(",  "@INS(",  "@LEN(",  "@POS(",
                                                      "@PAD(", "@TRIM(", "@DAY(",  "@DATE(", "@TIME(",
-                                                     "@DTST(", "@TMST(", "@MATH("};
+                                                     "@DTST(", "@TMST(", "@MATH(", "@HOST("};
 constexpr std::size_t kLongestName = 6;
 constexpr int kArguments = 3;  // arguments a call keeps; later ones are read and dropped
 
@@ -127,6 +130,13 @@ CallResult Evaluate(const PendingCall& c) {
       if (side != 'L')
         while (!v.empty() && set.find(v.back()) != std::string_view::npos) v.remove_suffix(1);
       return {Text(v), false};
+    }
+    case InlineFunction::Host: {
+      // The whole host path of the name (drive mapping, case matched where
+      // the entries exist, "." and ".." resolved), for a file that another
+      // program reads; empty when its drive does not exist.
+      auto host = platform::HostPath(text);
+      return {host ? Text(platform::Cp437Name(*host)) : Text(), false};
     }
     case InlineFunction::Day: {
       auto day = ParseDate(text);

@@ -1,4 +1,5 @@
-// Inline functions: "@CPY(", "@MATH(" and the eleven others, evaluated
+// Inline functions: "@CPY(", "@MATH(", the eleven others and the extension
+// "@HOST(", evaluated
 // inside substituted texts with nested calls, quotes and references.
 #pragma once
 

@@ -148,3 +148,23 @@ TEST(ScriptChecks, ArgumentsUnderANameNoVariableCanSpell) {
   EXPECT_EQ(f[0].severity, check::Severity::Warning);
   EXPECT_NE(f[0].message.find("MY-MENU"), std::string::npos) << f[0].message;
 }
+
+// The extension words for installers are known, with their outcome labels;
+// where a script of such a word's name lies beside, the word calls it, and
+// the checker says so.
+TEST(ScriptChecks, ExtensionWords) {
+  auto codes = [](const std::string& script, bool beside) {
+    auto exists = [beside](std::string_view name) { return beside && name == "COPY"; };
+    std::string out;
+    for (const check::Finding& f : check::CheckScript(Lines(script), "TEST", exists)) {
+      if (!out.empty()) out += ' ';
+      out += std::to_string(f.line) + ":" + std::to_string(f.column) + " " + std::string(f.code);
+    }
+    return out;
+  };
+  EXPECT_EQ(codes("/COPY A B\n:COPYOK\n:COPYERROR\n/MDPATH X N\n[@HOST(X)]", false), "");
+  EXPECT_EQ(codes("/COPY A B\n/MDPATH X\n/COPY A", false),
+            "1:1 unknown-label 1:1 unknown-label 2:1 unknown-label 2:1 unknown-label 3:1 too-few-words "
+            "3:1 unknown-label 3:1 unknown-label");
+  EXPECT_EQ(codes("/COPY A B\n/COPY", true), "1:1 extension-shadowed 2:1 extension-shadowed");
+}

@@ -62,7 +62,11 @@ TEST(Dispatch, TheTableHoldsEveryCommandWordOnceWithItsCount) {
     EXPECT_GE(c.min_words, 1) << c.word;
     EXPECT_EQ(engine::LookupCommand(c.word), &c);
   }
-  EXPECT_EQ(seen.size(), 61u);
+  // The language's sixty-one words and the two extensions for installers,
+  // which alone are marked as extensions.
+  EXPECT_EQ(seen.size(), 63u);
+  for (const engine::CommandEntry& c : engine::CommandTable())
+    EXPECT_EQ(c.extension, c.word == "/COPY" || c.word == "/MDPATH") << c.word;
   const engine::CommandEntry* open = engine::LookupCommand("/OPEN");
   ASSERT_NE(open, nullptr);
   EXPECT_EQ(open->min_words, 4);

@@ -37,6 +37,16 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{1e300, "***************.**********"}, NumberCase{-5, "-5"}),
     unit::NameBy(&NumberCase::text));
 
+// The names of arguments ("SHOW01") write their number's two digits
+// directly where the picture "@@" writes them; from 100 on they take the
+// picture. Both roads must agree on every number an argument can have.
+TEST(Numbers, ArgumentNumbersAreThePicturesTwoDigits) {
+  for (int k = 0; k <= 99; ++k) {
+    const std::string digits{static_cast<char>('0' + k / 10), static_cast<char>('0' + k % 10)};
+    EXPECT_EQ(vars::FormatNumberPicture("@@", k).str(), digits) << k;
+  }
+}
+
 // Whole numbers take a shorter road than the default picture; both must
 // write the same text at the edges: signs, 2^31, 2^53, the 15 integer
 // positions (14 digits with a minus), negative zero, fractions close by.

@@ -1,0 +1,105 @@
+#!/usr/bin/env python3
+"""examples/INSTALL.SCR installs: run as "vano INSTALL.SCR PACKAGE" with the
+target typed, it copies a package's tree (text with CR LF and long lines,
+a large binary file, an executable) byte for byte with the permissions
+kept, makes the nested directories, and writes a settings file that names
+them by their host paths. Without a package it says so and changes
+nothing; a target in the way of a directory fails with its code."""
+import argparse
+import os
+import random
+import stat
+import subprocess
+import tempfile
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+SCRIPT = os.path.join(ROOT, "examples", "INSTALL.SCR")
+
+
+def run(vano, cwd, args, keys):
+    env = {k: v for k, v in os.environ.items() if not k.startswith("VANO_")}
+    env.update(VANO_TERM="headless", VANO_KEYS=keys, VANO_CLOCK="2026-12-24 10:00:00")
+    return subprocess.run([vano, SCRIPT] + args, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+                          capture_output=True, timeout=60)
+
+
+def make_package(d):
+    files = {
+        "README.TXT": b"Widget 2.0\r\n" + b"x" * 300 + b"\r\nend\r\n",
+        "bin/widget": b"#!/bin/sh\necho widget\n",
+        "data/logo.bin": random.Random(7).randbytes(3 << 20) + bytes(range(256)),
+        "data/empty.dat": b"",
+    }
+    for name, data in files.items():
+        path = os.path.join(d, "pkg", name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+    os.chmod(os.path.join(d, "pkg", "bin", "widget"), 0o750)
+    with open(os.path.join(d, "pkg", "MANIFEST.TXT"), "w") as f:
+        f.write("README.TXT,doc\nbin/widget,bin\ndata\\logo.bin,share\\widget\\images\ndata/empty.dat,var/lib\n")
+    return files, {"README.TXT": "doc", "bin/widget": "bin", "data/logo.bin": "share/widget/images",
+                   "data/empty.dat": "var/lib"}
+
+
+def test_it_installs(vano):
+    with tempfile.TemporaryDirectory() as d:
+        files, where = make_package(d)
+        target = os.path.join(d, "Opt", "Widget 2")
+        r = run(vano, d, ["pkg"], "<C-Y>%s<Enter>y" % target)
+        out = r.stdout.decode()
+        assert r.returncode == 0, (r.returncode, out, r.stderr)
+        assert "4 files copied." in out and "Done: Widget 2.0 is in %s." % target in out, out
+        assert out.split("\n")[23].strip() == "", "row 24 is given back after the copies: %r" % out
+        for name, data in files.items():
+            copy = os.path.join(target, where[name], os.path.basename(name))
+            with open(copy, "rb") as f:
+                assert f.read() == data, "not byte for byte: " + copy
+            assert stat.S_IMODE(os.stat(copy).st_mode) == stat.S_IMODE(
+                os.stat(os.path.join(d, "pkg", name)).st_mode), "permissions not kept: " + copy
+        with open(os.path.join(target, "widget.conf"), encoding="utf-8") as f:
+            conf = f.read()
+        assert conf == ("# Widget 2.0, installed by INSTALL.SCR on 12/24/26\n"
+                        "root=%s\nprograms=%s/bin\ndata=%s/share/widget\n" % (target, target, target)), conf
+        # Installing again replaces the files.
+        with open(os.path.join(target, "doc", "README.TXT"), "wb") as f:
+            f.write(b"changed")
+        r = run(vano, d, ["pkg"], "<C-Y>%s<Enter>y" % target)
+        assert r.returncode == 0, r.stdout
+        with open(os.path.join(target, "doc", "README.TXT"), "rb") as f:
+            assert f.read() == files["README.TXT"]
+
+
+def test_it_fails_cleanly(vano):
+    with tempfile.TemporaryDirectory() as d:
+        r = run(vano, d, ["nothing"], "<C-Y>%s/t<Enter>y" % d)
+        assert r.returncode == 4 and b"There is no package" in r.stdout, r.stdout
+        assert not os.path.exists(os.path.join(d, "t")), "nothing is made without a package"
+        make_package(d)
+        with open(os.path.join(d, "plain"), "w") as f:
+            f.write("a file where a directory should be")
+        r = run(vano, d, ["pkg"], "<C-Y>%s/plain/t<Enter>y" % d)
+        assert r.returncode == 2 and b"cannot be made" in r.stdout, r.stdout
+        r = run(vano, d, ["pkg"], "<C-Y>%s/t<Enter>n" % d)
+        assert r.returncode == 1 and not os.path.exists(os.path.join(d, "t")), r.stdout
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--vano", required=True)
+    a = ap.parse_args()
+    tests = [test_it_installs, test_it_fails_cleanly]
+    failed = 0
+    for t in tests:
+        try:
+            t(os.path.abspath(a.vano))
+            print("ok   " + t.__name__)
+        except AssertionError as e:
+            failed += 1
+            print("FAIL %s: %s" % (t.__name__, e))
+    print("%d passed, %d failed" % (len(tests) - failed, failed))
+    raise SystemExit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,129 @@
+#!/usr/bin/env python3
+"""A "/SEARCH" that keeps its channel's file open (the file as the last
+search left it, no file written since) ends as one that opens the file
+again and judges its form anew. With the trace on, every search takes the
+general road, so each of many random scripts runs both ways: the log each
+writes, the screens, exit code and output must agree.
+
+The scripts search, read, seek and note positions on a channel while the
+same file is changed under it: appended to through a second channel, made
+anew in the other form (code page 437 with CR LF, UTF-8 with LF), opened
+again. The test asks the program (VANO_FAST_COUNT) how many searches kept
+their file, and fails when none did without the trace, or any did with it."""
+import argparse
+import os
+import random
+import subprocess
+import sys
+import tempfile
+
+WORDS = ["setup", "files", "Buffers", "déjà", "ÄRGER", "device", "nothing", "x"]
+
+
+def script(rng):
+    lines = ["/OPEN 3 LOG.TXT W", "/OPEN 1 DATA.TXT R"]
+    block = 0
+
+    def log(text):
+        lines.append(f'/WRITE 3 "{text}"')
+
+    for _ in range(rng.randint(5, 40)):
+        block += 1
+        kind = rng.random()
+        if kind < 0.45:
+            word = rng.choice(WORDS)
+            asis = " ASIS" if rng.random() < 0.3 else ""
+            lines += [f"/SEARCH 1 {word}{asis}", ":SEARCHOK", "/FILEPOS 1 AT"]
+            log(f"{block} found {word} at %AT")
+            lines += [f"/GOTO B{block}", ":SEARCHERROR"]
+            log(f"{block} no {word}")
+            lines.append(f":B{block}")
+        elif kind < 0.65:
+            lines += ["/READ 1", ":EOF"]
+            log(f"{block} read [%FILEBUFFER] @LEN(%FILEBUFFER)")
+        elif kind < 0.73:
+            lines.append(f"/FILESEEK 1 {rng.choice([0, 1, 5, 17, 40, 1000])}")
+        elif kind < 0.83:
+            text = rng.choice(["more setup here", "Déjà vu setup", "files=20", "plain"])
+            lines += ["/OPEN 2 DATA.TXT A", f'/WRITE 2 "{text}"', "/CLOSE 2"]
+        elif kind < 0.90:
+            # The file made anew in the script's form (UTF-8 with LF), also
+            # under the channel reading it.
+            reopen = rng.random() < 0.5
+            lines += (["/CLOSE 1"] if reopen else []) + [
+                "/OPEN 2 DATA.TXT W", '/WRITE 2 "fresh déjà setup"', '/WRITE 2 "files"', "/CLOSE 2"] + (
+                ["/OPEN 1 DATA.TXT R"] if reopen else [])
+        elif kind < 0.95:
+            lines += ["/CLOSE 1", "/OPEN 1 DATA.TXT R"]
+        else:
+            lines.append("/MATH Z 1")  # a line between two searches that changes no file
+    lines += ["/CLOSE 1", "/CLOSE 3", "done"]
+    return "\n".join(lines) + "\n"
+
+
+def data(rng):
+    """The file searched: code page 437 with CR LF, or UTF-8 with LF."""
+    rows = [rng.choice(["FILES=20", "device=c:\\setup.sys", "BUFFERS=30", "rem déjà", "ÄRGER setup",
+                        "nothing here"]) for _ in range(rng.randint(0, 30))]
+    if rng.random() < 0.5:
+        return "".join(r + "\r\n" for r in rows).encode("cp437")
+    return "".join(r + "\n" for r in rows).encode()
+
+
+def run(exe, d, files, trace):
+    for name in os.listdir(d):
+        if name != "test":
+            os.remove(os.path.join(d, name))
+    for name, content in files.items():
+        with open(os.path.join(d, name), "wb") as f:
+            f.write(content)
+    env = {k: v for k, v in os.environ.items() if not k.startswith("VANO_")}
+    env.update(VANO_TERM="headless", VANO_SCREEN_DUMP="dump", VANO_KEYS=" " * 100,
+               VANO_CLOCK="1994-12-25 10:00:00", VANO_FAST_COUNT="count")
+    if trace:
+        env["VANO_TRACE"] = "trace.log"
+    r = subprocess.run([exe], cwd=d, env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
+    ended = [r.returncode, r.stdout, r.stderr]
+    for name in ("dump", "LOG.TXT", "DATA.TXT"):
+        path = os.path.join(d, name)
+        ended.append(open(path, "rb").read() if os.path.exists(path) else None)
+    with open(os.path.join(d, "count")) as f:
+        kept = dict(line.rsplit(" ", 1) for line in f.read().splitlines())["/SEARCH"]
+    return ended, int(kept)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--vano", required=True)
+    ap.add_argument("--scripts", type=int, default=120)
+    ap.add_argument("--seed", type=int, default=0)
+    a = ap.parse_args()
+    failures = kept = traced_kept = 0
+    with tempfile.TemporaryDirectory() as d:
+        exe = os.path.join(d, "test")
+        os.symlink(os.path.abspath(a.vano), exe)
+        for i in range(a.scripts):
+            rng = random.Random(a.seed + i)
+            text = script(rng)
+            files = {"TEST.SCR": text.encode(), "DATA.TXT": data(rng)}
+            (plain, k), (traced, tk) = run(exe, d, files, False), run(exe, d, files, True)
+            kept += k
+            traced_kept += tk
+            if plain != traced:
+                failures += 1
+                print(f"script {a.seed + i} ends otherwise with the trace on:\n{text}", file=sys.stderr)
+    print(f"searches that kept their file: {kept}")
+    if not kept:
+        print("no search kept its file", file=sys.stderr)
+        return 1
+    if traced_kept:
+        print(f"{traced_kept} searches kept their file with the trace on", file=sys.stderr)
+        return 1
+    if failures:
+        print(f"{failures} of {a.scripts} scripts differ", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
