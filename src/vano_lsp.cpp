@@ -43,8 +43,8 @@ constexpr HoverEntry kHover[] = {
 };
 
 struct Document {
-  std::string path;          // the host path of a file: URI, else empty
-  std::vector<Text> lines;   // as the interpreter reads them
+  std::string path;         // the host path of a file: URI, else empty
+  std::vector<Text> lines;  // as the interpreter reads them
 };
 
 struct Server {
@@ -149,7 +149,9 @@ std::string_view LineAt(const Document& d, int line) {
 
 json Position(int line, int character) { return {{"line", line}, {"character", character}}; }
 
-json Range(int line, int from, int to) { return {{"start", Position(line, from)}, {"end", Position(line, to)}}; }
+json Range(int line, int from, int to) {
+  return {{"start", Position(line, from)}, {"end", Position(line, to)}};
+}
 
 json Location(const std::string& uri, int line, int from, int to) {
   return {{"uri", uri}, {"range", Range(line, from, to)}};
@@ -294,7 +296,7 @@ void PublishDiagnostics(const std::string& uri, const Document& d) {
   json list = json::array();
   for (const check::Finding& f : check::CheckScript(d.lines, platform::Utf8ToCp437(base), exists)) {
     std::string_view text = LineAt(d, f.line - 1);
-    int from = std::min<int>(f.column - 1, text.size());
+    int from = std::min(f.column - 1, static_cast<int>(text.size()));
     int to = from;
     while (to < static_cast<int>(text.size()) && text[to] != ' ') ++to;
     if (to == from) to = static_cast<int>(text.size());
@@ -327,7 +329,8 @@ json Hover(const Document& d, int line, int at) {
     if (before.ends_with("ABORT")) e = FindHover("abort", word);
   }
   if (!e) return nullptr;
-  return {{"contents", {{"kind", "markdown"}, {"value", std::string(e->text)}}}, {"range", Range(line, from, to)}};
+  return {{"contents", {{"kind", "markdown"}, {"value", std::string(e->text)}}},
+          {"range", Range(line, from, to)}};
 }
 
 json Definition(const Document& d, const std::string& uri, int line, int at) {
@@ -363,7 +366,8 @@ json References(const Document& d, const std::string& uri, int line, int at, boo
     for (const auto& [n, named] : LabelWords(text)) {
       if (named != *label) continue;
       int from = ColumnOfWord(text, n);
-      list.push_back(Location(uri, i, from, from + static_cast<int>(lang::GetWord(text, n, lang::kBlank).size())));
+      list.push_back(
+          Location(uri, i, from, from + static_cast<int>(lang::GetWord(text, n, lang::kBlank).size())));
     }
   }
   return list;
@@ -371,8 +375,9 @@ json References(const Document& d, const std::string& uri, int line, int at, boo
 
 // The variables the script stores, by the commands that store one.
 std::set<std::string> VariablesSet(const Document& d) {
-  static const std::set<std::string> kStoring = {"/SET",  "/MATH", "/INC",    "/DEC",       "/GETS", "/GETSTRING",
-                                                 "/GETN", "/GETNUMBER", "/GD", "/GETENV", "/SUBST", "/FILEPOS"};
+  static const std::set<std::string> kStoring = {"/SET",  "/MATH",      "/INC",   "/DEC",
+                                                 "/GETS", "/GETSTRING", "/GETN",  "/GETNUMBER",
+                                                 "/GD",   "/GETENV",    "/SUBST", "/FILEPOS"};
   std::set<std::string> names;
   for (const Text& t : d.lines) {
     std::string_view text = t.view();
@@ -424,7 +429,8 @@ json Symbols(const Document& d) {
     std::string_view text = d.lines[i].view();
     if (!IsLabelLine(text)) continue;
     json range = Range(i, 0, static_cast<int>(text.size()));
-    list.push_back({{"name", Utf8(LabelOfLine(text))}, {"kind", 20}, {"range", range}, {"selectionRange", range}});
+    list.push_back(
+        {{"name", Utf8(LabelOfLine(text))}, {"kind", 20}, {"range", range}, {"selectionRange", range}});
   }
   return list;
 }
@@ -460,8 +466,12 @@ bool Handle(const json& m, int& exit_code) {
     const std::string uri = params.at("textDocument").at("uri");
     Document& d = g_server.docs[uri];
     d.path = PathOfUri(uri);
-    const std::string text = method == "textDocument/didOpen" ? params.at("textDocument").at("text").get<std::string>()
-                                                              : params.at("contentChanges").at(params.at("contentChanges").size() - 1).at("text").get<std::string>();
+    const std::string text = method == "textDocument/didOpen"
+                                 ? params.at("textDocument").at("text").get<std::string>()
+                                 : params.at("contentChanges")
+                                       .at(params.at("contentChanges").size() - 1)
+                                       .at("text")
+                                       .get<std::string>();
     d.lines = LinesOf(text);
     PublishDiagnostics(uri, d);
     return true;
@@ -474,11 +484,12 @@ bool Handle(const json& m, int& exit_code) {
   Document* d = params.is_object() && params.contains("textDocument") ? DocOf(params) : nullptr;
   if (method.starts_with("textDocument/") && !d) return Reply(id, nullptr), true;
   if (method == "textDocument/documentSymbol") return Reply(id, Symbols(*d)), true;
-  if (method == "textDocument/hover" || method == "textDocument/definition" || method == "textDocument/references" ||
-      method == "textDocument/completion") {
+  if (method == "textDocument/hover" || method == "textDocument/definition" ||
+      method == "textDocument/references" || method == "textDocument/completion") {
     auto [line, at] = PositionOf(params);
     if (method == "textDocument/hover") Reply(id, Hover(*d, line, at));
-    if (method == "textDocument/definition") Reply(id, Definition(*d, params.at("textDocument").at("uri"), line, at));
+    if (method == "textDocument/definition")
+      Reply(id, Definition(*d, params.at("textDocument").at("uri"), line, at));
     if (method == "textDocument/completion") Reply(id, Completion(*d, line, at));
     if (method == "textDocument/references") {
       bool with = params.contains("context") && params.at("context").value("includeDeclaration", false);
@@ -492,7 +503,9 @@ bool Handle(const json& m, int& exit_code) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The JSON library's errors are caught around each message; what else may
+// throw is running out of memory, which ends the server.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
     if (a == "--version") {
@@ -500,9 +513,10 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (a != "--stdio") {
-      std::fputs("usage: vano-lsp [--stdio]\n"
-                 "The language server for VANO scripts, on standard input and output.\n",
-                 a == "-h" || a == "--help" ? stdout : stderr);
+      std::fputs(
+          "usage: vano-lsp [--stdio]\n"
+          "The language server for VANO scripts, on standard input and output.\n",
+          a == "-h" || a == "--help" ? stdout : stderr);
       return a == "-h" || a == "--help" ? 0 : 2;
     }
   }
