@@ -18,7 +18,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/args.h"
+#include "lang/abort.h"
+#include "lang/line.h"
 #include "platform/cells.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
@@ -26,6 +27,7 @@
 #include "platform/keyboard.h"
 #include "platform/keys.h"
 #include "platform/process.h"
+#include "vars/args.h"
 #include "vars/results.h"
 #include "vars/store.h"
 #include "vars/substitute.h"
@@ -435,12 +437,12 @@ Text PickFile(std::string_view mask, std::string_view form) {
 }
 
 void CmdDir() {
-  const int words = engine::ArgCount();
+  const int words = lang::ArgCount();
   // The mask is substituted once: a second pass would read the values put
   // into it - a typed path, a short file name with "~1" - as references.
-  Text mask = words >= 2 ? engine::SubstitutedArg(2) : Text("*.*");
+  Text mask = words >= 2 ? vars::SubstitutedArg(2) : Text("*.*");
   Text form("$P");
-  if (words >= 3) form = Text("$") + engine::SubstitutedArg(3).view();
+  if (words >= 3) form = Text("$") + vars::SubstitutedArg(3).view();
   mask.truncate(kArgumentMax);
   form.truncate(kArgumentMax);
   if (!vars::SetText(vars::kFileName, PickFile(mask.view(), form.view()).view())) lang::Abort(lang::kFileNameNotStored);
