@@ -50,6 +50,25 @@ extern "C" ssize_t copy_file_range(int, loff_t*, int, loff_t*, std::size_t, unsi
   return -1;
 }
 
+// Nor has its file system access lists: the calls answer as on a Linux
+// file system without them.
+extern "C" ssize_t fgetxattr(int, const char*, void*, std::size_t) {
+  errno = EOPNOTSUPP;
+  return -1;
+}
+extern "C" ssize_t getxattr(const char*, const char*, void*, std::size_t) {
+  errno = EOPNOTSUPP;
+  return -1;
+}
+extern "C" int fsetxattr(int, const char*, const void*, std::size_t, int) {
+  errno = EOPNOTSUPP;
+  return -1;
+}
+extern "C" int fremovexattr(int, const char*) {
+  errno = EOPNOTSUPP;
+  return -1;
+}
+
 namespace platform {
 
 namespace {
