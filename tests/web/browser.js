@@ -6,7 +6,8 @@
 // Each case runs a shipped example in the page with keys typed through the
 // page, and, at every "<snap>" of its keys, waits until the emulator's
 // screen (xterm.js's buffer) equals the native headless dump at the same
-// point, row by row. Then: Stop in the middle of a loop that never waits.
+// point, row by row. Then: a page written by vano-web plays the demo, and
+// Stop ends a loop that never waits.
 // Exits 77 (skipped) with a message when the browser cannot start.
 'use strict';
 const fs = require('fs');
@@ -85,7 +86,7 @@ function serve(dir) {
   const types = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm', '.json': 'application/json'};
   const server = http.createServer((req, res) => {
     const rel = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    const file = path.join(dir, path.normalize(rel === '/' ? '/index.html' : rel));
+    const file = path.join(dir, path.normalize(rel.endsWith('/') ? rel + 'index.html' : rel));
     if (!file.startsWith(dir) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
       res.writeHead(404);
       res.end();
@@ -146,6 +147,7 @@ async function main() {
       const snaps = nativeSnaps(c.example, c.keys);
       const segs = segments(c.keys);
       const script = fs.readFileSync(path.join(ROOT, 'examples', c.example), 'utf8');
+      const started = Date.now();
       await page.evaluate(([n, s]) => window.vano.run(n, s), [c.example.replace(/\.SCR$/, ''), script]);
       let ok = true;
       for (let i = 0; i < snaps.length && ok; ++i) {
@@ -158,12 +160,31 @@ async function main() {
           ok = false;
           ++failures;
         }
-        if (ok && i === 0 && c.example === 'DEMO.SCR' && shot)
-          await page.locator('#screen .xterm').screenshot({path: shot});
+        if (ok && i === 0 && c.example === 'DEMO.SCR') {
+          // Reported, never asserted: docs/PERFORMANCE.md quotes it.
+          console.log(`the demo's first screen ${Date.now() - started} ms after Run`);
+          if (shot) await page.locator('#screen .xterm').screenshot({path: shot});
+        }
       }
       if (ok) console.log(`ok ${c.example}: ${snaps.length} screens as in the headless run`);
       await page.evaluate(() => window.vano.stop(false));
     }
+
+    // A presentation that vano-web wrote plays its script when opened.
+    const pres = path.join(webDir, 'presentation-test');
+    fs.rmSync(pres, {recursive: true, force: true});
+    execFileSync('python3', [path.join(webDir, 'vano-web'), path.join(ROOT, 'examples', 'DEMO.SCR'), '-o', pres], {stdio: 'ignore'});
+    await page.goto(url + 'presentation-test/');
+    const first = masked(nativeSnaps('DEMO.SCR', '<snap><Esc>')[0], CASES[0].ignore);
+    try {
+      await waitFor(page, (rows) => JSON.stringify(masked(rows, CASES[0].ignore)) === JSON.stringify(first), 'the presentation');
+      console.log('ok vano-web: the presentation plays the demo');
+    } catch (e) {
+      console.log(`FAIL vano-web: ${e.message}`);
+      ++failures;
+    }
+    await page.goto(url);
+    await page.evaluate(() => window.vano.ready);
 
     // Stop in a loop that never waits: the page stays responsive, the run ends.
     await page.evaluate(() => window.vano.run('LOOP', ':A\n/SET N=1\n/GOTO A\n'));
