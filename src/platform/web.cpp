@@ -38,10 +38,13 @@ EM_JS(void, vano_web_output, (const char* s), {
   if (Module.vanoOutput) Module.vanoOutput(UTF8ToString(s));
 });
 EM_JS(int, vano_web_take, (char* buf, int size), {
-  if (!Module.vanoTake) return 0;
-  const typed = Module.vanoTake();
-  if (!typed) return 0;
-  return stringToUTF8(typed, buf, size);
+  let typed = (Module.vanoRest || '') + (Module.vanoTake ? Module.vanoTake() : '');
+  // At most size - 1 bytes of UTF-8: a quarter as many code units, never
+  // half a surrogate pair; the rest comes with the next call.
+  let n = Math.min(typed.length, (size - 1) >> 2);
+  if (n < typed.length && n > 0 && typed.charCodeAt(n - 1) >= 0xD800 && typed.charCodeAt(n - 1) < 0xDC00) --n;
+  Module.vanoRest = typed.slice(n);
+  return n ? stringToUTF8(typed.slice(0, n), buf, size) : 0;
 });
 
 // The web build's C library declares the in-kernel copy but lacks it: a
