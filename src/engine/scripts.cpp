@@ -5,10 +5,14 @@
 // (script_lines.cpp), and a jump is an offset change. Positions are byte
 // offsets of the file.
 #include "engine/scripts.h"
+#include "lang/abort.h"
+#include "lang/line.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "engine/control.h"
 #include "engine/run.h"
@@ -18,6 +22,7 @@
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "platform/process.h"
+#include "vars/args.h"
 #include "vars/numbers.h"
 #include "vars/store.h"
 #include "vars/substitute.h"
@@ -148,7 +153,12 @@ void OpenScriptAt(std::string_view name, const std::string* found) {
   // different scripts, and "/ENDEXEC CLEAR" of one must not clear the other.
   e.group = UpperCase(BaseName(e.script_name.view()));
   vars::SetCurrentGroup(e.group.view());
-  if (!lang::OpenScriptFile(e.script_host, e.file)) lang::Abort(lang::kScriptNotOpened);
+  if (!lang::OpenScriptFile(e.script_host, e.file)) {
+    const std::string why = std::strerror(errno);
+    ClearRow24();  // nothing is loading
+    g_run.abort_note = "vano: the script " + platform::Cp437ToUtf8(name) + " cannot be opened: " + e.script_host + ": " + why;
+    lang::Abort(lang::kScriptNotOpened);
+  }
   e.file_open = true;
   if (e.level == 0) e.top_name = e.script_name;
   e.subs = std::make_unique<SubroutineStack>();
@@ -193,8 +203,8 @@ void EndLevel() {
   // An abort ends the process anyway: its line is not substituted again,
   // since a word that made it abort would abort once more.
   bool clear = g_run.user_stop;
-  if (!clear && !g_run.aborting && ScriptWordCount(g_line.text.view()) >= 2)
-    clear = UpperCase(SubstitutedArg(2).view()) == "CLEAR";
+  if (!clear && !g_run.aborting && lang::ScriptWordCount(g_line.text.view()) >= 2)
+    clear = UpperCase(vars::SubstitutedArg(2).view()) == "CLEAR";
   if (clear) vars::ClearGroup(e.group.view());
   e.labels[e.level] = LabelIndex{};  // a later jump at this level finds no label
   ++e.label_epoch;
