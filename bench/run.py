@@ -250,8 +250,8 @@ def search_texts(chunk):
 # The work a script author gives these languages: each row makes its
 # scripts for a size n, for VANO and its peers; every peer prints (or
 # writes) what VANO shows, and the outputs are compared before timing.
-def vano_lines(*lines):
-    return "".join(l + "\r\n" for l in lines)
+def vano_lines(*lines, end="\r\n"):
+    return "".join(l + end for l in lines)
 
 
 def work_math(n):
@@ -333,11 +333,12 @@ def work_read(n):
 
 
 def work_write(n):
+    # With LF line ends, a script of plain ASCII writes UTF-8, as the peers do.
     def out(lang):
         return f"OUT{n}{lang.upper()}.TXT"
     return dict(
         vano=vano_lines(f"/OPEN 1 {out('vano')} W", "/REPEAT", "/INC I", '/WRITE 1 "Line %I of the output"',
-                        f"/UNTIL (%I EQ {n})", "/CLOSE 1", ".CLR", "RESULT %I"),
+                        f"/UNTIL (%I EQ {n})", "/CLOSE 1", ".CLR", "RESULT %I", end="\n"),
         sh=f'i=0\nwhile [ $i -lt {n} ]; do\n  i=$((i+1))\n  echo "Line $i of the output"\ndone > "$1"\necho "RESULT $i"\n',
         sh_args=[out("sh")],
         py=f'with open("{out("py")}", "w") as f:\n    for i in range(1, {n} + 1):\n'

@@ -9,6 +9,8 @@ namespace lang {
 
 using AbortCode = std::string_view;
 
+// One code a line, its comment in a column.
+// clang-format off
 inline constexpr AbortCode kResultNotStored = "4";        // "/GETS", "/GETN", "/ASK" or "/SUBST" cannot store its result variable
 inline constexpr AbortCode kNoLabel = "5";                // a jump finds no label (jumps, outcomes, "/GOTOC", "/ASK", the stop label)
 inline constexpr AbortCode kGosubTooDeep = "6";           // a "/GOSUB" beyond depth 10
@@ -58,5 +60,6 @@ inline constexpr AbortCode kWriteFailed = "55";           // writing to a channe
 inline constexpr AbortCode kChannelNotReopened = "57";    // "/SEARCH" cannot reopen the channel after searching
 inline constexpr AbortCode kGetNumberFourWords = "58";    // "/GETN" with exactly 4 words (a low bound without a high one)
 inline constexpr AbortCode kSearchNotOpened = "58";       // "/SEARCH" cannot open the file for searching
+// clang-format on
 
 }  // namespace lang

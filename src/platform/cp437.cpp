@@ -5,6 +5,8 @@
 
 namespace platform {
 
+// The case tables, 16 bytes a row.
+// clang-format off
 const std::array<std::uint8_t, 256> kUpperCase = {
       0,   1,   2,   3,   4,   5,   6,   7,   8,   9,  10,  11,  12,  13,  14,  15,
      16,  17,  18,  19,  20,  21,  22,  23,  24,  25,  26,  27,  28,  29,  30,  31,
@@ -42,6 +44,7 @@ const std::array<std::uint8_t, 256> kLowerCase = {
     224, 225, 226, 227, 228, 229, 230, 231, 232, 233, 234, 235, 236, 237, 238, 239,
     240, 241, 242, 243, 244, 245, 246, 247, 248, 249, 250, 251, 252, 253, 254, 255,
 };
+// clang-format on
 
 namespace {
 
@@ -167,6 +170,8 @@ std::string Cp437ToUtf8(std::string_view s) {
 }
 
 std::string Cp437TextToUtf8(std::string_view s) {
+  // ASCII, the control bytes too, is its own UTF-8 in a text.
+  if (IsAscii(s)) return std::string(s);
   std::string out;
   out.reserve(s.size() * 2);
   for (char c : s) {

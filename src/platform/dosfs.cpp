@@ -728,7 +728,8 @@ int OpenForReading(const std::string& p) {
 std::int64_t FreeBytes(int drive) {
   if (!DriveExists(drive)) return -1;
   struct statvfs fs;
-  if (statvfs(g_drives.root[drive].c_str(), &fs) != 0) return -1;
+  const int root = g_drives.root_fd[drive];  // the drive found at the start, when confined
+  if ((root >= 0 ? fstatvfs(root, &fs) : statvfs(g_drives.root[drive].c_str(), &fs)) != 0) return -1;
   // Capped where a number stops holding whole bytes exactly (2^53, 8 PiB).
   constexpr std::uint64_t kMax = std::uint64_t{1} << 53;
   std::uint64_t blocks = fs.f_bavail, size = fs.f_frsize ? fs.f_frsize : fs.f_bsize;

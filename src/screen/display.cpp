@@ -255,6 +255,14 @@ void ShowTextLine(std::string_view text, char delimiter) {
   bool plain = false;  // a "»" without its "«": the rest is ordinary text
   for (std::size_t i = 0; i < v.size(); ++i) {
     if (v[i] != kMarkOpen || plain) {
+      // Without a typing delay or a click, the text up to the next mark-up
+      // goes out at once.
+      if (!g_presentation.click && g_presentation.typing_delay <= 0) {
+        const std::size_t end = plain ? v.size() : std::min(v.find(kMarkOpen, i), v.size());
+        platform::WriteText(v.substr(i, end - i));
+        i = end - 1;
+        continue;
+      }
       platform::WriteChar(v[i]);
     } else if (i + 1 < v.size() && v[i + 1] == kMarkOpen) {
       platform::WriteChar(kMarkOpen);

@@ -29,7 +29,7 @@ def doc_table(path):
 
 def program_codes(path):
     with open(path, encoding="utf-8") as f:
-        return set(re.findall(r'AbortCode k\w+ = "(\d+)"', f.read()))
+        return set(re.findall(r'AbortCode\s+k\w+\s*=\s*"(\d+)"', f.read()))
 
 
 def message_file(path):

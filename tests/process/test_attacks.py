@@ -82,7 +82,9 @@ def run(vano, d, script, user=None):
 def test_access_lists(vano):
     """The replacement and the backup, for "W" and "A", have the original's
     access list and bits; a directory's default list does not reach them;
-    a run that cannot keep the group leaves access to the owner alone."""
+    a run that cannot keep the group leaves access to the owner alone. A
+    "/COPY" is the running user's and takes no list: an original with one
+    leaves access to the owner alone."""
     if os.geteuid() != 0:
         print("skip: owners and access lists need root to be set up")
         return
@@ -98,7 +100,10 @@ def test_access_lists(vano):
             ("a named group, as root", NAMED_GROUP_ONLY, None, None, NAMED_GROUP_ONLY, 0o640),
             ("no list, in a directory with a default list", None, DIRECTORY_DEFAULT, None, None, 0o600),
             ("a named group, as the owner outside the file's group", NAMED_GROUP_ONLY, None, 1234, None, 0o600)):
-        for mode in ("W", "A"):
+        for mode, script, made in (
+                ("W", b"/OPEN 1 SECRET.TXT W BAK\n/WRITE 1 password=new\n/CLOSE 1\n", ("SECRET.TXT", "SECRET.BAK")),
+                ("A", b"/OPEN 1 SECRET.TXT A BAK\n/WRITE 1 password=new\n/CLOSE 1\n", ("SECRET.TXT", "SECRET.BAK")),
+                ("/COPY", b"/COPY SECRET.TXT COPY.TXT\n:COPYOK\n/HALT\n:COPYERROR\n/GOTO COPY_FAILED\n", ("COPY.TXT",))):
             case = "%s, %s" % (name, mode)
             with tempfile.TemporaryDirectory() as d:
                 os.chown(d, 1234, 1234)
@@ -112,13 +117,13 @@ def test_access_lists(vano):
                 if dir_default:
                     os.setxattr(d, DEFAULT_ACL, dir_default)
                 before = stat.S_IMODE(os.stat(path).st_mode)
-                code, err = run(vano, d, b"/OPEN 1 SECRET.TXT %s BAK\n/WRITE 1 password=new\n/CLOSE 1\n"
-                                % mode.encode(), user)
+                code, err = run(vano, d, script, user)
                 check(case, code == 0, "exit code %r, stderr %r" % (code, err))
-                for f in ("SECRET.TXT", "SECRET.BAK"):
+                for f in made:
                     p = os.path.join(d, f)
                     got_mode = stat.S_IMODE(os.stat(p).st_mode)
-                    check(case + ", " + f, access_list(p) == want_acl and got_mode == want_mode,
+                    want = (None, 0o600) if mode == "/COPY" else (want_acl, want_mode)
+                    check(case + ", " + f, (access_list(p), got_mode) == want,
                           "access list %r, mode %o (the original's: %r, %o)"
                           % (access_list(p), got_mode, file_acl, before))
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #include "platform/cp437.h"
 
@@ -44,3 +45,15 @@ TEST(StandIns, FramesShadesAndBlocksDrawWithLines) {
 }
 
 }  // namespace
+
+// A text of ASCII bytes is written as it stands; any other text goes byte
+// by byte through the tables. Both roads must write each ASCII byte alike:
+// a byte followed by one beyond ASCII takes the tables' road.
+TEST(TextToUtf8, AsciiAsItStandsIsWhatTheTablesWrite) {
+  const std::string beyond = platform::Cp437TextToUtf8("\x82");
+  for (int b = 0; b < 0x80; ++b) {
+    const std::string one(1, static_cast<char>(b));
+    EXPECT_EQ(platform::Cp437TextToUtf8(one) + beyond, platform::Cp437TextToUtf8(one + "\x82")) << b;
+  }
+  EXPECT_EQ(platform::Cp437TextToUtf8("plain text, 100%\r\n"), "plain text, 100%\r\n");
+}
