@@ -174,6 +174,9 @@ bool CopyFile(std::string_view from, std::string_view to) {
   auto dst = platform::HostPath(to);
   struct stat st;
   if (!src || !dst || !platform::StatHost(*src, st) || !S_ISREG(st.st_mode)) return false;
+  // A target ending in a separator names a directory, one that must be
+  // there: never a file of the directory's name.
+  if ((to.back() == '\\' || to.back() == '/') && !platform::IsDirectory(*dst)) return false;
   const std::string own_name = src->substr(src->rfind('/') + 1);
   // Into a directory: under the file's own name, matched there without
   // regard to case as every name is (joined to the host path: the DOS
