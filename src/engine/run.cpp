@@ -15,7 +15,7 @@
 
 #include "engine/abort.h"
 #include "engine/dispatch.h"
-#include "engine/fast_form.h"
+#include "engine/hooks.h"
 #include "engine/scripts.h"
 #include "engine/trace.h"
 #include "io/channels.h"
@@ -29,8 +29,10 @@
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "platform/process.h"
+#include "platform/record.h"
 #include "screen/clock.h"
 #include "screen/display.h"
+#include "vars/fast_form.h"
 #include "vars/numbers.h"
 #include "vars/store.h"
 #include "vars/substitute.h"
@@ -180,6 +182,7 @@ std::string UsageText() {
 
 void Start(int argc, char** argv) {
   lang::SetAbortHandler(ReportAbort);
+  FillHandlerHooks();
   vars::SetPicker(io::PickFile);
   platform::InitProcess(argc, argv);
   AnswerOwnOptions();
@@ -190,17 +193,17 @@ void Start(int argc, char** argv) {
   }
   io::InitEnvironment();
   TakeScriptArgument();
-  if (!StartTrace(error) || !platform::StartBackend(error)) {
+  if (!StartTrace(error) || !platform::StartRecording(error) || !platform::StartBackend(error)) {
     std::fprintf(stderr, "vano: %s\n", platform::EscapeControls(error).c_str());
     std::exit(2);
   }
   vars::Init();
-  ResetDelimiter();
+  lang::ResetDelimiter();
   platform::AtShutdown(screen::StopClock);
   // A way out other than the normal end leaves files opened with a backup
   // as they were (Finish and "/HALT" close the channels themselves).
   platform::AtShutdown([] { io::CloseAllChannels(false); });
-  CountFastRunsAtEnd();
+  vars::CountFastRunsAtEnd();
 
   platform::SetAttr(7);
   platform::ClearScreen();
@@ -258,7 +261,7 @@ void RunScript(std::string_view name) {
       case '*':
         break;
       default:
-        screen::ShowTextLine(g_line.text.view(), g_run.delimiter);
+        screen::ShowTextLine(g_line.text.view(), g_line.delimiter);
     }
     if (!EndTest()) break;
     platform::PollExitSignal();

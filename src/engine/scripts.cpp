@@ -5,6 +5,8 @@
 // (script_lines.cpp), and a jump is an offset change. Positions are byte
 // offsets of the file.
 #include "engine/scripts.h"
+#include "lang/abort.h"
+#include "lang/line.h"
 
 #include <sys/stat.h>
 
@@ -20,6 +22,7 @@
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "platform/process.h"
+#include "vars/args.h"
 #include "vars/numbers.h"
 #include "vars/store.h"
 #include "vars/substitute.h"
@@ -200,8 +203,8 @@ void EndLevel() {
   // An abort ends the process anyway: its line is not substituted again,
   // since a word that made it abort would abort once more.
   bool clear = g_run.user_stop;
-  if (!clear && !g_run.aborting && ScriptWordCount(g_line.text.view()) >= 2)
-    clear = UpperCase(SubstitutedArg(2).view()) == "CLEAR";
+  if (!clear && !g_run.aborting && lang::ScriptWordCount(g_line.text.view()) >= 2)
+    clear = UpperCase(vars::SubstitutedArg(2).view()) == "CLEAR";
   if (clear) vars::ClearGroup(e.group.view());
   e.labels[e.level] = LabelIndex{};  // a later jump at this level finds no label
   ++e.label_epoch;

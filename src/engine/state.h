@@ -13,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/fast_form.h"
 #include "engine/line.h"
 #include "lang/script_file.h"
 #include "lang/words.h"
 #include "platform/cp437.h"
 #include "platform/text.h"
+#include "vars/fast_form.h"
 #include "vars/store.h"
 
 namespace engine {
@@ -44,14 +44,8 @@ struct PreparedLine {
   // Its fast form: made by its handler the second time the line is
   // dispatched (only a line that runs again gains by one), if the handler
   // keeps one for these words.
-  std::uint16_t form = kNoForm;
-  static constexpr std::uint16_t kNoForm = 0xFFFF;    // none
-  static constexpr std::uint16_t kUntried = 0xFFFE;   // dispatched once, none made yet
-  static constexpr std::uint16_t kFormsMax = kUntried;
+  std::uint16_t form = vars::kNoForm;
 };
-
-// Gives the line's fast form back to the storage: the line keeps none.
-void ReleaseForm(PreparedLine& line);
 
 struct RunState {
   bool end_flag = false;    // the current script has ended
@@ -64,7 +58,6 @@ struct RunState {
   Text program_base;        // the program file's name without directory and extension
   bool window_open = false; // the full-screen window exists
   bool aborting = false;    // an abort is under way: its lines stay on the screen
-  char delimiter = ' ';     // the word delimiter of script lines; a blank unless "/PARSE" set another
   Text command_tail;        // what followed the program's name on the command line
   std::string abort_note;   // more about an abort for standard error (which script was missing)
 };
@@ -138,8 +131,6 @@ struct EngineState {
   Text top_name;                          // the top-level script's full path name
   std::vector<PreparedLine> prepared;     // prepared lines of the running script, by position
   int prepared_bits = 0;                  // prepared.size() is 2 to this power
-  std::vector<FastForm> forms;            // fast forms of the prepared lines
-  std::vector<std::uint16_t> free_forms;  // records whose line left its slot
   std::uint32_t label_epoch = 0;          // counts every change of a label index
 };
 

@@ -279,6 +279,19 @@ bool UnlinkHost(const std::string& host) {
 
 namespace {
 
+#ifdef __EMSCRIPTEN__
+// The web build's C library renames only with renameat: the form that does
+// not replace is refused, so the check below stands in for it.
+constexpr unsigned RENAME_NOREPLACE = 1;
+int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned flags) {
+  if (flags != 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  return renameat(from_dir, from, to_dir, to);
+}
+#endif
+
 bool RenameWith(const std::string& from, const std::string& to, unsigned flags) {
   if (!g_drives.confined) return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags) == 0;
   Beneath a, b;
