@@ -6,6 +6,8 @@
 // Word 1 of the current line is the command word, word 2 the first argument.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -87,7 +89,9 @@ bool ScriptInHostForm();
 // Finds a file as scripts are found: the name itself, then in the program's
 // directory, then along PATH. Answers its host path. An entry of the name
 // met on the way that is no file (a directory, a FIFO, a device) is passed
-// over; the first such one is kept in not_a_file when given.
-std::optional<std::string> SearchFile(std::string_view dos_name, std::string* not_a_file = nullptr);
+// over; the first such one is kept in not_a_file when given, and what the
+// file found was like in found when given.
+std::optional<std::string> SearchFile(std::string_view dos_name, std::string* not_a_file = nullptr,
+                                      struct stat* found = nullptr);
 
 }  // namespace engine

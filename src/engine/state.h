@@ -53,6 +53,25 @@ struct PreparedLine {
 // Gives the line's fast form back to the storage: the line keeps none.
 void ReleaseForm(PreparedLine& line);
 
+// The prepared lines of a script and their fast forms, put aside while
+// another script runs.
+struct PreparedTable {
+  std::vector<PreparedLine> lines;
+  int bits = 0;
+  std::vector<FastForm> forms;
+  std::vector<std::uint16_t> free_forms;
+};
+
+// What tells one state of a script file from another: its identity and
+// the time of its last change of status (set by any write, rename or
+// creation, and by no program at will).
+struct FileStamp {
+  lang::FileIdentity id;
+  std::int64_t ctime_s = 0, ctime_ns = 0;
+  bool trusted = false;  // older than the clock's step when it was taken
+  bool operator==(const FileStamp&) const = default;
+};
+
 struct RunState {
   bool end_flag = false;    // the current script has ended
   bool user_stop = false;   // Esc at a page prompt: unwind to a stop label
@@ -118,7 +137,19 @@ struct CallerFrame {
   std::unique_ptr<SubroutineStack> subs;  // the caller's subroutine stack
   bool scrambled = false;    // the caller's scrambled flag
   Text group;                // the caller's variable group
-  ScriptFile file;           // a windowed caller: how its lines are read (no bytes)
+  ScriptFile file;           // the caller's text (a windowed caller: how its lines are read, no bytes)
+  FileStamp stamp;           // a whole caller: its file as its bytes were read
+  PreparedTable prepared;    // a whole caller: its prepared lines
+};
+
+// A script read whole that ended, kept for its next call while its file
+// stays as it was read: its bytes, its label index and its prepared lines.
+struct KeptScript {
+  std::string host;
+  FileStamp stamp;
+  ScriptFile file;
+  LabelIndex labels;
+  PreparedTable prepared;
 };
 
 struct EngineState {
@@ -141,6 +172,9 @@ struct EngineState {
   std::vector<FastForm> forms;            // fast forms of the prepared lines
   std::vector<std::uint16_t> free_forms;  // records whose line left its slot
   std::uint32_t label_epoch = 0;          // counts every change of a label index
+  FileStamp stamp;                        // the running script's file as its bytes were read
+  std::vector<KeptScript> kept;           // scripts that ended, the last ended first
+  std::uint64_t notice_clear = ~std::uint64_t{0};  // the screen's generation when the notice row was cleared last
 };
 
 extern EngineState g_engine;
