@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # WERROR=ON makes every compiler warning an error (CI builds so).
 WERROR ?= OFF
 
-.PHONY: all build run test asan tsan fuzz fuzz-scripts bench package portable pictures format format-check tidy clean
+.PHONY: all build run test asan tsan fuzz fuzz-scripts bench package portable pictures format format-check tidy web web-test clean
 
 all: build
 
@@ -111,5 +111,26 @@ tidy:
 	CXX=clang++-14 cmake -S . -B build-tidy -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	printf '%s\n' $(TIDY_FILES) | xargs -P $(JOBS) -n 1 $(CLANG_TIDY) -p build-tidy --quiet --warnings-as-errors='*'
 
+# The WebAssembly build and the playground page, in build-web (Debian's
+# emscripten; the npm packages of web/package-lock.json in web/node_modules:
+# the JavaScript optimizer reads acorn from there). "make web-test" runs
+# the module against the native program, then plays the page in Debian's
+# Chromium, headless (skipped with a message where it cannot start), and
+# takes build-web/web-demo.png, the demo's first screen (docs/web-demo.png
+# is one of them).
+WEB_NODE_PATH = $(CURDIR)/web/node_modules
+web/node_modules/.package-lock.json: web/package-lock.json
+	cd web && npm ci --no-audit --no-fund
+
+web: web/node_modules/.package-lock.json
+	NODE_PATH=$(WEB_NODE_PATH) emcmake cmake -S web -B build-web -DCMAKE_BUILD_TYPE=Release
+	NODE_PATH=$(WEB_NODE_PATH) cmake --build build-web -j $(JOBS)
+
+web-test: web build
+	python3 tests/web/test_module.py --module build-web/vano.js --vano $(BUILD)/vano; \
+	  rc=$$?; [ $$rc -eq 0 ] || [ $$rc -eq 77 ]
+	NODE_PATH=$(WEB_NODE_PATH) node tests/web/browser.js --web build-web --vano $(BUILD)/vano --shot build-web/web-demo.png; \
+	  rc=$$?; [ $$rc -eq 0 ] || [ $$rc -eq 77 ]
+
 clean:
-	rm -rf build build-asan build-tsan build-fuzz build-release build-portable build-tidy
+	rm -rf build-web build build-asan build-tsan build-fuzz build-release build-portable build-tidy

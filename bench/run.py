@@ -746,7 +746,7 @@ def write_work(w, rows):
             missed.add("work-" + r["key"])
         cells = [f"{ratio[l]:.2f}" if l in ratio else "" for l in labels]
         differ = f" (output differs: {', '.join(r['differ'])})" if r["differ"] else ""
-        w(f"| {r['title']}{differ} | {ms(r['ours'])} | {r['ipi']:,.0f} a {r['unit']} | " + " | ".join(cells) +
+        w(f"| {r['title']}{differ} | {ms(r['ours'])} | {r['ipi']:,.0f} {'an' if r['unit'][0] in 'aeiou' else 'a'} {r['unit']} | " + " | ".join(cells) +
           f" | {' / '.join(f'{g * 1e6:.2f}' for g in r['growth'])} | {r['mem']:.1f} MB | "
           f"{'met' if minimum else 'not met'} | {'met' if goal else 'not met'} |")
     w("\nThe minimum: at least as fast as Python 3 (and half as fast as Lua on the display row). The goal: "
@@ -781,6 +781,9 @@ def write_document(b, search, memory, micro, profiles, work):
       "15 % between runs. Peak memory is the largest resident set of a run, the median of three runs. Instructions per iteration "
       "are callgrind's count for the loop, start-up taken out (two loop lengths, the difference divided by "
       "the difference of iterations).\n")
+    if QUICK:
+        w("This is the quick run (`--quick`): the loops, the work table and the search file at a tenth of "
+          "their size, one round each; start-up weighs more in each figure.\n")
     w("| Benchmark | Goal | VANO | Peer | Ratio (peer time / ours) | Peak memory (ours / peer) |")
     w("|---|---|---|---|---|---|")
     for r in b.rows:

@@ -1,5 +1,6 @@
 // The shared fuzz fixture: the quiet backend, the fixture store, and the
 // fatal error and file picker answered by the harness.
+#include "engine/hooks.h"
 #include "harness.h"
 
 #include <cstdlib>
@@ -39,6 +40,7 @@ platform::Text FixedPick(std::string_view, std::string_view) { return platform::
 void Prepare() {
   platform::g_backend = &kQuiet;
   lang::SetAbortHandler(JumpBack);
+  engine::FillHandlerHooks();
   vars::SetPicker(FixedPick);
   vars::Init();
   vars::SetText("NAME", "Bob");

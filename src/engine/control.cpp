@@ -1,12 +1,13 @@
 // Control-flow commands. Every jump ends in "/GOTO", which finds its label
 // through the label index of the running script.
 #include "engine/control.h"
+#include "lang/abort.h"
+#include "lang/line.h"
 
 #include <optional>
 #include <string>
 
-#include "engine/args.h"
-#include "engine/fast_form.h"
+#include "engine/hooks.h"
 #include "engine/run.h"
 #include "engine/scripts.h"
 #include "engine/state.h"
@@ -15,7 +16,9 @@
 #include "platform/cells.h"
 #include "platform/cp437.h"
 #include "platform/process.h"
+#include "vars/args.h"
 #include "vars/conditions.h"
+#include "vars/fast_form.h"
 #include "vars/numbers.h"
 #include "vars/store.h"
 #include "vars/substitute.h"
@@ -54,7 +57,8 @@ Text ArgumentName(std::string_view prefix, int k) {
 void StoreArguments(std::string_view prefix, int first_word, int last_word) {
   for (int w = first_word; w <= last_word; ++w) {
     int k = w - first_word + 1;
-    if (!vars::SetText(ArgumentName(prefix, k).view(), SubstitutedArg(w).view())) lang::Abort(lang::kArgumentNotStored);
+    if (!vars::SetText(ArgumentName(prefix, k).view(), vars::SubstitutedArg(w).view()))
+      lang::Abort(lang::kArgumentNotStored);
   }
 }
 
@@ -65,7 +69,7 @@ void RemoveArguments(std::string_view prefix, int count) {
 
 Text GotoLine(std::string_view label) {
   Text line("/GOTO");
-  line.push_back(g_run.delimiter);
+  line.push_back(g_line.delimiter);
   line += label;
   return line;
 }
@@ -82,8 +86,8 @@ namespace {
 constexpr std::string_view kEndIf = "ENDIF";
 
 // "/GOTO LABEL": one label written as it stands, upper-cased, no second one.
-bool MakeGotoForm(FastForm& f) {
-  const std::optional<std::string_view> label = WrittenArg(2);
+bool MakeGotoForm(vars::FastForm& f) {
+  const std::optional<std::string_view> label = lang::WrittenArg(2);
   if (g_line.word_count != 2 || !label || !vars::SubstitutesToItself(*label)) return false;
   f.label = JumpLabel(*label, true).str();
   f.jump = true;
@@ -95,7 +99,7 @@ bool MakeGotoForm(FastForm& f) {
 // from its file at each lookup, where a change of the file shows: its
 // labels are looked up every time, as by the general code. False when no
 // such label exists.
-bool KnownTarget(FastForm& f) {
+bool KnownTarget(vars::FastForm& f) {
   EngineState& e = g_engine;
   if (f.found && f.found_epoch == e.label_epoch && f.found_here == e.file.pos && !e.file.windowed) return true;
   const JumpTarget t = FindJumpTarget(f.label, "");
@@ -109,7 +113,7 @@ bool KnownTarget(FastForm& f) {
 }
 
 // The jump of a "/GOTO" by its fast form.
-void JumpByForm(FastForm& f) {
+void JumpByForm(vars::FastForm& f) {
   if (!KnownTarget(f) || !TakeJump({true, f.found_pos, f.found_forward})) lang::Abort(lang::kNoLabel);
   TraceJump();
 }
@@ -117,15 +121,15 @@ void JumpByForm(FastForm& f) {
 }  // namespace
 
 void CmdGoto() {
-  if (FastForm* f = CachedForm(MakeGotoForm); f && !vars::SubstitutionWatched()) {
+  if (vars::FastForm* f = vars::CachedForm(MakeGotoForm); f && !vars::SubstitutionWatched()) {
     JumpByForm(*f);
-    CountFastRun(FastRun::Goto);
+    vars::CountFastRun(vars::FastRun::Goto);
     return;
   }
-  const bool upper = UpperCase(Arg(4).view()) != "ASIS";
+  const bool upper = UpperCase(lang::Arg(4).view()) != "ASIS";
   Text scratch;
-  Text a = JumpLabel(SubstitutedArgView(2, scratch), upper);
-  Text b = JumpLabel(SubstitutedArgView(3, scratch), upper);
+  Text a = JumpLabel(vars::SubstitutedArgView(2, scratch), upper);
+  Text b = JumpLabel(vars::SubstitutedArgView(3, scratch), upper);
   if (g_line.word_count < 3) b.clear();  // no second label: it matches nothing
   if (!LookupLabel(a.view(), b.view())) lang::Abort(lang::kNoLabel);
   TraceJump();
@@ -136,17 +140,17 @@ namespace {
 // The condition of "/IF" and "/UNTIL" (word 2), compared as written with
 // "ASIS" as word 4.
 bool ConditionHolds() {
-  vars::CaseMode mode = g_line.word_count >= 4 && UpperCase(Arg(4).view()) == "ASIS"
+  vars::CaseMode mode = g_line.word_count >= 4 && UpperCase(lang::Arg(4).view()) == "ASIS"
                             ? vars::CaseMode::AsWritten
                             : vars::CaseMode::IgnoreCase;
   Text spare;
-  return vars::EvaluateCondition(ArgView(2, spare), mode) == 1;
+  return vars::EvaluateCondition(lang::ArgView(2, spare), mode) == 1;
 }
 
 // A condition of two numbers, compared as written or not alike.
-bool MakeConditionForm(FastForm& f) {
-  const std::optional<std::string_view> condition = WrittenArg(2);
-  return condition && vars::CompileCondition(*condition, g_run.delimiter, f.condition);
+bool MakeConditionForm(vars::FastForm& f) {
+  const std::optional<std::string_view> condition = lang::WrittenArg(2);
+  return condition && vars::CompileCondition(*condition, g_line.delimiter, f.condition);
 }
 
 // A false "/IF" rewrites its line as "/GOTO" and its label (word 3,
@@ -155,18 +159,18 @@ bool MakeConditionForm(FastForm& f) {
 // when "/GOTO" reads it as two words, the label its word 2 unchanged.
 // "/GOTO" then looks up the label with a colon, upper-cased, and no second
 // one.
-bool MakeIfForm(FastForm& f) {
+bool MakeIfForm(vars::FastForm& f) {
   if (!MakeConditionForm(f)) return false;
   Text target(kEndIf);
   if (g_line.word_count >= 3) {
-    const Text word = Arg(3);
+    const Text word = lang::Arg(3);
     if (!word.empty()) {
       if (!vars::SubstitutesToItself(word.view())) return true;
       target = UpperCase(word.view());
     }
   }
   const Text line = GotoLine(target.view());
-  f.goto_words = lang::SplitWords(line.view(), g_run.delimiter);
+  f.goto_words = lang::SplitWords(line.view(), g_line.delimiter);
   if (f.goto_words.count != 2 || f.goto_words.kept != 2) return true;
   const lang::WordPlace& p = f.goto_words.spans[1];
   const std::string_view label = line.view().substr(p.start, p.size);
@@ -182,7 +186,7 @@ void IfOutcome(bool holds) {
   if (holds) return;
   Text spare;
   Text target(kEndIf);
-  if (g_line.word_count >= 3 && !Arg(3).empty()) target = UpperCase(SubstitutedArgView(3, spare));
+  if (g_line.word_count >= 3 && !lang::Arg(3).empty()) target = UpperCase(vars::SubstitutedArgView(3, spare));
   JumpToOutcome(target.view(), true);
 }
 
@@ -198,14 +202,14 @@ void UntilOutcome(bool holds) {
 }  // namespace
 
 void CmdIf() {
-  if (FastForm* f = CachedForm(MakeIfForm)) {
-    const int holds = vars::EvaluateCompiled(f->condition, g_run.delimiter);
+  if (vars::FastForm* f = vars::CachedForm(MakeIfForm)) {
+    const int holds = vars::EvaluateCompiled(f->condition, g_line.delimiter);
     if (holds >= 0) {
       if (holds == 1 || !f->jump) {
-        CountFastRun(FastRun::If);
+        vars::CountFastRun(vars::FastRun::If);
         IfOutcome(holds == 1);
       } else {
-        CountFastRun(FastRun::IfJump);
+        vars::CountFastRun(vars::FastRun::IfJump);
         // The current line shows the jump as the general code leaves it.
         SetJumpLine(f->goto_line, f->goto_words);
         JumpByForm(*f);
@@ -221,10 +225,10 @@ void CmdUntil() {
   // checked here, after that test.
   if (g_engine.loops.empty()) return;
   if (g_line.word_count < 2) lang::Abort(lang::kMissingWord);
-  if (FastForm* f = CachedForm(MakeConditionForm)) {
-    const int holds = vars::EvaluateCompiled(f->condition, g_run.delimiter);
+  if (vars::FastForm* f = vars::CachedForm(MakeConditionForm)) {
+    const int holds = vars::EvaluateCompiled(f->condition, g_line.delimiter);
     if (holds >= 0) {
-      CountFastRun(FastRun::Until);
+      vars::CountFastRun(vars::FastRun::Until);
       UntilOutcome(holds == 1);
       return;
     }
@@ -242,7 +246,7 @@ void CmdRepeat() {
   bool found = false;
   Text line;
   while (lang::NextLine(e.file, pos, e.scrambled, line)) {
-    Text w = UpperCase(ScriptWord(line.view(), 1).view());
+    Text w = UpperCase(lang::ScriptWord(line.view(), 1).view());
     std::string_view word = w.view();
     if (!word.empty() && word[0] == '|') word.remove_prefix(1);
     if (word == "/REPEAT") {
@@ -267,13 +271,13 @@ void CmdGosub() {
   ++s.depth;
   SubroutineEntry& entry = s.entries[s.depth - 1];
   entry.return_pos = CurrentPosition();
-  entry.name = Cut(SubstitutedArg(2).view(), 40);
+  entry.name = Cut(vars::SubstitutedArg(2).view(), 40);
   entry.arg_count = g_line.word_count - 2;
   if (entry.arg_count > 0) {
     StoreArguments(entry.name.view(), 3, g_line.word_count);
     if (!vars::SetNumber(entry.name.str() + "CNT", g_line.word_count - 1)) lang::Abort(lang::kArgumentCountNotStored);
   }
-  Text label = WithColon(UpperCase(SubstitutedArg(2).view()));
+  Text label = WithColon(UpperCase(vars::SubstitutedArg(2).view()));
   if (!LookupLabel(label.view(), "")) lang::Abort(lang::kNoLabel);
   TraceGosub(s.depth);
 }
@@ -295,17 +299,17 @@ void CmdStop() {
     g_engine.stop_label.clear();
     return;
   }
-  Text label = UpperCase(SubstitutedArg(2).view());
+  Text label = UpperCase(vars::SubstitutedArg(2).view());
   g_engine.stop_label = label.empty() ? label : WithColon(label);
 }
 
 void CmdCancel() {
-  g_run.cancel_all = g_line.word_count >= 2 && UpperCase(SubstitutedArg(2).view()) == "ALL";
+  g_run.cancel_all = g_line.word_count >= 2 && UpperCase(vars::SubstitutedArg(2).view()) == "ALL";
 }
 
 void CmdHalt() {
   if (g_line.word_count >= 2)
-    g_run.exit_code = static_cast<std::uint16_t>(IntegerArg(2, lang::kNotANumber));
+    g_run.exit_code = static_cast<std::uint16_t>(vars::IntegerArg(2, lang::kNotANumber));
   TraceExit("halt", g_run.exit_code);
   g_run.cancel_all = true;
   while (g_engine.level > 0) EndLevel();
@@ -318,18 +322,13 @@ void CmdHalt() {
 
 void CmdReturnCode() {
   g_run.exit_code =
-      g_line.word_count < 2 ? 0 : static_cast<std::uint16_t>(IntegerArg(2, lang::kNotANumber));
-}
-
-bool WantsJump(int n) {
-  if (g_line.word_count < n) return true;
-  return UpperCase(SubstitutedArg(n).view()) != "N";
+      g_line.word_count < 2 ? 0 : static_cast<std::uint16_t>(vars::IntegerArg(2, lang::kNotANumber));
 }
 
 void JumpToOutcome(std::string_view label, bool jump) {
   if (!jump) return;
   const Text line = GotoLine(label);
-  SetJumpLine(line.view(), lang::SplitWords(line.view(), g_run.delimiter));
+  SetJumpLine(line.view(), lang::SplitWords(line.view(), g_line.delimiter));
   CmdGoto();
 }
 

@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "engine/args.h"
+#include "engine/hooks.h"
 #include "lang/commands.h"
 #include "platform/text.h"
 

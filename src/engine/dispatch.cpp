@@ -68,13 +68,13 @@ void Run(const CommandEntry& c) {
 void Dispatch() {
   // A script line dispatched before under the same delimiter: its words
   // and its command are known.
-  PreparedLine* prepared = g_line.prepared;
-  if (prepared && prepared->command < kTable.count && prepared->words.delimiter == g_run.delimiter) {
+  PreparedLine* prepared = g_prepared_line;
+  if (prepared && prepared->command < kTable.count && prepared->words.delimiter == g_line.delimiter) {
     UsePreparedWords();
     Run(kTable.rows[prepared->command]);
     return;
   }
-  SplitCurrentLine(g_run.delimiter);
+  SplitCurrentLine(g_line.delimiter);
   const std::string_view line = g_line.text.view();
   Text word1 = lang::WordOf(line, g_line.words, 1);
   const Text command_word = platform::UpperCase(word1.view());
@@ -90,8 +90,8 @@ void Dispatch() {
       prepared->words = g_line.words;
       prepared->command = static_cast<std::uint8_t>(c - kTable.rows.data());
       // A line split again under another delimiter has its fast form made again.
-      ReleaseForm(*prepared);
-      prepared->form = PreparedLine::kUntried;
+      vars::ReleaseForm(prepared->form);
+      prepared->form = vars::kUntried;
     }
     Run(*c);
     return;

@@ -5,60 +5,53 @@
 
 namespace engine {
 
-LineState g_line;
+PreparedLine* g_prepared_line = nullptr;
 
 void SetCurrentLine(const platform::Text& line) {
-  LineState& l = g_line;
+  lang::LineState& l = g_line;
   l.text = line;
   l.split = false;
   l.word_count = 0;
-  l.prepared = nullptr;
-  l.form = nullptr;
-  l.form_untried = false;
+  l.form_slot = nullptr;
+  g_prepared_line = nullptr;
 }
 
 void SetScriptLine(std::string_view bytes, PreparedLine* slot) {
-  LineState& l = g_line;
+  lang::LineState& l = g_line;
   l.text.assign(bytes);
   l.split = false;
-  l.prepared = slot;
-  l.form = nullptr;
-  l.form_untried = false;
+  l.form_slot = nullptr;
+  g_prepared_line = slot;
 }
 
 void DetachScriptLine() {
-  LineState& l = g_line;
-  l.prepared = nullptr;
-  l.form = nullptr;
-  l.form_untried = false;
+  g_line.form_slot = nullptr;
+  g_prepared_line = nullptr;
 }
 
 void SplitCurrentLine(char delimiter) {
-  LineState& l = g_line;
+  lang::LineState& l = g_line;
   l.words = lang::SplitWords(l.text.view(), delimiter);
   l.split = true;
   l.word_count = l.words.count;
 }
 
 void UsePreparedWords() {
-  LineState& l = g_line;
-  l.words = l.prepared->words;
+  lang::LineState& l = g_line;
+  l.words = g_prepared_line->words;
   l.split = true;
   l.word_count = l.words.count;
-  const std::uint16_t k = l.prepared->form;
-  l.form = k < PreparedLine::kFormsMax ? &g_engine.forms[k] : nullptr;
-  l.form_untried = k == PreparedLine::kUntried;
+  l.form_slot = &g_prepared_line->form;
 }
 
 void SetJumpLine(std::string_view line, const lang::Words& words) {
-  LineState& l = g_line;
+  lang::LineState& l = g_line;
   l.text.assign(line);
   l.words = words;
   l.split = true;
   l.word_count = 2;
-  l.prepared = nullptr;
-  l.form = nullptr;
-  l.form_untried = false;
+  l.form_slot = nullptr;
+  g_prepared_line = nullptr;
 }
 
 }  // namespace engine

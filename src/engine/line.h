@@ -1,30 +1,24 @@
 // The current line: the line the run loop processes, and what the
-// dispatcher knows of it. It has one owner: every change goes through the
-// setters here, so that its text, its words, their count and the script
-// line it is never disagree.
+// dispatcher knows of it (the record lang::g_line, which the handlers
+// read). It has one owner: every change goes through the setters here, so
+// that its text, its words, their count and the script line it is never
+// disagree.
 #pragma once
 
 #include <string_view>
 
+#include "lang/line.h"
 #include "lang/words.h"
 #include "platform/text.h"
 
 namespace engine {
 
 struct PreparedLine;
-struct FastForm;
 
-struct LineState {
-  platform::Text text;               // the line being processed; handlers read it
-  lang::Words words;                 // its words, once split (under words.delimiter)
-  bool split = false;                // words belong to text as it stands
-  int word_count = 0;                // words of the line as its command reads them
-  PreparedLine* prepared = nullptr;  // the script line it is, as read (none: a line the program wrote)
-  FastForm* form = nullptr;          // its fast form, once dispatched again
-  bool form_untried = false;         // dispatched again without one: its handler may make one
-};
+using lang::g_line;
 
-extern LineState g_line;
+// The script line the current line is, as read (none: a line the program wrote).
+extern PreparedLine* g_prepared_line;
 
 // A line the program writes (a jump's rewritten line, the rest of an inline
 // condition, the end of a script): no script line; its words are split

@@ -2,17 +2,20 @@
 #include "engine/run.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "engine/abort.h"
 #include "engine/dispatch.h"
-#include "engine/fast_form.h"
+#include "engine/hooks.h"
 #include "engine/scripts.h"
 #include "engine/trace.h"
 #include "io/channels.h"
@@ -26,8 +29,10 @@
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "platform/process.h"
+#include "platform/record.h"
 #include "screen/clock.h"
 #include "screen/display.h"
+#include "vars/fast_form.h"
 #include "vars/numbers.h"
 #include "vars/store.h"
 #include "vars/substitute.h"
@@ -102,13 +107,17 @@ void TakeScriptArgument() {
   const platform::ProcessInfo& p = platform::g_process;
   if (p.program_base != "VANO" || p.args.empty()) return;
   const std::string& arg = p.args[0];
-  std::error_code ec;
-  std::filesystem::path host(arg);
-  if (host.is_relative()) host = std::filesystem::current_path(ec) / host;
-  const std::string full = host.lexically_normal().string();
+  // The directories are resolved as the kernel resolves them (a ".." after
+  // a link leaves where the link leads); the last name stays as given, so
+  // that a link to a script names its arguments.
+  const std::size_t slash = arg.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : arg.substr(0, slash);
+  char real_dir[PATH_MAX];
+  const bool dir_found = realpath(dir.c_str(), real_dir) != nullptr;
+  const std::string full = platform::JoinHost(real_dir, arg.substr(slash + 1));
   struct stat st;
   std::string why;
-  if (arg.empty() || ::stat(full.c_str(), &st) != 0) {
+  if (arg.empty() || !dir_found || ::stat(full.c_str(), &st) != 0) {
     why = std::strerror(arg.empty() ? ENOENT : errno);
   } else if (S_ISDIR(st.st_mode)) {
     why = "is a directory";
@@ -116,6 +125,8 @@ void TakeScriptArgument() {
     why = std::string("is ") + platform::KindOfEntry(st.st_mode) + ", not a script file";
   } else if (platform::DosPath(full).empty() || !platform::IsRegularFile(full)) {
     why = "lies outside the drives of VANO_DRIVES";
+  } else if (access(full.c_str(), R_OK) != 0) {
+    why = std::strerror(errno);
   } else {
     platform::TakeScriptFile(full);
     return;
@@ -171,6 +182,7 @@ std::string UsageText() {
 
 void Start(int argc, char** argv) {
   lang::SetAbortHandler(ReportAbort);
+  FillHandlerHooks();
   vars::SetPicker(io::PickFile);
   platform::InitProcess(argc, argv);
   AnswerOwnOptions();
@@ -181,17 +193,17 @@ void Start(int argc, char** argv) {
   }
   io::InitEnvironment();
   TakeScriptArgument();
-  if (!StartTrace(error) || !platform::StartBackend(error)) {
+  if (!StartTrace(error) || !platform::StartRecording(error) || !platform::StartBackend(error)) {
     std::fprintf(stderr, "vano: %s\n", platform::EscapeControls(error).c_str());
     std::exit(2);
   }
   vars::Init();
-  ResetDelimiter();
+  lang::ResetDelimiter();
   platform::AtShutdown(screen::StopClock);
   // A way out other than the normal end leaves files opened with a backup
   // as they were (Finish and "/HALT" close the channels themselves).
   platform::AtShutdown([] { io::CloseAllChannels(false); });
-  CountFastRunsAtEnd();
+  vars::CountFastRunsAtEnd();
 
   platform::SetAttr(7);
   platform::ClearScreen();
@@ -249,7 +261,7 @@ void RunScript(std::string_view name) {
       case '*':
         break;
       default:
-        screen::ShowTextLine(g_line.text.view(), g_run.delimiter);
+        screen::ShowTextLine(g_line.text.view(), g_line.delimiter);
     }
     if (!EndTest()) break;
     platform::PollExitSignal();

@@ -59,8 +59,7 @@ void ForgetPreparedLines() {
   while (bits < kPreparedBitsMax && (std::uint32_t{1} << bits) < 2 * std::uint64_t{e.labels[e.level].lines}) ++bits;
   e.prepared_bits = bits;
   e.prepared.assign(std::size_t{1} << bits, PreparedLine{});
-  e.forms.clear();
-  e.free_forms.clear();
+  vars::DropForms();
 }
 
 void ReadLine() {
@@ -103,7 +102,7 @@ void ReadLine() {
       slot = &SlotOf(pos);
     }
     if (!known) {
-      ReleaseForm(*slot);
+      vars::ReleaseForm(slot->form);
       *slot = PreparedLine{};
       slot->pos = pos;
       slot->next = p;

@@ -5,11 +5,15 @@
 // (script_lines.cpp), and a jump is an offset change. Positions are byte
 // offsets of the file.
 #include "engine/scripts.h"
+#include "lang/abort.h"
+#include "lang/line.h"
 
 #include <sys/stat.h>
 #include <time.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 
 #include "engine/control.h"
@@ -20,6 +24,7 @@
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "platform/process.h"
+#include "vars/args.h"
 #include "vars/numbers.h"
 #include "vars/store.h"
 #include "vars/substitute.h"
@@ -85,6 +90,10 @@ Text WithDefaultExtension(std::string_view name) {
   std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) t += ".SCR";
   return t;
+}
+
+std::optional<std::string> SearchFile(std::string_view name, std::string* not_a_file) {
+  return SearchFile(name, not_a_file, nullptr);
 }
 
 std::optional<std::string> SearchFile(std::string_view name, std::string* not_a_file, struct stat* found) {
@@ -162,11 +171,9 @@ void TakePrepared(PreparedTable& t) {
   DetachScriptLine();
   t.lines = std::move(e.prepared);
   t.bits = e.prepared_bits;
-  t.forms = std::move(e.forms);
-  t.free_forms = std::move(e.free_forms);
+  t.forms = std::move(vars::g_forms);
   e.prepared.clear();
-  e.forms.clear();
-  e.free_forms.clear();
+  vars::DropForms();
 }
 
 void GivePrepared(PreparedTable& t) {
@@ -174,8 +181,7 @@ void GivePrepared(PreparedTable& t) {
   DetachScriptLine();
   e.prepared = std::move(t.lines);
   e.prepared_bits = t.bits;
-  e.forms = std::move(t.forms);
-  e.free_forms = std::move(t.free_forms);
+  vars::g_forms = std::move(t.forms);
   t = PreparedTable{};
 }
 
@@ -194,7 +200,7 @@ bool TakeKept(const std::string& host, const FileStamp& now) {
     ++e.label_epoch;
     GivePrepared(k->prepared);
     e.kept.erase(k);
-    CountFastRun(FastRun::Call);
+    vars::CountFastRun(vars::FastRun::Call);
     return true;
   }
   return false;
@@ -266,7 +272,13 @@ void OpenScriptAt(std::string_view name, const std::string* found, const struct 
   const FileStamp stamp = found_stat ? StampOf(*found_stat) : StampOf(e.script_host);
   const bool kept = TakeKept(e.script_host, stamp);
   if (!kept) {
-    if (!lang::OpenScriptFile(e.script_host, e.file)) lang::Abort(lang::kScriptNotOpened);
+    if (!lang::OpenScriptFile(e.script_host, e.file)) {
+      const std::string why = std::strerror(errno);
+      ClearRow24();  // nothing is loading
+      g_run.abort_note = "vano: the script " + platform::Cp437ToUtf8(name) +
+                         " cannot be opened: " + e.script_host + ": " + why;
+      lang::Abort(lang::kScriptNotOpened);
+    }
     e.stamp = e.file.windowed ? FileStamp{} : stamp;
   }
   e.file_open = true;
@@ -316,8 +328,8 @@ void EndLevel() {
   // An abort ends the process anyway: its line is not substituted again,
   // since a word that made it abort would abort once more.
   bool clear = g_run.user_stop;
-  if (!clear && !g_run.aborting && ScriptWordCount(g_line.text.view()) >= 2)
-    clear = UpperCase(SubstitutedArg(2).view()) == "CLEAR";
+  if (!clear && !g_run.aborting && lang::ScriptWordCount(g_line.text.view()) >= 2)
+    clear = UpperCase(vars::SubstitutedArg(2).view()) == "CLEAR";
   if (clear) vars::ClearGroup(e.group.view());
   LabelIndex ended_labels = std::move(e.labels[e.level]);
   e.labels[e.level] = LabelIndex{};  // a later jump at this level finds no label
@@ -352,7 +364,7 @@ void EndLevel() {
       if (kept) {
         e.file = std::move(f.file);
         GivePrepared(f.prepared);
-        CountFastRun(FastRun::Return);
+        vars::CountFastRun(vars::FastRun::Return);
       } else {
         f.prepared = PreparedTable{};
         if (!lang::OpenScriptFile(e.script_host, e.file)) lang::Abort(lang::kScriptNotOpened);

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/args.h"
+#include "engine/hooks.h"
 #include "engine/state.h"
 
 namespace engine {

@@ -9,6 +9,7 @@
 // place only when it is closed or the run ends normally.
 #include "io/channels.h"
 #include "io/outcomes.h"
+#include "lang/abort.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,16 +22,18 @@
 #include <limits>
 #include <utility>
 
-#include "engine/args.h"
-#include "engine/fast_form.h"
 #include "io/file_search.h"
 #include "io/files.h"
+#include "lang/hooks.h"
+#include "lang/line.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
-#include "vars/results.h"
-#include "vars/substitute.h"
 #include "platform/process.h"
+#include "vars/args.h"
+#include "vars/fast_form.h"
+#include "vars/results.h"
 #include "vars/store.h"
+#include "vars/substitute.h"
 
 namespace io {
 
@@ -45,7 +48,7 @@ Channel* Slot(int n) { return g_channels.slots[n - 1].get(); }
 
 // The channel number of word 2: a whole number (else "49") from 1 to 10 (else "50").
 int ChannelNumber() {
-  std::int32_t n = engine::IntegerArg(2, lang::kNotANumber);
+  std::int32_t n = vars::IntegerArg(2, lang::kNotANumber);
   if (n < 1 || n > kChannelCount) lang::Abort(lang::kChannelOutOfRange);
   return n;
 }
@@ -135,8 +138,10 @@ bool CopyRange(int in, int out, off_t from, off_t to, bool in_kernel, const Copy
 
 // Copies a whole file to a new one, holes kept as holes: only the data
 // that SEEK_DATA and SEEK_HOLE find is copied (in the kernel where the
-// file systems allow), and the size is set at the end. The new file's
-// position is left at its end. False when a read or a write fails.
+// file systems allow), and the size is set at the end: the size the file
+// had at the start, or less when it was cut short meanwhile (the copy
+// then ends where the file does, not in zeros). The new file's position
+// is left at its end. False when a read or a write fails.
 bool CopyData(int in, int out, const CopyProgress* progress = nullptr) {
   struct stat st;
   if (fstat(in, &st) != 0) return false;
@@ -147,15 +152,21 @@ bool CopyData(int in, int out, const CopyProgress* progress = nullptr) {
     return lseek(out, st.st_size, SEEK_SET) == st.st_size;
   }
   for (off_t at = 0; at < size;) {
+#ifdef SEEK_DATA
     off_t data = lseek(in, at, SEEK_DATA);
     if (data < 0 && errno == ENXIO) break;  // only a hole is left
     if (data < 0) data = at;                // no hole is known: all of it is data
     off_t hole = lseek(in, data, SEEK_HOLE);
     if (hole < 0 || hole > size) hole = size;
+#else
+    const off_t data = at, hole = size;     // the web build's files have no holes
+#endif
     if (!CopyRange(in, out, data, hole, true, progress)) return false;
     at = hole;
   }
-  return ftruncate(out, size) == 0 && lseek(out, size, SEEK_SET) == size;
+  if (fstat(in, &st) != 0) return false;
+  const off_t end = std::min(size, st.st_size);
+  return ftruncate(out, end) == 0 && lseek(out, end, SEEK_SET) == end;
 }
 
 // A new file for a host path, with the owner, permissions and access list
@@ -165,8 +176,8 @@ bool CopyData(int in, int out, const CopyProgress* progress = nullptr) {
 // leaves nothing of it; r takes it once it is ready. Answers the
 // descriptor, or -1.
 int NewFileFor(const std::string& host, const struct stat& like, int from, platform::Replacement& r,
-               const CopyProgress* progress = nullptr) {
-  int fd = platform::CreateReplacement(host, like, from, g_channels.copying);
+               const CopyProgress* progress = nullptr, platform::NewOwner owner = platform::NewOwner::Original) {
+  int fd = platform::CreateReplacement(host, like, from, g_channels.copying, owner);
   if (fd < 0) return -1;
   if (from >= 0 && !CopyData(from, fd, progress)) {
     close(fd);
@@ -179,7 +190,7 @@ int NewFileFor(const std::string& host, const struct stat& like, int from, platf
 
 }  // namespace
 
-bool CopyHostFile(const std::string& from, const std::string& to, const CopyProgress* progress) {
+bool CopyHostFile(const std::string& from, const std::string& to, const CopyProgress* progress, platform::NewOwner owner) {
   if (!IsWritableTarget(to)) return false;
   struct stat src, dst;
   if (!platform::StatHost(from, src)) return false;
@@ -187,7 +198,7 @@ bool CopyHostFile(const std::string& from, const std::string& to, const CopyProg
   int in = platform::OpenHost(from, O_RDONLY | O_NOCTTY | O_NONBLOCK);
   if (in < 0) return false;
   platform::Replacement copy;
-  int out = NewFileFor(to, src, in, copy, progress);
+  int out = NewFileFor(to, src, in, copy, progress, owner);
   close(in);
   if (out < 0) return false;
   bool ok = fsync(out) == 0 && platform::CommitReplacement(copy, out);
@@ -203,7 +214,7 @@ namespace {
 // read.
 bool CopyToBackup(const std::string& from, std::string_view backup_name) {
   auto to = platform::HostPath(backup_name);
-  return to && CopyHostFile(from, *to, nullptr);
+  return to && CopyHostFile(from, *to, nullptr, platform::NewOwner::Original);
 }
 
 // Opens a channel for writing with a backup: the new content goes to a new
@@ -290,7 +301,7 @@ Text BackupName(std::string_view name, std::string_view ext) {
 void CmdOpen() {
   int n = ChannelNumber();
   // The name is kept whole: a name cut short would open another file.
-  Text name = engine::SubstitutedArg(3);
+  Text name = vars::SubstitutedArg(3);
   CloseChannel(n);
 
   auto ch = std::make_unique<Channel>();
@@ -301,17 +312,17 @@ void CmdOpen() {
   // still leaves the copy behind. One that was asked for and failed keeps
   // "W" from emptying the original: nothing would be left of it.
   bool backup_ok = true, backed_up = false;
-  if (host && engine::ArgCount() >= 5 && platform::IsRegularFile(*host)) {
-    Text ext = engine::SubstitutedArg(5);
+  if (host && lang::ArgCount() >= 5 && platform::IsRegularFile(*host)) {
+    Text ext = vars::SubstitutedArg(5);
     if (!ext.empty()) backed_up = backup_ok = CopyToBackup(*host, BackupName(name.view(), ext.view()).view());
   }
-  Text mode_word = engine::SubstitutedArg(4);
+  Text mode_word = vars::SubstitutedArg(4);
   char mode = mode_word.empty() ? '\0' : platform::UpperChar(mode_word[0]);
   if (mode != 'R' && mode != 'W' && mode != 'A') lang::Abort(lang::kOpenModeUnknown);
   ch->mode = mode;
   // A script written for this host writes its new text files as Linux
   // tools write theirs.
-  const TextForm new_form{engine::ScriptInHostForm(), engine::ScriptInHostForm()};
+  const TextForm new_form{lang::ScriptInHostForm(), lang::ScriptInHostForm()};
   // A plain file backed up is written as a new file beside it; a link or a
   // device is written itself.
   struct stat st;
@@ -321,9 +332,9 @@ void CmdOpen() {
   if (opened) ch->saved = TextFilePosition(ch->file);
   g_channels.slots[n - 1] = std::move(ch);
   if (!opened)
-    engine::JumpToOutcome(engine::ArgCount() >= kOpenOutcome.label_word ? engine::SubstitutedArg(kOpenOutcome.label_word).view()
-                                                                        : kOpenOutcome.error,
-                          true);
+    lang::JumpToOutcome(lang::ArgCount() >= kOpenOutcome.label_word ? vars::SubstitutedArg(kOpenOutcome.label_word).view()
+                                                                    : kOpenOutcome.error,
+                        true);
 }
 
 void CmdRead() {
@@ -331,27 +342,27 @@ void CmdRead() {
   Channel* ch = Slot(n);
   if (!ch || ch->file.fd < 0 || ch->file.output) lang::Abort(lang::kChannelNotReady);
   if (AtEndOfData(ch->file)) {
-    engine::JumpToOutcome(kReadEndOutcome.error, true);
+    lang::JumpToOutcome(kReadEndOutcome.error, true);
     return;
   }
   Text line;
   bool ok = ReadTextLine(ch->file, line);
   if (!vars::SetText(vars::kFileBuffer, line.view())) lang::Abort(lang::kFileBufferNotStored);
-  const int words = engine::ArgCount();
+  const int words = lang::ArgCount();
   if (ok && words >= 4) {
-    Text delimiters = engine::Arg(3);
+    Text delimiters = lang::Arg(3);
     delimiters.truncate(kDelimiterMax);
     std::vector<Text> fields = SplitFields(line.view(), delimiters.view(), static_cast<std::size_t>(words - 3));
     for (std::size_t k = 0; k < fields.size(); ++k)
-      if (!vars::SetText(engine::SubstitutedArg(4 + static_cast<int>(k)).view(), fields[k].view())) lang::Abort(lang::kVariableNotStored);
+      if (!vars::SetText(vars::SubstitutedArg(4 + static_cast<int>(k)).view(), fields[k].view())) lang::Abort(lang::kVariableNotStored);
   }
   ch->saved = TextFilePosition(ch->file);
-  if (!ok) engine::JumpToOutcome(kReadOutcome.error, true);
+  if (!ok) lang::JumpToOutcome(kReadOutcome.error, true);
 }
 
 void CmdWrite() {
   int n = ChannelNumber();
-  Text text = engine::SubstitutedArg(3);
+  Text text = vars::SubstitutedArg(3);
   bool line_end = text.empty() || text.back() != '&';
   if (!line_end) text.pop_back();
   Channel* ch = Slot(n);
@@ -380,7 +391,7 @@ void CmdSearch() {
                     lang::IdentityOf(st) == ch->searched;
   if (!kept) CloseTextFile(ch->file);
   if (fd < 0) lang::Abort(lang::kSearchNotOpened);
-  std::string text = engine::SubstitutedArg(3).str();
+  std::string text = vars::SubstitutedArg(3).str();
   // A UTF-8 file holds the text's characters as UTF-8; the search takes at
   // most 255 bytes, cut where a character begins.
   if (utf8) {
@@ -391,14 +402,14 @@ void CmdSearch() {
       text.resize(cut);
     }
   }
-  bool fold = engine::ArgCount() < 4 || platform::UpperCase(engine::SubstitutedArg(4).view()) != "ASIS";
+  bool fold = lang::ArgCount() < 4 || platform::UpperCase(vars::SubstitutedArg(4).view()) != "ASIS";
   std::int64_t found = FindInFile(fd, start, text, fold);
   std::int64_t line_start = found >= 0 ? LineStartBefore(fd, found) : ch->saved;
   close(fd);
   if (kept) {
     // As opened again: what was read ahead before the search is read anew.
     ch->file.fill = ch->file.next = 0;
-    engine::CountFastRun(engine::FastRun::Search);
+    vars::CountFastRun(vars::FastRun::Search);
   } else {
     if (!OpenTextFile(ch->file, ch->host, 'R')) lang::Abort(lang::kChannelNotReopened);
     const bool known = fstat(ch->file.fd, &st) == 0 && S_ISREG(st.st_mode);
@@ -407,20 +418,20 @@ void CmdSearch() {
   }
   SeekTextFile(ch->file, line_start);
   if (found >= 0) ch->saved = line_start;
-  engine::JumpToOutcome(found >= 0 ? kSearchOutcome.ok : kSearchOutcome.error, true);
+  lang::JumpToOutcome(found >= 0 ? kSearchOutcome.ok : kSearchOutcome.error, true);
 }
 
 void CmdFilePos() {
   Channel* ch = Slot(ChannelNumber());
   if (!ch) lang::Abort(lang::kChannelNotReady);
   std::int64_t pos = ch->file.fd < 0 ? -1 : Clamped(TextFilePosition(ch->file));
-  if (!vars::SetNumber(engine::SubstitutedArg(3).view(), static_cast<double>(pos))) lang::Abort(lang::kFilePosNotStored);
+  if (!vars::SetNumber(vars::SubstitutedArg(3).view(), static_cast<double>(pos))) lang::Abort(lang::kFilePosNotStored);
 }
 
 void CmdFileSeek() {
   Channel* ch = Slot(ChannelNumber());
   if (!ch) lang::Abort(lang::kChannelNotReady);
-  std::int32_t pos = engine::IntegerArg(3, lang::kNotANumber);
+  std::int32_t pos = vars::IntegerArg(3, lang::kNotANumber);
   if (ch->file.fd >= 0 && !ch->file.output) SeekTextFile(ch->file, std::max<std::int32_t>(pos, 0));
 }
 

@@ -66,11 +66,13 @@ struct CopyProgress {
 };
 // Copies a file byte for byte to a new one that takes the place of to only
 // when it is whole (a disk that fills, or a run stopped on the way, leaves
-// to as it was), with the owner and permission bits of from; holes stay
-// holes. Never over from itself, a directory or a read-only file. A stop
-// request is seen between blocks of 1 MiB; progress, when given, hears of
-// each. False when it could not be made.
-bool CopyHostFile(const std::string& from, const std::string& to, const CopyProgress* progress);
+// to as it was), with the permission bits of from and, as owner says,
+// its owner (a backup) or the running user as owner (a copy: no set-ID
+// bits then); holes stay holes. Never over from itself, a directory or a
+// read-only file. A stop request is seen between blocks of 1 MiB;
+// progress, when given, hears of each. False when it could not be made.
+bool CopyHostFile(const std::string& from, const std::string& to, const CopyProgress* progress,
+                  platform::NewOwner owner);
 
 // The fields of a line for "/READ": split at each of the delimiter
 // characters, at most max_fields of them. An empty delimiter set makes the

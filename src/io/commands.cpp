@@ -7,6 +7,7 @@
 #include "io/files.h"
 #include "io/input.h"
 #include "io/picker.h"
+#include "lang/abort.h"
 
 namespace io {
 

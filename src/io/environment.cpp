@@ -16,12 +16,15 @@
 #include <cerrno>
 #include <optional>
 
-#include "engine/args.h"
 #include "io/files.h"
+#include "lang/abort.h"
+#include "lang/hooks.h"
+#include "lang/line.h"
 #include "platform/cells.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "platform/process.h"
+#include "vars/args.h"
 #include "vars/store.h"
 
 extern char** environ;
@@ -124,6 +127,12 @@ std::string FindPrintCommand() {
 // it holds none of the interpreter's other files. In a confined run it
 // starts in "/", outside the drives.
 bool RunPrintCommand(const std::string& program, const std::string& host_file) {
+#ifdef __EMSCRIPTEN__
+  // A web page starts no programs.
+  (void)program;
+  (void)host_file;
+  return false;
+#else
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -158,6 +167,7 @@ bool RunPrintCommand(const std::string& program, const std::string& host_file) {
     platform::PollExitSignal();
   }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+#endif
 }
 
 }  // namespace
@@ -244,25 +254,25 @@ std::vector<std::string> HostEnvironment() {
 }
 
 void CmdGetEnv() {
-  Text name = engine::SubstitutedArg(2);
+  Text name = vars::SubstitutedArg(2);
   std::string_view key = name.view();
   while (!key.empty() && key.back() == '=') key.remove_suffix(1);
   if (!vars::SetText(name.view(), EnvLookup(key).view())) lang::Abort(lang::kVariableNotStored);
 }
 
-void CmdSetEnv() { SetEnvironmentVariable(engine::SubstitutedArg(2).view(), engine::SubstitutedArg(3).view()); }
+void CmdSetEnv() { SetEnvironmentVariable(vars::SubstitutedArg(2).view(), vars::SubstitutedArg(3).view()); }
 
 void CmdPrint() {
-  if (engine::ArgCount() < 2) lang::Abort(lang::kPrintWithoutFile);
+  if (lang::ArgCount() < 2) lang::Abort(lang::kPrintWithoutFile);
   const std::string program = FindPrintCommand();
   if (program.empty()) {
     BellLine("Resident portion of PRINT.COM not installed!");
     BellLine("Cannot use /PRINT command.");
     return;
   }
-  Text name = engine::SubstitutedArg(2);
+  Text name = vars::SubstitutedArg(2);
   // Found as scripts are: the name itself, the program's directory, PATH.
-  auto host = engine::SearchFile(name.view());
+  auto host = lang::SearchFile(name.view());
   if (!host) {
     BellLine((name + " not found!").view());
     return;

@@ -313,7 +313,11 @@ std::int64_t FindRead(const Searcher& s, int fd, std::int64_t from) {
   // looked at, and a small file touches few of its pages.
   const std::size_t head = HeadFor(m);
   const std::size_t size = head + kSearchBlock;
+#ifdef __cpp_lib_smart_ptr_for_overwrite
   auto storage = std::make_unique_for_overwrite<std::uint8_t[]>(size + kSearchPage);
+#else
+  std::unique_ptr<std::uint8_t[]> storage(new std::uint8_t[size + kSearchPage]);
+#endif
   void* aligned = storage.get();
   std::size_t space = size + kSearchPage;
   std::uint8_t* const buf = static_cast<std::uint8_t*>(std::align(kSearchPage, size, aligned, space));

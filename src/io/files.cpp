@@ -7,6 +7,7 @@
 // that cannot be stored, or a missing or malformed word, aborts.
 #include "io/files.h"
 #include "io/outcomes.h"
+#include "lang/abort.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,15 +20,17 @@
 #include <optional>
 #include <string>
 
-#include "engine/args.h"
 #include "io/channels.h"
+#include "lang/hooks.h"
+#include "lang/line.h"
 #include "platform/cells.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "platform/dosmatch.h"
 #include "platform/process.h"
-#include "vars/results.h"
+#include "vars/args.h"
 #include "vars/numbers.h"
+#include "vars/results.h"
 #include "vars/store.h"
 #include "vars/substitute.h"
 
@@ -39,8 +42,8 @@ namespace {
 // "N" word at position n_word says no. The switch is read before the jump
 // rewrites the line.
 void Outcome(bool ok, const OutcomeLabels& labels) {
-  bool jump = engine::WantsJump(labels.switch_word);
-  engine::JumpToOutcome(ok ? labels.ok : labels.error, jump);
+  bool jump = vars::WantsJump(labels.switch_word);
+  lang::JumpToOutcome(ok ? labels.ok : labels.error, jump);
 }
 
 bool ChangeToDirectory(std::string_view dir) {
@@ -102,8 +105,8 @@ bool EraseFile(std::string_view name) {
 // DOS drive number, 1 for "A" and 0 ("@") for the current drive; any other
 // character names no drive and gives -1.
 int FreeDrive() {
-  if (engine::ArgCount() < 2) return platform::CurrentDrive();
-  Text word = engine::SubstitutedArg(2);
+  if (lang::ArgCount() < 2) return platform::CurrentDrive();
+  Text word = vars::SubstitutedArg(2);
   if (word.empty()) return platform::CurrentDrive();
   int number = static_cast<std::uint8_t>(word[0]) - 64;
   if (number == 0) return platform::CurrentDrive();
@@ -180,13 +183,13 @@ bool CopyFile(std::string_view from, std::string_view to) {
   if (platform::IsDirectory(*dst)) dst = platform::HostPath((Text(to) + "\\" + platform::Cp437Name(own_name)).view());
   if (!dst) return false;
   if (ChannelHoldsFile(*dst)) return false;
-  if (static_cast<std::uint64_t>(st.st_size) < kProgressFrom) return CopyHostFile(*src, *dst, nullptr);
+  if (static_cast<std::uint64_t>(st.st_size) < kProgressFrom) return CopyHostFile(*src, *dst, nullptr, platform::NewOwner::Copier);
   ShownProgress shown;
   shown.name = Text(platform::Cp437Name(own_name));
   shown.total = static_cast<std::uint64_t>(st.st_size);
   for (int c = 1; c <= platform::kCols; ++c) shown.saved[c - 1] = platform::CellAt(24, c);
   const CopyProgress progress{ShowProgress, &shown};
-  const bool ok = CopyHostFile(*src, *dst, &progress);
+  const bool ok = CopyHostFile(*src, *dst, &progress, platform::NewOwner::Copier);
   for (int c = 1; c <= platform::kCols; ++c) {
     const char ch = static_cast<char>(shown.saved[c - 1].ch);
     platform::DirectWrite(24, c, std::string_view(&ch, 1), shown.saved[c - 1].attr);
@@ -210,18 +213,18 @@ Text CopyProgressLine(std::string_view name, std::uint64_t done, std::uint64_t t
 }
 
 void CmdCd() {
-  Text dir = platform::UpperCase(engine::SubstitutedArg(2).view());
+  Text dir = platform::UpperCase(vars::SubstitutedArg(2).view());
   // Home is gone back to by its host path: its DOS name may be too long
   // for a text, or name another entry of the same name but for case.
-  if (dir == "HOME") return Outcome(platform::ChangeToHostDirectory(engine::HomeHostDirectory()), kCdOutcome);
+  if (dir == "HOME") return Outcome(platform::ChangeToHostDirectory(lang::HomeHostDirectory()), kCdOutcome);
   Outcome(ChangeToDirectory(dir.view()), kCdOutcome);
 }
 
 // The directory is made in the case the script wrote its name.
-void CmdMd() { Outcome(MakeDirectory(engine::SubstitutedArg(2).view()), kMdOutcome); }
+void CmdMd() { Outcome(MakeDirectory(vars::SubstitutedArg(2).view()), kMdOutcome); }
 
 void CmdRd() {
-  Outcome(RemoveDirectory(platform::UpperCase(engine::SubstitutedArg(2).view()).view()), kRdOutcome);
+  Outcome(RemoveDirectory(platform::UpperCase(vars::SubstitutedArg(2).view()).view()), kRdOutcome);
 }
 
 void CmdGd() {
@@ -232,40 +235,40 @@ void CmdGd() {
       platform::SayAtExit("vano: the DOS name of the current directory " + host + " is longer than 255 characters");
     lang::Abort(lang::kNoCurrentDirectory);
   }
-  if (!vars::SetText(engine::Arg(2).view(), dir.view())) lang::Abort(lang::kDirectoryNotStored);
+  if (!vars::SetText(lang::Arg(2).view(), dir.view())) lang::Abort(lang::kDirectoryNotStored);
 }
 
 // "/EXIST" and "/SIZE" find a file the user can read, also one that cannot
 // be written (read-only, on read-only media, another user's).
 void CmdExist() {
-  auto host = platform::HostPath(engine::SubstitutedArg(2).view());
+  auto host = platform::HostPath(vars::SubstitutedArg(2).view());
   int fd = host ? platform::OpenForReading(*host) : -1;
   if (fd >= 0) close(fd);
   Outcome(fd >= 0, kExistOutcome);
 }
 
 void CmdRename() {
-  Outcome(RenameFile(engine::SubstitutedArg(2).view(), engine::SubstitutedArg(3).view()), kRenameOutcome);
+  Outcome(RenameFile(vars::SubstitutedArg(2).view(), vars::SubstitutedArg(3).view()), kRenameOutcome);
 }
 
-void CmdErase() { Outcome(EraseFile(engine::SubstitutedArg(2).view()), kEraseOutcome); }
+void CmdErase() { Outcome(EraseFile(vars::SubstitutedArg(2).view()), kEraseOutcome); }
 
 void CmdFree() {
   int drive = FreeDrive();
   double free = static_cast<double>(platform::FreeBytes(drive));
   if (!vars::SetNumber(vars::kDiskFree, free)) lang::Abort(lang::kNumberNotStored);
-  if (engine::ArgCount() < 3) return;
+  if (lang::ArgCount() < 3) return;
   // Today's installers need gigabytes: the bytes needed may pass 2^31.
-  std::optional<std::int64_t> needed = vars::ParseByteCount(engine::SubstitutedArg(3).view());
+  std::optional<std::int64_t> needed = vars::ParseByteCount(vars::SubstitutedArg(3).view());
   if (!needed) lang::Abort(lang::kNotANumber);
   if (free >= static_cast<double>(*needed)) return;
-  engine::JumpToOutcome(engine::ArgCount() >= kFreeOutcome.label_word ? engine::SubstitutedArg(kFreeOutcome.label_word).view()
+  lang::JumpToOutcome(lang::ArgCount() >= kFreeOutcome.label_word ? vars::SubstitutedArg(kFreeOutcome.label_word).view()
                                                                      : kFreeOutcome.error,
                         true);
 }
 
 void CmdSize() {
-  auto host = platform::HostPath(engine::SubstitutedArg(2).view());
+  auto host = platform::HostPath(vars::SubstitutedArg(2).view());
   int fd = host ? platform::OpenForReading(*host) : -1;
   struct stat st;
   if (fd >= 0 && fstat(fd, &st) != 0) {
@@ -289,8 +292,8 @@ void CmdSize() {
 // "/COPY" and "/MDPATH" are extensions of the language for installers; a
 // script of the name, where one is found, is called in their place (the
 // dispatcher sees to that).
-void CmdCopy() { Outcome(CopyFile(engine::SubstitutedArg(2).view(), engine::SubstitutedArg(3).view()), kCopyOutcome); }
+void CmdCopy() { Outcome(CopyFile(vars::SubstitutedArg(2).view(), vars::SubstitutedArg(3).view()), kCopyOutcome); }
 
-void CmdMdPath() { Outcome(MakeDirectoryPath(engine::SubstitutedArg(2).view()), kMdPathOutcome); }
+void CmdMdPath() { Outcome(MakeDirectoryPath(vars::SubstitutedArg(2).view()), kMdPathOutcome); }
 
 }  // namespace io

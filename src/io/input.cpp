@@ -11,16 +11,19 @@
 
 #include <algorithm>
 
-#include "engine/args.h"
 #include "io/editor.h"
+#include "lang/abort.h"
+#include "lang/hooks.h"
+#include "lang/line.h"
 #include "platform/cells.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/timing.h"
 #include "screen/display.h"
-#include "vars/results.h"
+#include "vars/args.h"
 #include "vars/evaluator.h"
 #include "vars/numbers.h"
+#include "vars/results.h"
 #include "vars/store.h"
 #include "vars/substitute.h"
 
@@ -38,7 +41,7 @@ constexpr char kEsc = 27;
 // The prompt goes to the display as written, and the display substitutes it
 // once. Substituting it here as well would read the values put into it - an
 // earlier answer of the user, a short file name with "~1" - as references.
-void ShowPrompt(int n) { screen::ShowTextLine((engine::Arg(n) + " &").view(), engine::Delimiter()); }
+void ShowPrompt(int n) { screen::ShowTextLine((lang::Arg(n) + " &").view(), lang::Delimiter()); }
 
 void BeginInput() { platform::SetCursorShape(platform::CursorShape::Block); }
 
@@ -76,16 +79,16 @@ struct StringAnswer {
 StringAnswer GetString() {
   StringAnswer a;
   BeginInput();
-  const int max_len = FieldLength(engine::SubstitutedArg(5).view());
-  a.default_name = engine::SubstitutedArg(3);
+  const int max_len = FieldLength(vars::SubstitutedArg(5).view());
+  a.default_name = vars::SubstitutedArg(3);
   const Text default_text = vars::GetText(a.default_name.view()).value;
-  g_editor.force_upper = UpperCase(engine::Arg(6).view()) == "UC";
+  g_editor.force_upper = UpperCase(lang::Arg(6).view()) == "UC";
   ShowPrompt(4);
   LineEditor ed;
   StartFieldAtCursor(ed, default_text.view(), max_len);
   RunEdit(ed);  // Esc leaves the default in the field: it is the answer
   EndField(ed);
-  a.variable = engine::SubstitutedArg(2);
+  a.variable = vars::SubstitutedArg(2);
   if (!vars::SetText(a.variable.view(), TrimBlanks(ed.text.view()).view())) lang::Abort(lang::kResultNotStored);
   EndInput();
   g_editor.force_upper = false;
@@ -102,7 +105,7 @@ bool ReadNumber(std::string_view text, double& value) {
 
 double NumberWordOrAbort(int n) {
   double v;
-  if (!ReadNumber(engine::SubstitutedArg(n).view(), v)) lang::Abort(lang::kNotANumber);
+  if (!ReadNumber(vars::SubstitutedArg(n).view(), v)) lang::Abort(lang::kNotANumber);
   return v;
 }
 
@@ -123,9 +126,9 @@ Text FixedPoint(double value, int decimals) {
 // "/GETC": shared by "/GOTOC". Answers the key.
 char GetCharacter() {
   BeginInput();
-  const int words = engine::ArgCount();
-  const bool lower_mode = UpperCase(engine::Arg(words).view()) == "LC";
-  Text allowed = engine::SubstitutedArg(3);
+  const int words = lang::ArgCount();
+  const bool lower_mode = UpperCase(lang::Arg(words).view()) == "LC";
+  Text allowed = vars::SubstitutedArg(3);
   if (!lower_mode) platform::UpperCaseInPlace(allowed);
   ShowPrompt(2);
   char key;
@@ -145,11 +148,11 @@ char GetCharacter() {
     if (code == 0) platform::ReadKey();
   }
   platform::WriteLineEnd();
-  if (key == kEsc) engine::WithdrawStop();
+  if (key == kEsc) lang::WithdrawStop();
   EndInput();
   Text variable(vars::kChar);
   if (words > 3) {
-    Text named = UpperCase(engine::SubstitutedArg(4).view());
+    Text named = UpperCase(vars::SubstitutedArg(4).view());
     if (named != "LC") variable = named;
   }
   if (!vars::SetText(variable.view(), std::string_view(&key, 1))) lang::Abort(lang::kKeyNotStored);
@@ -164,7 +167,7 @@ void CmdGetString() { GetString(); }
 
 void CmdGetNumber() {
   BeginInput();
-  const int words = engine::ArgCount();
+  const int words = lang::ArgCount();
   if (words < 3) lang::Abort(lang::kMissingWord);
   if (words == 4) lang::Abort(lang::kGetNumberFourWords);
   double low = 0, high = 0;
@@ -175,8 +178,8 @@ void CmdGetNumber() {
     // taken literally they would refuse every entry.
     if (low > high) std::swap(low, high);
   }
-  const int decimals = words >= 6 ? engine::IntegerArg(6, lang::kNotANumber) : 0;
-  const Text variable = engine::SubstitutedArg(2);
+  const int decimals = words >= 6 ? vars::IntegerArg(6, lang::kNotANumber) : 0;
+  const Text variable = vars::SubstitutedArg(2);
   const double default_value = vars::GetNumber(variable.view()).value;
   ShowPrompt(3);
   LineEditor ed;
@@ -205,7 +208,7 @@ void CmdGotoC() {
   // stored as "/GETC" stores it and the script goes on with the next line,
   // where it can test for it.
   if (key == kEsc) return;
-  engine::JumpToOutcome(std::string_view(&key, 1), true);
+  lang::JumpToOutcome(std::string_view(&key, 1), true);
 }
 
 void CmdAsk() {
@@ -214,7 +217,7 @@ void CmdAsk() {
   if (!answer.found_as_text) lang::Abort(lang::kAnswerNotText);
   vars::TextLookup fallback = vars::GetText(a.default_name.view());
   if (!fallback.found_as_text) lang::Abort(lang::kFallbackNotText);
-  engine::JumpToEither(answer.value.view(), fallback.value.view());
+  lang::JumpToEither(answer.value.view(), fallback.value.view());
 }
 
 void CmdInkey() {
@@ -229,9 +232,9 @@ void CmdInkey() {
   if (code == 0) code = platform::ReadKey();  // an extended key: its scan code is the key
   const char key = static_cast<char>(code);
   if (!vars::SetText(vars::kChar, std::string_view(&key, 1))) lang::Abort(lang::kKeyNotStored);
-  const Text match = engine::ArgCount() >= 2 ? engine::SubstitutedArg(2) : Text();
+  const Text match = lang::ArgCount() >= 2 ? vars::SubstitutedArg(2) : Text();
   const bool matches = match.empty() || match == std::string_view(&key, 1);
-  if (matches && engine::ArgCount() >= 3) engine::JumpToOutcome(engine::SubstitutedArg(3).view(), true);
+  if (matches && lang::ArgCount() >= 3) lang::JumpToOutcome(vars::SubstitutedArg(3).view(), true);
 }
 
 }  // namespace io

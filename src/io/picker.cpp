@@ -18,7 +18,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/args.h"
+#include "lang/abort.h"
+#include "lang/line.h"
 #include "platform/cells.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
@@ -26,6 +27,7 @@
 #include "platform/keyboard.h"
 #include "platform/keys.h"
 #include "platform/process.h"
+#include "vars/args.h"
 #include "vars/results.h"
 #include "vars/store.h"
 #include "vars/substitute.h"
@@ -133,21 +135,23 @@ Text Header(const PickList& l) {
   return h;
 }
 
+void DrawEntry(const PickList& l, int idx) {
+  const int row = kWindow.top + 1 + idx - l.cursor.top, col = kWindow.left + 1;
+  if (idx >= static_cast<int>(l.entries.size())) {
+    platform::DirectWrite(row, col, std::string(kEntryWidth, ' '), kWindowAttr);
+    return;
+  }
+  const PickEntry& e = l.entries[static_cast<std::size_t>(idx)];
+  const bool lit = idx == l.cursor.current;
+  const std::uint8_t attr =
+      e.is_dir ? (lit ? kDirHighlight : kDirAttr) : (lit ? kFileHighlight : kFileAttr);
+  platform::DirectWrite(row, col, FormatPickEntry(e).view(), attr);
+}
+
+// The highlighted entry is drawn last: a terminal shorter than the window
+// keeps the row written last in view.
 void DrawList(const PickList& l) {
   const int count = static_cast<int>(l.entries.size());
-  for (int i = 0; i < kPickRows; ++i) {
-    const int idx = l.cursor.top + i;
-    const int row = kWindow.top + 1 + i, col = kWindow.left + 1;
-    if (idx >= count) {
-      platform::DirectWrite(row, col, std::string(kEntryWidth, ' '), kWindowAttr);
-      continue;
-    }
-    const PickEntry& e = l.entries[static_cast<std::size_t>(idx)];
-    const bool lit = idx == l.cursor.current;
-    const std::uint8_t attr =
-        e.is_dir ? (lit ? kDirHighlight : kDirAttr) : (lit ? kFileHighlight : kFileAttr);
-    platform::DirectWrite(row, col, FormatPickEntry(e).view(), attr);
-  }
   // The bottom frame line names the highlighted entry in full: names cut
   // in the list, and names that begin alike, are told apart there.
   const int width = kWindow.right - kWindow.left - 1;
@@ -159,6 +163,10 @@ void DrawList(const PickList& l) {
     platform::DirectWrite(kWindow.bottom, kWindow.left + 2,
                           WholeNameLabel(e, static_cast<std::size_t>(width - 2)).view(), kHeaderAttr);
   }
+  for (int i = 0; i < kPickRows; ++i)
+    if (l.cursor.top + i != l.cursor.current) DrawEntry(l, l.cursor.top + i);
+  if (l.cursor.current >= l.cursor.top && l.cursor.current < l.cursor.top + kPickRows)
+    DrawEntry(l, l.cursor.current);
 }
 
 bool ShowWindow(const PickList& l) {
@@ -429,12 +437,12 @@ Text PickFile(std::string_view mask, std::string_view form) {
 }
 
 void CmdDir() {
-  const int words = engine::ArgCount();
+  const int words = lang::ArgCount();
   // The mask is substituted once: a second pass would read the values put
   // into it - a typed path, a short file name with "~1" - as references.
-  Text mask = words >= 2 ? engine::SubstitutedArg(2) : Text("*.*");
+  Text mask = words >= 2 ? vars::SubstitutedArg(2) : Text("*.*");
   Text form("$P");
-  if (words >= 3) form = Text("$") + engine::SubstitutedArg(3).view();
+  if (words >= 3) form = Text("$") + vars::SubstitutedArg(3).view();
   mask.truncate(kArgumentMax);
   form.truncate(kArgumentMax);
   if (!vars::SetText(vars::kFileName, PickFile(mask.view(), form.view()).view())) lang::Abort(lang::kFileNameNotStored);

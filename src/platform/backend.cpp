@@ -26,6 +26,9 @@ std::int64_t RealLocalMicros() {
 bool StartBackend(std::string& error) {
   const char* term = std::getenv("VANO_TERM");
   if (term && std::strcmp(term, "headless") == 0) return StartHeadless(error);
+#ifdef __EMSCRIPTEN__
+  return StartWeb(error);
+#else
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return StartTerminal(-1, error);
   // Redirected (./setup | tee log): the screen is still drawn, and keys
   // read, on the controlling terminal when there is one.
@@ -33,6 +36,7 @@ bool StartBackend(std::string& error) {
   if (tty >= 0 && isatty(tty)) return StartTerminal(tty, error);
   if (tty >= 0) close(tty);
   return StartHeadless(error);
+#endif
 }
 
 }  // namespace platform

@@ -12,7 +12,7 @@
 namespace platform {
 
 struct Backend {
-  const char* name;                       // "headless" or "terminal"
+  const char* name;                       // "headless", "terminal" or "web"
   void (*flush)();                        // show the model's changed cells
   std::int64_t (*now)();                  // local time, microseconds since 1970-01-01 local
   // Waits until the deadline (a now() value) or, when wake_on_key is set,
@@ -48,5 +48,9 @@ void PrintScreenText();
 // tty descriptor (not -1) on that terminal; standard output, when it is no
 // terminal, then gets the text of the final screen at the end.
 bool StartTerminal(int tty, std::string& error);
+
+// The web backend (the WebAssembly build): the screen drawn by the page's
+// terminal emulator, keys typed into it, the browser's clock.
+bool StartWeb(std::string& error);
 
 }  // namespace platform

@@ -279,6 +279,19 @@ bool UnlinkHost(const std::string& host) {
 
 namespace {
 
+#ifdef __EMSCRIPTEN__
+// The web build's C library renames only with renameat: the form that does
+// not replace is refused, so the check below stands in for it.
+constexpr unsigned RENAME_NOREPLACE = 1;
+int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned flags) {
+  if (flags != 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  return renameat(from_dir, from, to_dir, to);
+}
+#endif
+
 bool RenameWith(const std::string& from, const std::string& to, unsigned flags) {
   if (!g_drives.confined) return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags) == 0;
   Beneath a, b;
@@ -385,16 +398,29 @@ bool ReadAccessList(int fd, std::string& acl) {
 // handed the new file is removed; where the original's cannot be told or
 // kept (its owner or group is not kept, the file system refuses it), only
 // the owner keeps access.
-void TakeOwnerAndMode(int fd, const struct stat& like, int original) {
-  if (fchown(fd, like.st_uid, like.st_gid) != 0) (void)fchown(fd, static_cast<uid_t>(-1), like.st_gid);
-  mode_t mode = like.st_mode & 07777;
+// A copy is the running user's instead, as any file it makes: it keeps
+// the permission bits but no set-user-ID, set-group-ID or sticky bit and
+// no access list (one the original has leaves only the owner access), so
+// that copying another user's file never hands that user the copy, nor
+// makes a program that runs as the copier.
+void TakeOwnerAndMode(int fd, const struct stat& like, int original, NewOwner owner) {
+  const bool copy = owner == NewOwner::Copier;
+  if (!copy && fchown(fd, like.st_uid, like.st_gid) != 0) (void)fchown(fd, static_cast<uid_t>(-1), like.st_gid);
+  mode_t mode = like.st_mode & (copy ? 0777 : 07777);
   struct stat now;
   if (fstat(fd, &now) != 0) return;  // it keeps no permission bits at all
   if (now.st_uid != like.st_uid) mode &= ~S_ISUID;
-  if (now.st_gid != like.st_gid) mode = (mode & ~(S_ISGID | S_IRWXG)) | (mode & S_IRWXG & ((mode & S_IRWXO) << 3));
+  if (!copy && now.st_gid != like.st_gid)
+    mode = (mode & ~(S_ISGID | S_IRWXG)) | (mode & S_IRWXG & ((mode & S_IRWXO) << 3));
   constexpr mode_t kOwnerOnly = ~(S_ISGID | S_IRWXG | S_IRWXO);
   std::string acl;
   const bool known = original >= 0 && ReadAccessList(original, acl);
+  if (copy) {
+    if (!known || !acl.empty()) mode &= kOwnerOnly;
+    if (fremovexattr(fd, kAccessList) != 0 && errno != ENODATA && errno != EOPNOTSUPP) mode &= kOwnerOnly;
+    fchmod(fd, mode);
+    return;
+  }
   const bool kept = now.st_uid == like.st_uid && now.st_gid == like.st_gid;
   if (!known || (!acl.empty() && !kept)) mode &= kOwnerOnly;
   if (fremovexattr(fd, kAccessList) != 0 && errno != ENODATA && errno != EOPNOTSUPP) mode &= kOwnerOnly;
@@ -410,7 +436,7 @@ void ReleaseReplacement(Replacement& r) {
 
 }  // namespace
 
-int CreateReplacement(const std::string& host, const struct stat& like, int original, Replacement& r) {
+int CreateReplacement(const std::string& host, const struct stat& like, int original, Replacement& r, NewOwner owner) {
   ReleaseReplacement(r);
   r.dir = OpenParentHost(host, r.name);
   if (r.dir < 0) return -1;
@@ -443,7 +469,7 @@ int CreateReplacement(const std::string& host, const struct stat& like, int orig
     own = openat(r.dir, r.name.c_str(), O_RDONLY | O_NONBLOCK | kLook);
     if (own < 0) own = openat(r.dir, r.name.c_str(), O_PATH | kLook);
   }
-  TakeOwnerAndMode(fd, like, original >= 0 ? original : own);
+  TakeOwnerAndMode(fd, like, original >= 0 ? original : own, owner);
   if (own >= 0) close(own);
   return fd;
 }

@@ -143,9 +143,12 @@ struct Replacement {
 // It is never more readable than the original: it is made with no
 // permission bits, a group that cannot be kept gets no more than others
 // have, and where the original's access list cannot be kept only the
-// owner has access. Answers the descriptor, open for writing, or -1 with
-// errno.
-int CreateReplacement(const std::string& host_path, const struct stat& like, int original, Replacement& r);
+// owner has access. A copy (NewOwner::Copier) belongs to the running user
+// instead and keeps only the permission bits: no set-ID bits, no access
+// list. Answers the descriptor, open for writing, or -1 with errno.
+enum class NewOwner { Original, Copier };
+int CreateReplacement(const std::string& host_path, const struct stat& like, int original, Replacement& r,
+                      NewOwner owner = NewOwner::Original);
 // Gives the new file (open as fd) the place of the file, replacing it in
 // one step; false with errno (the file replaced is then as it was). r is
 // released either way; fd stays open.

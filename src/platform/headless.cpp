@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "platform/process.h"
+#include "platform/record.h"
 #include "platform/svg.h"
 #include "platform/timing.h"
 
@@ -181,11 +183,19 @@ bool ParseClock(std::string_view s, std::int64_t& micros) {
 }
 
 // Virtual time passes: the clock's ticks of that stretch are delivered.
+// While recording they go a second at a time (for the first ten minutes
+// of a wait), so that the recording shows the clock as it goes.
 void Advance(std::int64_t to) {
-  if (to <= g_headless.now) return;
+  constexpr std::int64_t kStep = 1000000, kStepped = 600 * kStep;
   std::int64_t from = g_headless.now;
-  g_headless.now = to;
-  DeliverTicks(from, to);
+  while (to > g_headless.now) {
+    std::int64_t step = to;
+    if (Recording() && g_headless.now - from < kStepped) step = std::min(to, g_headless.now + kStep);
+    std::int64_t before = g_headless.now;
+    g_headless.now = step;
+    DeliverTicks(before, step);
+    RecordScreen();
+  }
 }
 
 bool KeysLeft() { return g_headless.next_key < g_headless.keys.size(); }
@@ -205,7 +215,7 @@ void SnapIfMarked() {
   }
 }
 
-void HeadlessFlush() {}
+void HeadlessFlush() { RecordScreen(); }
 
 std::int64_t HeadlessNow() { return g_headless.now; }
 

@@ -1,5 +1,6 @@
 // The program path, the clean-ups and the exit.
 #include "platform/process.h"
+#include "platform/record.h"
 
 #include <unistd.h>
 
@@ -222,6 +223,7 @@ void Exit(int code) {
     g_exiting = true;
     for (auto fn : Cleanups()) fn();
     WriteSnapshot("exit");
+    FinishRecording();
     if (g_backend) g_backend->shutdown(code);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
       SayAtExit("vano: standard output could not be written");

@@ -65,6 +65,7 @@
 #include "platform/cells.h"
 #include "platform/cp437.h"
 #include "platform/process.h"
+#include "platform/record.h"
 #include "platform/terminal_keys.h"
 #include "platform/timing.h"
 
@@ -513,7 +514,9 @@ bool Draw() {
 
 bool Redraw() {
   Guard g(g_terminal.draw_lock);
-  return Draw();
+  bool changed = Draw();
+  if (changed) RecordScreen();
+  return changed;
 }
 
 // Takes the terminal's size when it changed.

@@ -7,16 +7,17 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/args.h"
+#include "lang/line.h"
 #include "platform/cells.h"
 #include "platform/cp437.h"
+#include "vars/args.h"
 #include "vars/numbers.h"
 
 namespace screen {
 
+using lang::ArgCount;
 using platform::Text;
-using engine::ArgCount;
-using engine::SubstitutedArg;
+using vars::SubstitutedArg;
 
 namespace {
 

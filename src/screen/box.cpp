@@ -3,18 +3,20 @@
 // presentation state.
 #include "screen/box.h"
 
-#include "engine/args.h"
+#include "lang/abort.h"
+#include "lang/line.h"
 #include "platform/cells.h"
 #include "platform/cp437.h"
 #include "screen/display.h"
+#include "vars/args.h"
 #include "vars/numbers.h"
 
 namespace screen {
 
+using lang::ArgCount;
 using platform::Text;
-using engine::ArgCount;
-using engine::SubstitutedArg;
-using engine::IntegerArg;
+using vars::IntegerArg;
+using vars::SubstitutedArg;
 
 namespace {
 

@@ -9,17 +9,19 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/args.h"
+#include "lang/abort.h"
+#include "lang/line.h"
 #include "platform/cells.h"
 #include "platform/keyboard.h"
 #include "platform/timing.h"
+#include "vars/args.h"
 #include "vars/numbers.h"
 
 namespace screen {
 
+using lang::ArgCount;
 using platform::Text;
-using engine::ArgCount;
-using engine::IntegerArg;
+using vars::IntegerArg;
 
 namespace {
 

@@ -8,18 +8,20 @@
 // can see the change there and have it shown.
 #include "screen/clock.h"
 
-#include "engine/args.h"
+#include "lang/abort.h"
+#include "lang/line.h"
 #include "platform/cells.h"
 #include "platform/cp437.h"
 #include "platform/timing.h"
+#include "vars/args.h"
 #include "vars/numbers.h"
 
 namespace screen {
 
+using lang::Arg;
+using lang::ArgCount;
 using platform::Text;
-using engine::ArgCount;
-using engine::Arg;
-using engine::IntegerArg;
+using vars::IntegerArg;
 
 ClockState g_clock;
 

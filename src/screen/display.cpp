@@ -12,8 +12,9 @@
 #include <optional>
 #include <string>
 
-#include "engine/args.h"
 #include "lang/abort.h"
+#include "lang/hooks.h"
+#include "lang/line.h"
 #include "lang/words.h"
 #include "platform/cp437.h"
 #include "platform/timing.h"
@@ -318,7 +319,7 @@ void SetTextColours(int fg, int bg) {
 // The click is a 440 Hz tone of 2 ms; without a speaker only its time passes.
 void KeyClick() { platform::Wait(2000, false); }
 
-void CmdDisplay() { ShowTextLine(engine::CurrentLine().view(), engine::Delimiter()); }
+void CmdDisplay() { ShowTextLine(lang::CurrentLine().view(), lang::Delimiter()); }
 
 void CmdVersion() {
   struct Piece {
@@ -331,8 +332,8 @@ void CmdVersion() {
       {": Version: ", 15},
       {Text(kVersion), 14},
       {" [09/16/94] Script: ", 15},
-      {engine::CurrentScriptName(), 11},
-      {vars::FormatNumberPicture(" (##)", engine::ScriptLevel()), 15},
+      {lang::CurrentScriptName(), 11},
+      {vars::FormatNumberPicture(" (##)", lang::ScriptLevel()), 15},
   };
   int col = 1;
   for (const Piece& piece : pieces) {

@@ -9,20 +9,22 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/args.h"
+#include "lang/hooks.h"
+#include "lang/line.h"
 #include "platform/cells.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/timing.h"
 #include "screen/display.h"
+#include "vars/args.h"
 #include "vars/numbers.h"
 
 namespace screen {
 
+using lang::Arg;
+using lang::ArgCount;
 using platform::Text;
-using engine::ArgCount;
-using engine::Arg;
-using engine::SubstitutedArg;
+using vars::SubstitutedArg;
 
 namespace {
 
@@ -57,7 +59,7 @@ void ShowPagePrompt() {
   platform::DirectWrite(row, 1, blanks, 7);
   p.line_counter = 0;
   if (key == kEsc) {
-    engine::RequestUserStop();
+    lang::RequestUserStop();
   }
 }
 

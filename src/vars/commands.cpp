@@ -7,10 +7,12 @@
 
 #include <algorithm>
 
-#include "engine/args.h"
-#include "engine/fast_form.h"
+#include "lang/abort.h"
+#include "lang/line.h"
 #include "platform/cp437.h"
+#include "vars/args.h"
 #include "vars/evaluator.h"
+#include "vars/fast_form.h"
 #include "vars/numbers.h"
 #include "vars/store.h"
 #include "vars/substitute.h"
@@ -19,24 +21,24 @@ namespace vars {
 
 void CmdSet() {
   Text name_scratch, value_scratch;
-  std::string_view name = engine::SubstitutedArgView(2, name_scratch);
-  if (!SetText(name, engine::SubstitutedArgView(3, value_scratch))) lang::Abort(lang::kSetNotStored);
+  std::string_view name = SubstitutedArgView(2, name_scratch);
+  if (!SetText(name, SubstitutedArgView(3, value_scratch))) lang::Abort(lang::kSetNotStored);
 }
 
 // A failed evaluation stores its value all the same: 0, or a date's day number.
 void CmdMath() {
   Text name_scratch, value_scratch;
-  std::string_view name = engine::SubstitutedArgView(2, name_scratch);
-  EvalResult r = EvaluateExpression(engine::SubstitutedArgView(3, value_scratch));
+  std::string_view name = SubstitutedArgView(2, name_scratch);
+  EvalResult r = EvaluateExpression(SubstitutedArgView(3, value_scratch));
   if (!SetNumber(name, r.value)) lang::Abort(lang::kMathNotStored);
 }
 
 namespace {
 
 // "/INC NAME", "/DEC NAME": a step of one to a variable named as written.
-bool MakeStepForm(engine::FastForm& f) {
-  const std::optional<std::string_view> name = engine::WrittenArg(2);
-  if (engine::ArgCount() != 2 || !name || !SubstitutesToItself(*name)) return false;
+bool MakeStepForm(FastForm& f) {
+  const std::optional<std::string_view> name = lang::WrittenArg(2);
+  if (lang::ArgCount() != 2 || !name || !SubstitutesToItself(*name)) return false;
   f.name = std::string(*name);
   return true;
 }
@@ -44,21 +46,21 @@ bool MakeStepForm(engine::FastForm& f) {
 // "/INC" steps up, "/DEC" down.
 void Step(bool down) {
   // The fast form: a number variable that exists, changed in place.
-  if (engine::FastForm* f = engine::CachedForm(MakeStepForm); f && !SubstitutionWatched()) {
+  if (FastForm* f = CachedForm(MakeStepForm); f && !SubstitutionWatched()) {
     Variable* v = FindBound(f->name, f->bound);
     if (v && v->kind == VariableKind::Number) {
       v->number += down ? -1 : 1;
-      engine::CountFastRun(down ? engine::FastRun::Dec : engine::FastRun::Inc);
+      CountFastRun(down ? FastRun::Dec : FastRun::Inc);
       return;
     }
   }
   double step = 1;
   Text scratch;
-  if (engine::ArgCount() >= 3) {
-    EvalResult r = EvaluateExpression(engine::SubstitutedArgView(3, scratch));
+  if (lang::ArgCount() >= 3) {
+    EvalResult r = EvaluateExpression(SubstitutedArgView(3, scratch));
     if (r.status == 1) step = r.value;
   }
-  std::string_view name = engine::SubstitutedArgView(2, scratch);
+  std::string_view name = SubstitutedArgView(2, scratch);
   Variable* v = FindVariableToChange(name);
   if (v && v->kind != VariableKind::Number) lang::Abort(lang::kStepOfText);
   if (down) step = -step;
@@ -72,12 +74,12 @@ void CmdInc() { Step(false); }
 void CmdDec() { Step(true); }
 
 void CmdSubst() {
-  Text source = engine::SubstitutedArg(3);
-  Text find = engine::SubstitutedArg(4);
-  Text replacement = engine::SubstitutedArg(5);
+  Text source = SubstitutedArg(3);
+  Text find = SubstitutedArg(4);
+  Text replacement = SubstitutedArg(5);
   int start = 1;
-  if (engine::ArgCount() >= 6) {
-    start = std::max(engine::IntegerArg(6, lang::kSubstStartNotNumber), 1);
+  if (lang::ArgCount() >= 6) {
+    start = std::max(IntegerArg(6, lang::kSubstStartNotNumber), 1);
   }
   std::size_t found = std::string_view::npos;
   if (!find.empty() && static_cast<std::size_t>(start) <= source.size())
@@ -91,24 +93,24 @@ void CmdSubst() {
     source = result;
   }
   if (!SetNumber(kStrPos, p)) lang::Abort(lang::kVariableNotStored);
-  if (!SetText(engine::SubstitutedArg(2).view(), source.view())) lang::Abort(lang::kResultNotStored);
+  if (!SetText(SubstitutedArg(2).view(), source.view())) lang::Abort(lang::kResultNotStored);
 }
 
 void CmdClear() {
-  if (engine::ArgCount() < 2) {
+  if (lang::ArgCount() < 2) {
     ClearAll();
     return;
   }
-  Text arg = platform::UpperCase(engine::SubstitutedArg(2).view());
+  Text arg = platform::UpperCase(SubstitutedArg(2).view());
   if (arg == "ALL") ClearAll();
   else if (arg == "CURRENT") ClearGroup(g_store.current_group.view());
   else Remove(arg.view());
 }
 
 void CmdParse() {
-  Text word = engine::Arg(2);
-  if (engine::ArgCount() >= 2 && !word.empty()) engine::SetDelimiter(word[0]);
-  else engine::ResetDelimiter();
+  Text word = lang::Arg(2);
+  if (lang::ArgCount() >= 2 && !word.empty()) lang::SetDelimiter(word[0]);
+  else lang::ResetDelimiter();
 }
 
 namespace {

@@ -8,9 +8,9 @@
 #include <array>
 #include <optional>
 
-#include "engine/args.h"
-#include "lang/chars.h"
 #include "lang/abort.h"
+#include "lang/chars.h"
+#include "lang/line.h"
 #include "platform/cp437.h"
 #include "vars/evaluator.h"
 #include "vars/substitute.h"
@@ -83,7 +83,7 @@ lang::Words SplitCondition(std::string_view inner, char delimiter) {
 
 int EvaluateCondition(std::string_view condition, CaseMode mode) {
   std::string_view inner = condition.size() >= 2 ? condition.substr(1, condition.size() - 2) : std::string_view();
-  const lang::Words words = SplitCondition(inner, engine::Delimiter());
+  const lang::Words words = SplitCondition(inner, lang::Delimiter());
   auto word = [&](int n) { return lang::WordOf(inner, words, n); };
   // Word n where it stands in the condition; a copy in spare only for a
   // word that was not kept.

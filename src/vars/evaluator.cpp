@@ -24,6 +24,7 @@
 
 #include "lang/chars.h"
 #include "platform/cp437.h"
+#include "platform/float_chars.h"
 #include "vars/dates.h"
 
 namespace vars {
@@ -208,7 +209,7 @@ Scanned ReadNumber(Parse& p) {
   std::string_view literal = in.substr(0, i);
   p.input.remove_prefix(i);
   double v = 0;
-  auto r = std::from_chars(literal.data(), literal.data() + literal.size(), v);
+  auto r = platform::DoubleFromChars(literal.data(), literal.data() + literal.size(), v);
   if (r.ec != std::errc() || r.ptr != literal.data() + literal.size() || !std::isfinite(v)) {
     p.math_error = true;
     v = 0;

@@ -134,9 +134,11 @@ CallResult Evaluate(const PendingCall& c) {
     case InlineFunction::Host: {
       // The whole host path of the name (drive mapping, case matched where
       // the entries exist, "." and ".." resolved), for a file that another
-      // program reads; empty when its drive does not exist.
+      // program reads; empty when its drive does not exist, and when the
+      // path is longer than a text holds: cut, it would name another path.
       auto host = platform::HostPath(text);
-      return {host ? Text(platform::Cp437Name(*host)) : Text(), false};
+      const std::string path = host ? platform::Cp437Name(*host) : std::string();
+      return {path.size() <= platform::kTextMax ? Text(path) : Text(), false};
     }
     case InlineFunction::Day: {
       auto day = ParseDate(text);

@@ -14,6 +14,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/float_chars.h"
+
 namespace vars {
 
 namespace {
@@ -43,8 +45,7 @@ struct DecimalForm {
 void RoundDecimal(double abs_value, int places, DecimalForm& out) {
   // d0.d1...d14 x 10^exp, correctly rounded from the binary value.
   char buf[40];
-  auto r = std::to_chars(buf, buf + sizeof buf, abs_value, std::chars_format::scientific,
-                         kSignificant - 1);
+  auto r = platform::ScientificChars(buf, buf + sizeof buf, abs_value, kSignificant - 1);
   std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));
   std::array<char, kSignificant + 1> m{};  // m[0] is a carry digit
   m[0] = '0';

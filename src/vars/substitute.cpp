@@ -9,9 +9,9 @@
 #include <array>
 #include <optional>
 
-#include "engine/args.h"
 #include "lang/abort.h"
 #include "lang/chars.h"
+#include "lang/hooks.h"
 #include "platform/cells.h"
 #include "platform/cp437.h"
 #include "platform/timing.h"
@@ -79,7 +79,7 @@ struct BuiltIns {
 
 Text BuiltInValue(std::size_t which, BuiltIns& b) {
   switch (which) {
-    case 0: return engine::CurrentScriptName();
+    case 0: return lang::CurrentScriptName();
     case 1: {
       const platform::DateTime& t = b.Now();
       return DateText(DayNumber(t.year, t.month, t.day));
@@ -89,7 +89,7 @@ Text BuiltInValue(std::size_t which, BuiltIns& b) {
       Text s = TimeText(t.hour * 3600 + t.minute * 60 + t.second);
       return s.size() < 8 ? Text(" ") + s.view() : s;
     }
-    case 3: return engine::HomeDirectory();
+    case 3: return lang::HomeDirectory();
     case 4: return FormatNumberPicture("@@", platform::WhereX());
     default: return FormatNumberPicture("@@", platform::WhereY());
   }

@@ -80,9 +80,11 @@ def run(vano, d, script, user=None):
 
 
 def test_access_lists(vano):
-    """The replacement and the backup, for "W" and "A", and a "/COPY", have
-    the original's access list and bits; a directory's default list does not reach them;
-    a run that cannot keep the group leaves access to the owner alone."""
+    """The replacement and the backup, for "W" and "A", have the original's
+    access list and bits; a directory's default list does not reach them;
+    a run that cannot keep the group leaves access to the owner alone. A
+    "/COPY" is the running user's and takes no list: an original with one
+    leaves access to the owner alone."""
     if os.geteuid() != 0:
         print("skip: owners and access lists need root to be set up")
         return
@@ -120,7 +122,8 @@ def test_access_lists(vano):
                 for f in made:
                     p = os.path.join(d, f)
                     got_mode = stat.S_IMODE(os.stat(p).st_mode)
-                    check(case + ", " + f, access_list(p) == want_acl and got_mode == want_mode,
+                    want = (None, 0o600) if mode == "/COPY" else (want_acl, want_mode)
+                    check(case + ", " + f, (access_list(p), got_mode) == want,
                           "access list %r, mode %o (the original's: %r, %o)"
                           % (access_list(p), got_mode, file_acl, before))
 

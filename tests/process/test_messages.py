@@ -6,6 +6,7 @@ the program run under its own name."""
 import argparse
 import glob
 import os
+import shutil
 import re
 import resource
 import subprocess
@@ -190,6 +191,35 @@ def test_messages_say_what_is_there(vano):
         assert code == 2 and err == "vano: \\x1b[2J.scr: is a FIFO, not a script file\n", (code, err)
 
 
+def test_a_script_that_cannot_be_read(vano):
+    """A script file the user may not read: named on the command line of
+    the program run as itself, one line on standard error and exit code 2,
+    as for a file that is not there; called, abort 14 with standard error
+    naming it and why, and no "Please Wait" left on row 24."""
+    if os.geteuid() != 0:
+        print("skip: a file root cannot read needs another user to run as")
+        return
+    def as_nobody():
+        os.setgroups([])
+        os.setgid(65534)
+        os.setuid(65534)
+    with tempfile.TemporaryDirectory() as d:
+        os.chmod(d, 0o755)
+        exe = os.path.join(d, "vano")
+        shutil.copy(vano, exe)
+        shutil.copy(os.path.join(os.path.dirname(vano), "VANO.ERR"), d)
+        for name, text, mode in (("locked.scr", "never shown\n", 0), ("CALL.SCR", "/LOCKED\n", 0o644)):
+            with open(os.path.join(d, name), "w") as f:
+                f.write(text)
+            os.chmod(os.path.join(d, name), mode)
+        code, out, err = run(exe, d, ["locked.scr"], preexec_fn=as_nobody)
+        assert (code, out, err) == (2, "", "vano: locked.scr: Permission denied\n"), (code, out, err)
+        code, out, err = run(exe, d, ["CALL.SCR"], preexec_fn=as_nobody)
+        assert code == 1 and "*** ABORT: The script file cannot be opened" in out, (code, out, err)
+        assert "Please Wait" not in out, out
+        assert "the script LOCKED.SCR cannot be opened: %s/locked.scr: Permission denied" % d in err, err
+
+
 def test_names_too_long_for_a_text(vano):
     """In a directory whose DOS name is longer than 255 characters, nothing
     answers a cut name, which would be another path: "/GD" and "{home}"
@@ -227,7 +257,7 @@ def main():
     a = ap.parse_args()
     tests = [test_the_shipped_message_file, test_own_name_without_a_script,
              test_abort_lines_and_which_message_file_wins, test_names_on_standard_error_are_escaped,
-             test_messages_say_what_is_there, test_names_too_long_for_a_text]
+             test_messages_say_what_is_there, test_a_script_that_cannot_be_read, test_names_too_long_for_a_text]
     failed = 0
     for t in tests:
         try:

@@ -64,6 +64,23 @@ def test_a_script_run_as_a_program(vano):
         assert code == 0 and out.startswith("#!y\n"), (code, out)
 
 
+def test_a_path_through_a_link(vano):
+    """FILE names what the shell's other programs would open: a ".." after
+    a link to a directory leaves where the link leads, not the link; a
+    link to a script names its arguments."""
+    with tempfile.TemporaryDirectory() as d:
+        os.makedirs(os.path.join(d, "real", "sub"))
+        write(os.path.join(d, "real", "t.scr"), "the one named\n")
+        write(os.path.join(d, "t.scr"), "another one\n")
+        os.symlink(os.path.join("real", "sub"), os.path.join(d, "lnk"))
+        os.symlink(os.path.join("real", "t.scr"), os.path.join(d, "go"))
+        code, out, err = run(vano, d, ["lnk/../t.scr"])
+        assert code == 0 and out.startswith("the one named\n"), (code, out, err)
+        write(os.path.join(d, "real", "t.scr"), "[%GO01]\n")
+        code, out, err = run(vano, d, ["go", "x"])
+        assert code == 0 and out.startswith("[X]\n"), (code, out, err)
+
+
 def test_a_file_that_is_not_there(vano):
     with tempfile.TemporaryDirectory() as d:
         os.mkdir(os.path.join(d, "adir"))
@@ -117,6 +134,7 @@ def main():
     ap.add_argument("--vano", required=True)
     a = ap.parse_args()
     tests = [test_a_file_runs_with_arguments_named_after_it, test_a_script_run_as_a_program,
+             test_a_path_through_a_link,
              test_a_file_that_is_not_there, test_own_options_and_other_names,
              test_the_tools_answer_version_and_help]
     failed = 0

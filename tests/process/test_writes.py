@@ -335,6 +335,78 @@ def test_owner_and_permissions(vano):
                 check(name + ", " + f, read(d, f) == content, repr(read(d, f)))
 
 
+def test_copy_is_the_copiers(vano):
+    """"/COPY" makes a file of the user who runs it, with the original's
+    permission bits but no set-user-ID or set-group-ID bit: an installer
+    run by root that copies a package file of another user gives that user
+    neither the installed file (to change later) nor a program that runs
+    as root; a file replaced by the copy changes hands the same way."""
+    if os.geteuid() != 0:
+        print("skip: owners need root to be set up")
+        return
+    script = "/COPY SUID.BIN NEW.BIN N\n/COPY SGID.BIN SYSTEM.BIN N\n/COPY PLAIN.BIN MINE.BIN N\n"
+    for name, user, want_uid in (("as root", None, 0), ("as the owner", 1234, 1234)):
+        with tempfile.TemporaryDirectory() as d:
+            os.chmod(d, 0o777)
+            for f, mode in (("SUID.BIN", 0o4755), ("SGID.BIN", 0o2750), ("PLAIN.BIN", 0o640)):
+                write(d, f, b"#!/bin/sh\n")
+                os.chown(os.path.join(d, f), 1234, 1235)
+                os.chmod(os.path.join(d, f), mode)
+            write(d, "SYSTEM.BIN", b"the old one\n")
+            write(d, "MINE.BIN", b"the old one\n")
+            os.chown(os.path.join(d, "MINE.BIN"), 1234, 1234)
+
+            def as_user(uid=user):
+                if uid is not None:
+                    os.setgroups([])
+                    os.setgid(uid)
+                    os.setuid(uid)
+            code, err = finish(start(vano, d, script, copy=True, preexec_fn=as_user))
+            check(name, code == 0, "exit code %r, stderr %r" % (code, err))
+            for f, want_mode in (("NEW.BIN", 0o755), ("SYSTEM.BIN", 0o750), ("MINE.BIN", 0o640)):
+                st = os.lstat(os.path.join(d, f))
+                check(name + ", " + f, (st.st_uid, st.st_gid, stat.S_IMODE(st.st_mode)) == (want_uid, want_uid, want_mode),
+                      "owner %d:%d, mode %o" % (st.st_uid, st.st_gid, stat.S_IMODE(st.st_mode)))
+                check(name + ", " + f, read(d, f) == b"#!/bin/sh\n", repr(read(d, f)))
+
+
+def test_copy_of_a_file_cut_meanwhile(vano):
+    """A file cut short while "/COPY" reads it is copied as far as it
+    goes, never filled up to its former size with zeros. The run is
+    stopped while its copy is under way (an unnamed file open), the
+    original cut, and the run let go on."""
+    size = 64 << 20
+    caught = False
+    for _ in range(5):
+        with tempfile.TemporaryDirectory() as d:
+            write(d, "BIG.BIN", b"x" * size)
+            p = start(vano, d, "/COPY BIG.BIN COPY.BIN N\n")
+            deadline = time.time() + 10
+            while not caught and p.poll() is None and time.time() < deadline:
+                for fd in os.listdir("/proc/%d/fd" % p.pid):
+                    try:
+                        target = os.readlink("/proc/%d/fd/%s" % (p.pid, fd))
+                    except OSError:
+                        continue
+                    if target.startswith(d) and "(deleted)" in target:
+                        os.kill(p.pid, signal.SIGSTOP)
+                        try:
+                            caught = os.stat("/proc/%d/fd/%s" % (p.pid, fd)).st_size < size
+                        except OSError:
+                            caught = False
+                        if caught:
+                            os.truncate(os.path.join(d, "BIG.BIN"), 1000)
+                        os.kill(p.pid, signal.SIGCONT)
+                        break
+            code, err = finish(p)
+            if caught:
+                check("cut meanwhile", code == 0, "exit code %r, stderr %r" % (code, err))
+                got = read(d, "COPY.BIN") or b""
+                check("cut meanwhile", got == b"x" * 1000, "%d bytes, %d of them zero" % (len(got), got.count(0)))
+                return
+    print("skip: no copy was caught under way")
+
+
 def test_two_runs_append_at_once(vano):
     """Two runs appending to one file at the same time: every line of both
     arrives, whole."""

@@ -20,7 +20,7 @@ def test_xterm_gets_16_colours(vano):
         with tp.Pane(vano, BRIGHT + '/GETC "End?"\n', prefix="TERM=" + term) as pane:
             pane.start(record=True)
             pane.wait_text("End?")
-            sent = pane.output().decode("utf-8", "replace")
+            sent = pane.wait_output(lambda out: b"End?" in out, "the prompt").decode("utf-8", "replace")
             sgr = [c for params in re.findall(r"\x1b\[([0-9;]*)m", sent) for c in params.split(";")]
             assert "90" in sgr and "93" in sgr, "%s: no SGR 90-97 for the bright colours: %r" % (term, sent)
             row = pane.capture()[0]
@@ -91,7 +91,7 @@ def test_latin1_locale(vano):
             pane.wait_text("Key?")
             pane.send("-H", "e4")
             pane.wait_text("End?")
-            sent = pane.output()
+            sent = pane.wait_output(lambda out: b"End?" in out, "the last prompt")
             assert b"[\xe4\xf6\xfc]" in sent and b"\xc3" not in sent, "not written in Latin-1: %r" % sent
             assert b"\x0e" in sent, "frames not in the line-drawing set"
             pane.send("x")

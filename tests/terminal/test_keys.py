@@ -53,7 +53,8 @@ def check_batch(vano, batch):
         pane.start(record=True)
         pane.wait_text("K00")
         assert pane.cursor()[0], "the cursor must show while an input command waits"
-        assert b"\x1b[2 q" in pane.output(), "a block cursor (DECSCUSR 2) while an input command waits"
+        assert b"\x1b[2 q" in pane.wait_output(lambda out: b"K00" in out, "the first prompt"), \
+            "a block cursor (DECSCUSR 2) while an input command waits"
         for tmux_key, _, _ in batch:
             if tmux_key.isascii() and len(tmux_key) > 1:
                 pane.send(tmux_key)

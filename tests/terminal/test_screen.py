@@ -34,7 +34,7 @@ def check_terminal(vano, term, prefix=""):
         esc_row = [r for r in rows if r.startswith("Esc:")]
         assert esc_row and "\u2190[31mred\u2190[2J\u2190[H\u2190]0;title\u2190\\" in esc_row[0], \
             "escape bytes must show as glyphs: %r" % esc_row
-        sent = pane.output()
+        sent = pane.wait_output(lambda out: tp.TERMINAL_WAIT.encode() in out, "the abort's wait")
         for raw in (b"\x1b]0;title", b"\x1b(0qqq", b"\x1b[31mred", b"\x9b31m"):
             assert raw not in sent, "the script's bytes %r reached the terminal raw" % raw
         visible, _, _ = pane.cursor()

@@ -3,7 +3,8 @@
 most terminal emulators) shows the screen through a view that follows the
 script: the page prompt on row 25, the clock of the demo and "/VERSION"
 come into view, and the size notice covers nothing the script wrote. The
-terminal is asked for 25 rows (tmux does not grow)."""
+terminal is asked for 25 rows (tmux does not grow). On a still shorter
+terminal the file picker's highlighted entry stays in view."""
 import glob
 import os
 import re
@@ -78,5 +79,31 @@ def test_examples_and_version_in_view(vano):
             assert pane.exit_code() in (0, 1), what
 
 
+def highlighted_entry(pane):
+    """The name on the picker's highlighted line (grey background) in view, or None."""
+    for row in pane.capture(rows=pane.size[1]):
+        if row[0][0] == "\u2502" and row[2][1] & 0x70 == 0x70:
+            return "".join(ch for ch, _ in row[2:14]).strip()
+    return None
+
+
+def test_picker_bar_in_view(vano):
+    # The picker's frame ends on row 22: on a terminal shorter than that the
+    # highlighted entry, not the frame, is what stays in view as it moves.
+    with tp.Pane(vano, "/DIR *.*\nPicked %FILENAME\n", size=(tp.COLS, 12)) as pane:
+        for i in range(30):
+            open(os.path.join(pane.dir, "F%02d.TXT" % i), "w").close()
+        pane.start()
+        # (key, the entry highlighted after it; None: any)
+        for key, name in (("", "F00.TXT"), ("End", "tmux.conf"), ("Home", ".."), ("PgDn", None), ("Up", None)):
+            if key:
+                pane.send(key)
+            pane.wait_for(lambda _: highlighted_entry(pane) is not None and name in (None, highlighted_entry(pane)),
+                          "%s highlighted in view after %r" % (name or "an entry", key))
+        pane.send("Escape")
+        assert pane.exit_code() == 0
+        pane.assert_sane_modes()
+
+
 if __name__ == "__main__":
-    tp.main([test_page_prompt_in_view, test_examples_and_version_in_view])
+    tp.main([test_page_prompt_in_view, test_examples_and_version_in_view, test_picker_bar_in_view])

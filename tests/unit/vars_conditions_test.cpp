@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/args.h"
+#include "lang/line.h"
 #include "row_name.h"
 #include "vars/store.h"
 
@@ -87,10 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Conditions, WordsFollowTheDelimiter) {
   vars::Init();
-  engine::SetDelimiter(',');
+  lang::SetDelimiter(',');
   EXPECT_EQ(vars::EvaluateCondition("(a b,EQ,a b)", kIgnore), 1);
   EXPECT_EQ(vars::EvaluateCondition("(x,IN,'a,x')", kIgnore), 1);
-  engine::ResetDelimiter();
+  lang::ResetDelimiter();
 }
 
 // The compiled road against the general one, for every condition below and

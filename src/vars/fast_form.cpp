@@ -1,6 +1,6 @@
 // The storage of the fast forms: a record for each prepared line whose
 // handler keeps one, reused once its line leaves its slot.
-#include "engine/fast_form.h"
+#include "vars/fast_form.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,35 +8,40 @@
 #include <iterator>
 #include <string>
 
-#include "engine/state.h"
 #include "platform/process.h"
 
-namespace engine {
+namespace vars {
 
 std::array<std::uint64_t, static_cast<std::size_t>(FastRun::Count)> g_fast_runs{};
 
+FastForms g_forms;
+
 FastForm* MakeForm(bool (*make)(FastForm&)) {
-  g_line.form_untried = false;
-  std::uint16_t& k = g_line.prepared->form;
-  k = PreparedLine::kNoForm;
+  std::uint16_t& k = *lang::g_line.form_slot;
+  k = kNoForm;
   FastForm form;
   if (!make(form)) return nullptr;
-  EngineState& e = g_engine;
-  if (!e.free_forms.empty()) {
-    k = e.free_forms.back();
-    e.free_forms.pop_back();
-    e.forms[k] = std::move(form);
+  FastForms& s = g_forms;
+  if (!s.free.empty()) {
+    k = s.free.back();
+    s.free.pop_back();
+    s.records[k] = std::move(form);
   } else {
-    if (e.forms.size() >= PreparedLine::kFormsMax) return nullptr;
-    k = static_cast<std::uint16_t>(e.forms.size());
-    e.forms.push_back(std::move(form));
+    if (s.records.size() >= kFormsMax) return nullptr;
+    k = static_cast<std::uint16_t>(s.records.size());
+    s.records.push_back(std::move(form));
   }
-  return g_line.form = &e.forms[k];
+  return &s.records[k];
 }
 
-void ReleaseForm(PreparedLine& line) {
-  if (line.form < PreparedLine::kFormsMax) g_engine.free_forms.push_back(line.form);
-  line.form = PreparedLine::kNoForm;
+void ReleaseForm(std::uint16_t& slot) {
+  if (slot < kFormsMax) g_forms.free.push_back(slot);
+  slot = kNoForm;
+}
+
+void DropForms() {
+  g_forms.records.clear();
+  g_forms.free.clear();
 }
 
 namespace {
@@ -44,7 +49,8 @@ namespace {
 std::string g_count_file;  // where VANO_FAST_COUNT asks for the counts (made absolute at the start)
 
 void WriteFastCount() {
-  static constexpr const char* kNames[] = {"/INC", "/DEC", "/IF", "/IF jump", "/UNTIL", "/GOTO", "/SEARCH", "call", "return"};
+  static constexpr const char* kNames[] = {"/INC",  "/DEC",    "/IF",  "/IF jump", "/UNTIL",
+                                           "/GOTO", "/SEARCH", "call", "return"};
   static_assert(std::size(kNames) == g_fast_runs.size());
   if (std::FILE* f = std::fopen(g_count_file.c_str(), "w")) {
     for (std::size_t k = 0; k < g_fast_runs.size(); ++k)
@@ -65,4 +71,4 @@ void CountFastRunsAtEnd() {
   platform::AtShutdown(WriteFastCount);
 }
 
-}  // namespace engine
+}  // namespace vars

@@ -11,12 +11,14 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/line.h"
+#include <vector>
+
+#include "lang/line.h"
 #include "lang/words.h"
 #include "vars/conditions.h"
 #include "vars/store.h"
 
-namespace engine {
+namespace vars {
 
 // A script line's command as its handler read it once more closely: the
 // arguments already classified, so that running the line again needs no
@@ -26,9 +28,9 @@ namespace engine {
 struct FastForm {
   // "/INC NAME", "/DEC NAME": NAME written as it stands.
   std::string name;
-  vars::BoundName bound;
+  BoundName bound;
   // "/IF", "/UNTIL": a condition of two numbers.
-  vars::CompiledCondition condition;
+  CompiledCondition condition;
   // "/GOTO LABEL", the label written as it stands; and the jump of a false
   // "/IF" whose label is written as it stands: the line "/GOTO LABEL" it
   // becomes and its words (jump false: the "/IF" has no such jump).
@@ -44,9 +46,27 @@ struct FastForm {
   bool found_forward = false;
 };
 
+// A script line's slot of its fast form: a record of the storage, or none.
+inline constexpr std::uint16_t kNoForm = 0xFFFF;   // none
+inline constexpr std::uint16_t kUntried = 0xFFFE;  // dispatched once, none made yet
+inline constexpr std::uint16_t kFormsMax = kUntried;
+
+// The storage: a record for each prepared line whose handler keeps one,
+// reused once its line leaves its slot.
+struct FastForms {
+  std::vector<FastForm> records;    // fast forms of the prepared lines
+  std::vector<std::uint16_t> free;  // records whose line left its slot
+};
+
+extern FastForms g_forms;
+
 // Makes the current line's fast form by make; none when make answers false
 // (the line keeps none) or the storage is full.
 FastForm* MakeForm(bool (*make)(FastForm&));
+// Gives the record of a slot back to the storage: the line keeps none.
+void ReleaseForm(std::uint16_t& slot);
+// Every record goes back (the prepared lines were dropped).
+void DropForms();
 
 // The fast form of the current line, for a handler that keeps one: none on
 // the line's first run, nor for a line that is no script line as read (a
@@ -54,8 +74,10 @@ FastForm* MakeForm(bool (*make)(FastForm&));
 // fills a new one from the line's words; when make answers false, the line
 // keeps none.
 inline FastForm* CachedForm(bool (*make)(FastForm&)) {
-  if (g_line.form) return g_line.form;
-  return g_line.form_untried ? MakeForm(make) : nullptr;
+  const std::uint16_t* slot = lang::g_line.form_slot;
+  if (!slot) return nullptr;
+  if (*slot < kFormsMax) return &g_forms.records[*slot];
+  return *slot == kUntried ? MakeForm(make) : nullptr;
 }
 
 // Lines run by their fast form since the start, by form.
@@ -68,4 +90,4 @@ inline void CountFastRun(FastRun r) { ++g_fast_runs[static_cast<std::size_t>(r)]
 // ends, a line "FORM COUNT" each (the tests of the fast forms read them).
 void CountFastRunsAtEnd();
 
-}  // namespace engine
+}  // namespace vars

@@ -1,0 +1,52 @@
+// The current line and its words: what a command handler reads of the line
+// the run loop hands over, under the word delimiter in force. The engine
+// owns the line and writes it through its setters (engine/line.h); the
+// handlers only read it here.
+//
+// Word 1 of the current line is the command word, word 2 the first argument.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "lang/words.h"
+#include "platform/text.h"
+
+namespace lang {
+
+using platform::Text;
+
+struct LineState {
+  Text text;                // the line being processed; handlers read it
+  Words words;              // its words, once split (under words.delimiter)
+  bool split = false;       // words belong to text as it stands
+  int word_count = 0;       // words of the line as its command reads them
+  char delimiter = kBlank;  // the word delimiter of script lines; a blank unless "/PARSE" set another
+  std::uint16_t* form_slot = nullptr;  // the fast-form slot of the script line it is, once dispatched again
+};
+
+extern LineState g_line;
+
+// Number of words of the current command line (counted by the dispatcher).
+int ArgCount();
+// Word n of the current line as written.
+Text Arg(int n);
+// Word n as written, as a view: where it stands in the current line, or a
+// copy kept in scratch. Valid until the current line or scratch changes.
+std::string_view ArgView(int n, Text& scratch);
+// Word n where it stands in the current line, as written, when the
+// dispatcher's split holds for it (the split's delimiter is in force).
+std::optional<std::string_view> WrittenArg(int n);
+// The current line as the run loop handed it over.
+const Text& CurrentLine();
+
+// The delimiter set by "/PARSE" (a blank unless one was set).
+char Delimiter();
+void SetDelimiter(char c);
+void ResetDelimiter();
+// Word n of a script text, and its number of words, under that delimiter.
+Text ScriptWord(std::string_view text, int n);
+int ScriptWordCount(std::string_view text);
+
+}  // namespace lang
