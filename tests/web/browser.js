@@ -197,6 +197,19 @@ async function main() {
     }
     await page.evaluate(() => window.vano.stop(false));
 
+    // A loop that polls the keyboard ("/INKEY") gets the key typed.
+    await page.evaluate(() => window.vano.run('POLL', ':A\n/INKEY q GOT\n/GOTO A\n:GOT\nGot it.\n/GETC "" X K\n'));
+    await page.waitForTimeout(300);
+    await page.keyboard.press('q');
+    try {
+      await waitFor(page, (rows) => rows.some((l) => l.startsWith('Got it.')), 'the polled key');
+      console.log('ok a polling loop gets its key');
+    } catch (e) {
+      console.log(`FAIL polling: ${e.message}`);
+      ++failures;
+    }
+    await page.evaluate(() => window.vano.stop(false));
+
     // A presentation that vano-web wrote plays its script when opened.
     const pres = path.join(webDir, 'presentation-test');
     fs.rmSync(pres, {recursive: true, force: true});
