@@ -102,10 +102,10 @@ int main(int argc, char** argv) {
       json = false;
     } else if (a == "-h" || a == "--help") {
       std::fputs(kUsage, stdout);
-      return 0;
+      return std::fflush(stdout) == 0 ? 0 : 1;  // a full disk, a closed pipe: no success
     } else if (a == "--version") {
       std::puts("vano-check " VANO_VERSION);
-      return 0;
+      return std::fflush(stdout) == 0 ? 0 : 1;
     } else if (a.starts_with("-") && a != "-") {
       std::fprintf(stderr, "vano-check: unknown option %.*s\n%s", static_cast<int>(a.size()), a.data(), kUsage);
       return 2;

@@ -78,6 +78,7 @@ bytes); without it the content is written as UTF-8, which the interpreter
 reads as such.
 """
 import argparse
+import errno
 import difflib
 import os
 import re
@@ -578,7 +579,7 @@ def run_case(case_path, opts):
 def main(argv=None):
     ap = argparse.ArgumentParser(prog="vano-test", usage=argparse.SUPPRESS, description=__doc__,
                                  formatter_class=argparse.RawDescriptionHelpFormatter, add_help=False)
-    ap.add_argument("-h", "--help", action="help", help=argparse.SUPPRESS)
+    ap.add_argument("-h", "--help", action="store_true", help=argparse.SUPPRESS)
     ap.add_argument("--vano", help=argparse.SUPPRESS)
     ap.add_argument("--scramble", help=argparse.SUPPRESS)
     ap.add_argument("--check", help=argparse.SUPPRESS)
@@ -593,6 +594,10 @@ def main(argv=None):
         opts = ap.parse_args(argv)
     except SystemExit as e:
         return 2 if e.code else 0
+    if opts.help:
+        # Printed here, not by argparse, which would drop a failed write.
+        print(ap.format_help(), end="")
+        return 0
     if opts.format:
         print(__doc__)
         return 0
@@ -638,4 +643,15 @@ def main(argv=None):
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    try:
+        code = main()
+        sys.stdout.flush()
+    except OSError as e:  # standard output cannot be written: a full disk, a closed pipe
+        if e.errno not in (errno.ENOSPC, errno.EPIPE, errno.EIO, errno.EDQUOT):
+            raise
+        code = 1
+    try:
+        sys.stdout.close()
+    except OSError:
+        pass
+    sys.exit(code)
