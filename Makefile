@@ -109,6 +109,8 @@ CLANG_TIDY ?= clang-tidy-14
 TIDY_FILES = $(shell git ls-files 'src/*.cpp' 'tests/unit/*.cpp')
 tidy:
 	CXX=clang++-14 cmake -S . -B build-tidy -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	# The language server's hover texts, generated at build time.
+	if grep -q vano_lsp_hover build-tidy/Makefile 2>/dev/null; then cmake --build build-tidy --target vano_lsp_hover >/dev/null; fi
 	printf '%s\n' $(TIDY_FILES) | xargs -P $(JOBS) -n 1 $(CLANG_TIDY) -p build-tidy --quiet --warnings-as-errors='*'
 
 # The WebAssembly build and the playground page, in build-web (Debian's

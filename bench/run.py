@@ -866,6 +866,12 @@ def write_document(b, search, memory, micro, profiles, work):
         w(f"| `{m['name']}` | {m['real_time']:.0f} {m['time_unit']} |")
     w("")
     path = os.path.join(ROOT, "docs", "PERFORMANCE.md")
+    # The web build's section is measured by "make web-test": it stays.
+    if os.path.exists(path):
+        with open(path) as f:
+            web = re.search(r"^## The web build\n.*?(?=^## |\Z)", f.read(), re.S | re.M)
+        if web:
+            w(web.group(0).rstrip("\n") + "\n")
     with open(path, "w") as f:
         f.write("\n".join(out))
     print(f"bench: wrote {path}")

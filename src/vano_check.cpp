@@ -2,8 +2,11 @@
 // one line each as FILE:LINE:COLUMN: severity: message [code], or as JSON
 // with --format=json. Exit code 0 when no error was reported (warnings
 // allowed), 1 when one was, 2 on bad use.
-#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,46 +14,54 @@
 #include <vector>
 
 #include "check/check.h"
+#include "check/finder.h"
+#include "lang/script_file.h"
 #include "platform/cp437.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: vano-check [--format=text|json] FILE...\n"
+    "usage: vano-check [--format=text|json] FILE...   (FILE - reads standard input)\n"
     "       vano-check --help | --version\n"
     "Reports the mistakes of VANO scripts without running them:\n"
     "  FILE:LINE:COLUMN: error|warning: message [code]\n"
     "Exit code 0 when no error was found, 1 when one was, 2 on bad use.\n";
 
-std::string DirectoryOf(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
-}
-
-std::string BaseName(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::size_t dot = name.find_last_of('.');
-  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-}
-
 // Whether the directory holds a file of that DOS name, in any case.
 bool HasScript(const std::string& dir, std::string_view dos_name) {
   // A name with a drive or a directory is found elsewhere: not judged here.
   if (dos_name.find_first_of(":\\") != std::string_view::npos) return true;
-  std::string wanted = platform::UpperCase(dos_name).str();
-  if (wanted.find('.') == std::string::npos) wanted += ".SCR";
-  DIR* d = opendir(dir.c_str());
-  if (!d) return false;
-  bool found = false;
-  while (dirent* e = readdir(d)) {
-    if (platform::UpperCase(platform::Utf8ToCp437(e->d_name)).str() == wanted) {
-      found = true;
-      break;
-    }
+  return !check::FindScriptIn(dir, dos_name).empty();
+}
+
+// Reads a script named on the command line ("-": standard input) as the
+// interpreter reads it; false with the reason when it cannot be read.
+bool ReadInput(const std::string& file, std::vector<platform::Text>& lines, std::string& problem) {
+  int fd = file == "-" ? dup(STDIN_FILENO) : open(file.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0) {
+    problem = std::strerror(errno);
+    if (fd >= 0) close(fd);
+    return false;
   }
-  closedir(d);
-  return found;
+  if (S_ISDIR(st.st_mode)) {
+    close(fd);
+    problem = "it is a directory";
+    return false;
+  }
+  lang::ScriptFile script;
+  lang::ReadScriptFile(fd, file, script);
+  std::uint32_t pos = script.start;
+  platform::Text line;
+  while (lang::NextLine(script, pos, script.marker, line)) lines.push_back(line);
+  return true;
+}
+
+// The first line (from 1) that holds a NUL byte, which no script has: 0 for none.
+int BinaryLine(const std::vector<platform::Text>& lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].view().find('\0') != std::string_view::npos) return static_cast<int>(i + 1);
+  return 0;
 }
 
 std::string JsonString(std::string_view s) {
@@ -80,18 +91,23 @@ int main(int argc, char** argv) {
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
+    std::string joined;  // "--format json" is read as "--format=json"
+    if (a == "--format" && i + 1 < argc) {
+      joined = std::string("--format=") + argv[++i];
+      a = joined;
+    }
     if (a == "--format=json") {
       json = true;
     } else if (a == "--format=text") {
       json = false;
     } else if (a == "-h" || a == "--help") {
       std::fputs(kUsage, stdout);
-      return 0;
+      return std::fflush(stdout) == 0 ? 0 : 1;  // a full disk, a closed pipe: no success
     } else if (a == "--version") {
       std::puts("vano-check " VANO_VERSION);
-      return 0;
+      return std::fflush(stdout) == 0 ? 0 : 1;
     } else if (a.starts_with("-") && a != "-") {
-      std::fprintf(stderr, "vano-check: unknown option %s\n%s", argv[i], kUsage);
+      std::fprintf(stderr, "vano-check: unknown option %.*s\n%s", static_cast<int>(a.size()), a.data(), kUsage);
       return 2;
     } else {
       files.emplace_back(a);
@@ -108,20 +124,24 @@ int main(int argc, char** argv) {
     std::vector<platform::Text> lines;
     std::string problem;
     std::vector<check::Finding> findings;
-    if (!check::ReadScript(file, lines, problem)) {
-      findings.push_back({1, 1, check::Severity::Error, "the script " + problem, "unreadable"});
+    if (!ReadInput(file, lines, problem)) {
+      findings.push_back({1, 1, check::Severity::Error, "the script cannot be read: " + problem, "unreadable"});
+    } else if (int at = BinaryLine(lines)) {
+      findings.push_back({at, 1, check::Severity::Error,
+                          "this is no script: the file holds binary data (a NUL byte)", "binary-file"});
     } else {
-      const std::string dir = DirectoryOf(file);
-      findings = check::CheckScript(lines, platform::Utf8ToCp437(BaseName(file)),
+      const std::string dir = check::DirectoryOf(file);
+      findings = check::CheckScript(lines, platform::Utf8ToCp437(check::BaseName(file)),
                                     [&dir](std::string_view name) { return HasScript(dir, name); });
     }
     for (const check::Finding& f : findings) {
       errors |= f.severity == check::Severity::Error;
       if (json) {
-        std::printf("%s\n  {\"file\": %s, \"line\": %d, \"column\": %d, \"severity\": \"%s\", \"message\": %s, "
-                    "\"code\": \"%.*s\"}",
-                    first ? "" : ",", JsonString(file).c_str(), f.line, f.column, SeverityName(f.severity),
-                    JsonString(f.message).c_str(), static_cast<int>(f.code.size()), f.code.data());
+        std::printf(
+            "%s\n  {\"file\": %s, \"line\": %d, \"column\": %d, \"severity\": \"%s\", \"message\": %s, "
+            "\"code\": \"%.*s\"}",
+            first ? "" : ",", JsonString(file).c_str(), f.line, f.column, SeverityName(f.severity),
+            JsonString(f.message).c_str(), static_cast<int>(f.code.size()), f.code.data());
         first = false;
       } else {
         std::printf("%s:%d:%d: %s: %s [%.*s]\n", file.c_str(), f.line, f.column, SeverityName(f.severity),

@@ -29,11 +29,11 @@ constexpr const char* kUsage =
 int main(int argc, char** argv) {
   if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
     std::fputs(kUsage, stdout);
-    return 0;
+    return std::fflush(stdout) == 0 ? 0 : 1;  // a full disk, a closed pipe: no success
   }
   if (argc == 2 && std::string_view(argv[1]) == "--version") {
     std::puts("vano-scramble " VANO_VERSION);
-    return 0;
+    return std::fflush(stdout) == 0 ? 0 : 1;
   }
   if (argc != 3) {
     std::fputs(kUsage, stderr);

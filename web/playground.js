@@ -150,7 +150,11 @@ async function start() {
     }
   } catch (e) { /* no examples */ }
   if (location.hash.length > 1) {
-    ui.editor.value = decodeURIComponent(location.hash.slice(1));
+    try {
+      ui.editor.value = decodeURIComponent(location.hash.slice(1));
+    } catch (e) {
+      setStatus('the link does not hold a script');
+    }
   } else if (ui.examples.options.length > 1) {
     ui.examples.value = ui.examples.options[1].value;
     await ui.examples.onchange();

@@ -349,6 +349,13 @@ void CheckCommandWords(Checker& c) {
                "a lone / calls a script with an empty name, which is never found (abort 31)", "unknown-command");
       continue;
     }
+    if (name.find('/') != std::string_view::npos) {
+      c.Report(static_cast<int>(i), 0, Severity::Error,
+               Utf8(word) + " is no command and no script name (a name holds no /): the line calls a script "
+                            "that is never found (abort 31); a display line cannot begin with /",
+               "unknown-command");
+      continue;
+    }
     if ((*c.exists)(name)) continue;
     c.Report(static_cast<int>(i), 0, Severity::Warning,
              Utf8(word) + " is no command: it calls the script " + Utf8(name) +
@@ -463,6 +470,21 @@ void CheckUnreachable(Checker& c) {
   }
 }
 
+// Words first..last of a text that must be whole numbers where the run
+// reads them: a constant word without a digit is none (abort code).
+void CheckNumberWords(Checker& c, int index, std::string_view text, int first, int last, char delimiter,
+                      int column_base, std::string_view what, int code) {
+  for (int k = first; k <= last && k <= lang::WordCount(text, delimiter); ++k) {
+    Text word = lang::GetWord(text, k, delimiter);
+    if (word.empty() || IsComputed(word.view()) || word.view().find_first_of("0123456789") != std::string_view::npos)
+      continue;
+    c.Report(index, column_base + WordColumn(text, k, delimiter), Severity::Error,
+             std::string(what) + " takes a whole number here, not " + Utf8(word.view()) + " (abort " +
+                 std::to_string(code) + ")",
+             "not-a-number");
+  }
+}
+
 // The display codes of a text from word first on. Code words are never
 // substituted, so one written as a variable reference is no code either.
 void CheckCodes(Checker& c, int index, std::string_view text, int first, char delimiter, int column_base) {
@@ -475,6 +497,7 @@ void CheckCodes(Checker& c, int index, std::string_view text, int first, char de
     if (!screen::DescribeDisplayCode(w, text, k, delimiter, arguments))
       c.Report(index, column_base + WordColumn(text, k, delimiter), Severity::Warning,
                Utf8(word.view()) + " is no display code: it is ignored", "unknown-code");
+    if (w == std::string_view("GO")) CheckNumberWords(c, index, text, k + 1, k + 2, delimiter, column_base, "GO", 29);
     k += arguments;
   }
 }
@@ -633,6 +656,22 @@ void CheckLineTexts(Checker& c) {
         CheckMarkup(c, index, text, rest);
     }
     CheckSubstituted(c, index, text, false, reported);
+    // "/MATH" into a variable that "/SET" stored above aborts.
+    if (line.word == std::string_view("/MATH")) {
+      Text name = lang::GetWord(text, 2, line.delimiter);
+      auto set = IsName(name.view()) ? c.set_by_set.find(NameKey(name.view())) : c.set_by_set.end();
+      if (set != c.set_by_set.end() && set->second < index && !c.cleared.count(set->first) && !c.clears_all)
+        c.Report(index, WordColumn(text, 2, line.delimiter), Severity::Error,
+                 "/MATH into " + Utf8(set->first) + ", which /SET stores as a text above (line " +
+                     std::to_string(set->second + 1) + "): a number cannot be stored there (abort 21)",
+                 "math-of-text");
+    }
+    if (line.word == std::string_view("/BOX")) {
+      CheckNumberWords(c, index, text, 2, 2, line.delimiter, 0, "/BOX's left column", 25);
+      CheckNumberWords(c, index, text, 4, 4, line.delimiter, 0, "/BOX's right column", 25);
+      CheckNumberWords(c, index, text, 3, 3, line.delimiter, 0, "/BOX's top row", 24);
+      CheckNumberWords(c, index, text, 5, 5, line.delimiter, 0, "/BOX's bottom row", 24);
+    }
     // "/INC" and "/DEC" of a variable that only "/SET" ever stores abort.
     if (line.word == std::string_view("/INC") || line.word == std::string_view("/DEC")) {
       Text name = lang::GetWord(text, 2, line.delimiter);

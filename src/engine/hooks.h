@@ -3,6 +3,8 @@
 // of the record at start-up.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +22,8 @@ void JumpToEither(std::string_view first, std::string_view second);
 // met on the way that is no file (a directory, a FIFO, a device) is passed
 // over; the first such one is kept in not_a_file when given.
 std::optional<std::string> SearchFile(std::string_view dos_name, std::string* not_a_file = nullptr);
+// The same, keeping what the file found was like in found.
+std::optional<std::string> SearchFile(std::string_view dos_name, std::string* not_a_file, struct stat* found);
 
 // Fills the handlers' hooks with the engine's answers.
 void FillHandlerHooks();

@@ -9,10 +9,12 @@
 #include "lang/line.h"
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include "engine/control.h"
 #include "engine/run.h"
@@ -33,7 +35,19 @@ EngineState g_engine;
 
 namespace {
 
-void ClearRow24() { platform::DirectWrite(24, 1, std::string(80, ' '), 7); }
+std::uint64_t ScreenGeneration() {
+  std::lock_guard<std::mutex> g(platform::g_screen.lock);
+  return platform::g_screen.generation;
+}
+
+// Clears the notice row, unless nothing on the screen changed since it was
+// cleared last.
+void ClearRow24() {
+  EngineState& e = g_engine;
+  if (e.notice_clear == ScreenGeneration()) return;
+  platform::DirectWrite(24, 1, std::string(80, ' '), 7);
+  e.notice_clear = ScreenGeneration();
+}
 
 // Aborts with "31", noting for standard error which name was looked for
 // and where; the program run under its own name without a VANO.SCR adds
@@ -79,11 +93,18 @@ Text WithDefaultExtension(std::string_view name) {
 }
 
 std::optional<std::string> SearchFile(std::string_view name, std::string* not_a_file) {
-  auto try_name = [not_a_file](std::string_view dos) -> std::optional<std::string> {
+  return SearchFile(name, not_a_file, nullptr);
+}
+
+std::optional<std::string> SearchFile(std::string_view name, std::string* not_a_file, struct stat* found) {
+  auto try_name = [not_a_file, found](std::string_view dos) -> std::optional<std::string> {
     auto host = platform::HostPath(dos);
     struct stat st;
     if (!host || !platform::StatHost(*host, st)) return std::nullopt;
-    if (S_ISREG(st.st_mode)) return host;
+    if (S_ISREG(st.st_mode)) {
+      if (found) *found = st;
+      return host;
+    }
     if (not_a_file && not_a_file->empty()) *not_a_file = *host;
     return std::nullopt;
   };
@@ -113,9 +134,94 @@ std::optional<std::string> SearchFile(std::string_view name, std::string* not_a_
 
 namespace {
 
+// Scripts kept after they ended: a few small ones.
+constexpr std::size_t kKeptScripts = 4;
+constexpr std::size_t kKeptBytesMax = std::size_t{64} << 10;
+// A file changed less than this long ago could change again within the
+// same tick of the file system's clock and keep its stamp.
+constexpr std::int64_t kStampSettleNs = 100'000'000;
+
+// A file as st found it; not trusted when it is no regular file or
+// changed too recently to tell a later change by its stamp.
+FileStamp StampOf(const struct stat& st) {
+  FileStamp s;
+  if (!S_ISREG(st.st_mode)) return s;
+  s.id = lang::IdentityOf(st);
+  s.ctime_s = st.st_ctim.tv_sec;
+  s.ctime_ns = st.st_ctim.tv_nsec;
+  timespec now;
+  if (clock_gettime(CLOCK_REALTIME, &now) != 0) return s;
+  auto ns = [](std::int64_t sec, std::int64_t n) { return sec * 1'000'000'000 + n; };
+  const std::int64_t latest = std::max(ns(s.id.mtime_s, s.id.mtime_ns), ns(s.ctime_s, s.ctime_ns));
+  s.trusted = ns(now.tv_sec, now.tv_nsec) - latest > kStampSettleNs;
+  return s;
+}
+
+// The file at host as it is now.
+FileStamp StampOf(const std::string& host) {
+  struct stat st;
+  return platform::StatHost(host, st) ? StampOf(st) : FileStamp{};
+}
+
+// Whether the bytes read under the stamp then are still the file's now.
+bool Unchanged(const FileStamp& then, const FileStamp& now) { return then.trusted && then == now; }
+
+void TakePrepared(PreparedTable& t) {
+  EngineState& e = g_engine;
+  DetachScriptLine();
+  t.lines = std::move(e.prepared);
+  t.bits = e.prepared_bits;
+  t.forms = std::move(vars::g_forms);
+  e.prepared.clear();
+  vars::DropForms();
+}
+
+void GivePrepared(PreparedTable& t) {
+  EngineState& e = g_engine;
+  DetachScriptLine();
+  e.prepared = std::move(t.lines);
+  e.prepared_bits = t.bits;
+  vars::g_forms = std::move(t.forms);
+  t = PreparedTable{};
+}
+
+// The script at host, found kept and unchanged, becomes the running one
+// with its labels and prepared lines, positioned at its first line. The
+// trace reads every script anew.
+bool TakeKept(const std::string& host, const FileStamp& now) {
+  EngineState& e = g_engine;
+  if (Tracing()) return false;
+  for (auto k = e.kept.begin(); k != e.kept.end(); ++k) {
+    if (k->host != host || !Unchanged(k->stamp, now)) continue;
+    e.file = std::move(k->file);
+    e.file.pos = e.file.start;
+    e.stamp = k->stamp;
+    e.labels[e.level] = std::move(k->labels);
+    ++e.label_epoch;
+    GivePrepared(k->prepared);
+    e.kept.erase(k);
+    vars::CountFastRun(vars::FastRun::Call);
+    return true;
+  }
+  return false;
+}
+
+// Keeps the running script as it ends (when it was read whole and is
+// small), with the labels it ran under.
+void KeepEnded(LabelIndex labels) {
+  EngineState& e = g_engine;
+  if (e.file.windowed || !e.stamp.trusted || e.file.bytes().size() > kKeptBytesMax) return;
+  std::erase_if(e.kept, [&](const KeptScript& k) { return k.host == e.script_host; });
+  if (e.kept.size() >= kKeptScripts) e.kept.pop_back();
+  KeptScript k{e.script_host, e.stamp, std::move(e.file), std::move(labels), {}};
+  TakePrepared(k.prepared);
+  e.kept.insert(e.kept.begin(), std::move(k));
+}
+
 // Opens a script at the current level; found is its host path when the
-// caller has searched for it already, else nullptr.
-void OpenScriptAt(std::string_view name, const std::string* found) {
+// caller has searched for it already (found_stat what the search saw of
+// it), else nullptr.
+void OpenScriptAt(std::string_view name, const std::string* found, const struct stat* found_stat) {
   EngineState& e = g_engine;
   ClearRow24();
   platform::DirectWrite(24, 2, "Please Wait", 112);
@@ -130,19 +236,27 @@ void OpenScriptAt(std::string_view name, const std::string* found) {
     f.scrambled = e.scrambled;
     f.group = e.group;
     e.stop_label.clear();
-    // A windowed caller keeps how its lines are read, and no bytes.
+    // A windowed caller keeps how its lines are read, and no bytes; a
+    // whole one its bytes and prepared lines, for a return to an unchanged
+    // file.
     if (e.file.windowed) {
       lang::ReleaseScriptFile(e.file);
-      f.file = std::move(e.file);
+      f.stamp = FileStamp{};
+    } else {
+      f.stamp = e.stamp;
+      TakePrepared(f.prepared);
     }
+    f.file = std::move(e.file);
     e.file = ScriptFile{};
     e.file_open = false;
   }
   e.scrambled = false;
   std::optional<std::string> searched;
+  struct stat searched_stat;
   if (!found) {
     std::string not_a_file;
-    searched = SearchFile(name, &not_a_file);
+    searched = SearchFile(name, &not_a_file, &searched_stat);
+    found_stat = &searched_stat;
     if (!searched) ScriptNotFound(name, not_a_file);
     found = &*searched;
   }
@@ -153,24 +267,34 @@ void OpenScriptAt(std::string_view name, const std::string* found) {
   // different scripts, and "/ENDEXEC CLEAR" of one must not clear the other.
   e.group = UpperCase(BaseName(e.script_name.view()));
   vars::SetCurrentGroup(e.group.view());
-  if (!lang::OpenScriptFile(e.script_host, e.file)) {
-    const std::string why = std::strerror(errno);
-    ClearRow24();  // nothing is loading
-    g_run.abort_note = "vano: the script " + platform::Cp437ToUtf8(name) + " cannot be opened: " + e.script_host + ": " + why;
-    lang::Abort(lang::kScriptNotOpened);
+  // Looked at before it is read (by the search): a change while it is
+  // read shows next time.
+  const FileStamp stamp = found_stat ? StampOf(*found_stat) : StampOf(e.script_host);
+  const bool kept = TakeKept(e.script_host, stamp);
+  if (!kept) {
+    if (!lang::OpenScriptFile(e.script_host, e.file)) {
+      const std::string why = std::strerror(errno);
+      ClearRow24();  // nothing is loading
+      g_run.abort_note = "vano: the script " + platform::Cp437ToUtf8(name) +
+                         " cannot be opened: " + e.script_host + ": " + why;
+      lang::Abort(lang::kScriptNotOpened);
+    }
+    e.stamp = e.file.windowed ? FileStamp{} : stamp;
   }
   e.file_open = true;
   if (e.level == 0) e.top_name = e.script_name;
   e.subs = std::make_unique<SubroutineStack>();
   e.scrambled = e.file.marker;
-  BuildLabelIndex();
-  ForgetPreparedLines();
+  if (!kept) {
+    BuildLabelIndex();
+    ForgetPreparedLines();
+  }
   ClearRow24();
 }
 
 }  // namespace
 
-void OpenScript(std::string_view name, const std::string* found) { OpenScriptAt(name, found); }
+void OpenScript(std::string_view name, const std::string* found) { OpenScriptAt(name, found, nullptr); }
 
 // The level goes up only once the arguments are stored: an abort while
 // storing them ("32", "33") must not end a level whose caller frame was
@@ -183,7 +307,8 @@ void CallScript(std::string_view command_word) {
   if (!n.empty() && n[0] == '/') n.remove_prefix(1);
   Text called = WithDefaultExtension(n);
   std::string not_a_file;
-  auto found = SearchFile(called.view(), &not_a_file);
+  struct stat found_stat;
+  auto found = SearchFile(called.view(), &not_a_file, &found_stat);
   if (!found) ScriptNotFound(called.view(), not_a_file);
   int args = g_line.word_count - 1;
   Text prefix(n.substr(0, n.find('.')));
@@ -194,7 +319,7 @@ void CallScript(std::string_view command_word) {
   ++e.level;
   e.frames[e.level].arg_prefix = prefix;
   e.frames[e.level].arg_count = args > 0 ? args : 0;
-  OpenScriptAt(called.view(), &*found);
+  OpenScriptAt(called.view(), &*found, &found_stat);
   TraceCall();
 }
 
@@ -206,10 +331,12 @@ void EndLevel() {
   if (!clear && !g_run.aborting && lang::ScriptWordCount(g_line.text.view()) >= 2)
     clear = UpperCase(vars::SubstitutedArg(2).view()) == "CLEAR";
   if (clear) vars::ClearGroup(e.group.view());
+  LabelIndex ended_labels = std::move(e.labels[e.level]);
   e.labels[e.level] = LabelIndex{};  // a later jump at this level finds no label
   ++e.label_epoch;
   if (e.level > 0) {
     if (!g_run.cancel_all) g_run.end_flag = false;
+    KeepEnded(std::move(ended_labels));
     e.file = ScriptFile{};
     e.file_open = false;
     CallerFrame& f = e.frames[e.level];
@@ -222,20 +349,36 @@ void EndLevel() {
     e.scrambled = f.scrambled;
     e.subs = std::move(f.subs);
     --e.level;
+    bool kept = false;
     if (f.file.windowed) {
       // Opened again by name, read the way it was read before.
       e.file = std::move(f.file);
       f.file = ScriptFile{};
       if (!lang::ReopenScriptFile(e.file)) lang::Abort(lang::kScriptNotOpened);
       e.file.changed = false;
-    } else if (!lang::OpenScriptFile(e.script_host, e.file)) {
-      lang::Abort(lang::kScriptNotOpened);
+    } else {
+      // A whole caller whose file is as its bytes were read goes on with
+      // them and with its prepared lines; else it is read again.
+      const FileStamp now = StampOf(e.script_host);
+      kept = !Tracing() && Unchanged(f.stamp, now);
+      if (kept) {
+        e.file = std::move(f.file);
+        GivePrepared(f.prepared);
+        vars::CountFastRun(vars::FastRun::Return);
+      } else {
+        f.prepared = PreparedTable{};
+        if (!lang::OpenScriptFile(e.script_host, e.file)) lang::Abort(lang::kScriptNotOpened);
+      }
+      f.file = ScriptFile{};
+      e.stamp = e.file.windowed ? FileStamp{} : now;
     }
-    // The caller's labels were read from its bytes as they were when it
-    // was opened; unchanged bytes are shared with them again.
-    const LabelIndex& labels = e.labels[e.level];
-    if (labels.source && !e.file.windowed && *labels.source == e.file.bytes()) e.file.text = labels.source;
-    ForgetPreparedLines();
+    if (!kept) {
+      // The caller's labels were read from its bytes as they were when it
+      // was opened; unchanged bytes are shared with them again.
+      const LabelIndex& labels = e.labels[e.level];
+      if (labels.source && !e.file.windowed && *labels.source == e.file.bytes()) e.file.text = labels.source;
+      ForgetPreparedLines();
+    }
     e.file_open = true;
     if (!SetPosition(f.return_pos)) lang::Abort(lang::kScriptNotPositioned);
     TraceReturn();

@@ -177,11 +177,14 @@ bool CopyFile(std::string_view from, std::string_view to) {
   auto dst = platform::HostPath(to);
   struct stat st;
   if (!src || !dst || !platform::StatHost(*src, st) || !S_ISREG(st.st_mode)) return false;
+  // A target ending in a separator names a directory, one that must be
+  // there: never a file of the directory's name.
+  if ((to.back() == '\\' || to.back() == '/') && !platform::IsDirectory(*dst)) return false;
   const std::string own_name = src->substr(src->rfind('/') + 1);
   // Into a directory: under the file's own name, matched there without
-  // regard to case as every name is.
-  if (platform::IsDirectory(*dst)) dst = platform::HostPath((Text(to) + "\\" + platform::Cp437Name(own_name)).view());
-  if (!dst) return false;
+  // regard to case as every name is (joined to the host path: the DOS
+  // name and the file's name may not fit in one text together).
+  if (platform::IsDirectory(*dst)) dst = platform::HostEntry(*dst, platform::Cp437Name(own_name));
   if (ChannelHoldsFile(*dst)) return false;
   if (static_cast<std::uint64_t>(st.st_size) < kProgressFrom) return CopyHostFile(*src, *dst, nullptr, platform::NewOwner::Copier);
   ShownProgress shown;

@@ -614,6 +614,10 @@ int DriveOf(std::string_view dos_name) {
   return HasDrive(dos_name) ? DriveLetterIndex(dos_name[0]) : g_drives.current;
 }
 
+std::string HostEntry(const std::string& dir, std::string_view cp437_name) {
+  return JoinHost(dir, ResolveComponent(dir, cp437_name));
+}
+
 std::optional<std::string> HostPath(std::string_view name, NameCase last_name) {
   name = CutAtNul(name);
   int drive = DriveOf(name);

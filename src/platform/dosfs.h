@@ -81,6 +81,10 @@ int DriveOf(std::string_view dos_name);
 enum class NameCase { Matching, AsWritten };
 // The host path of a DOS name; nothing when its drive does not exist.
 std::optional<std::string> HostPath(std::string_view dos_name, NameCase last_name = NameCase::Matching);
+// The host path of a name in a host directory, matched as every name is:
+// the entry of that spelling, else one that matches without regard to
+// case, else as written.
+std::string HostEntry(const std::string& dir, std::string_view cp437_name);
 // The DOS form of a host path ("C:\USR\BIN"); empty when no drive holds it.
 // A form longer than a text holds is cut at 255 characters: it then names
 // another path, and serves only to be shown.

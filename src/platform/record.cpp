@@ -22,14 +22,14 @@ namespace {
 using Screen = std::array<Cell, kCols * kRows>;
 
 struct Recording {
-  std::FILE* file = nullptr;    // the recording, or none
-  bool started = false;         // the first event is written
-  std::int64_t start = 0;       // the backend's time of the first event
-  std::int64_t last = 0;        // the time of the last event, from the start
-  Screen shown;                 // the cells as the last event left them
-  int col = 0, row = 0;         // the cursor as it left it
+  std::FILE* file = nullptr;  // the recording, or none
+  bool started = false;       // the first event is written
+  std::int64_t start = 0;     // the backend's time of the first event
+  std::int64_t last = 0;      // the time of the last event, from the start
+  Screen shown;               // the cells as the last event left them
+  int col = 0, row = 0;       // the cursor as it left it
   CursorShape shape = CursorShape::Hidden;
-  std::mutex lock;              // guards everything above
+  std::mutex lock;  // guards everything above
 };
 
 Recording g_record;
@@ -125,9 +125,10 @@ bool StartRecording(std::string& error) {
     error = std::string("VANO_RECORD: cannot write ") + name + ": " + std::strerror(errno);
     return false;
   }
-  std::fputs("{\"version\": 2, \"width\": 80, \"height\": 25, "
-             "\"env\": {\"TERM\": \"xterm-256color\"}}\n",
-             g_record.file);
+  std::fputs(
+      "{\"version\": 2, \"width\": 80, \"height\": 25, "
+      "\"env\": {\"TERM\": \"xterm-256color\"}}\n",
+      g_record.file);
   return true;
 }
 

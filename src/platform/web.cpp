@@ -11,7 +11,8 @@
 //   steps of one clock tick at most, so typed keys arrive, the clock's ticks
 //   are delivered from the browser's time, and the page stays responsive.
 // - The model's cells are drawn with the 16 colours of the PC palette as
-//   direct colours, so the page's palette does not change them.
+//   direct colours, so the page's palette does not change them. Blinking
+//   text is hidden and shown again by the backend while the script waits.
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #include <unistd.h>
@@ -37,16 +38,38 @@ EM_JS(void, vano_web_output, (const char* s), {
   if (Module.vanoOutput) Module.vanoOutput(UTF8ToString(s));
 });
 EM_JS(int, vano_web_take, (char* buf, int size), {
-  if (!Module.vanoTake) return 0;
-  const typed = Module.vanoTake();
-  if (!typed) return 0;
-  return stringToUTF8(typed, buf, size);
+  let typed = (Module.vanoRest || '') + (Module.vanoTake ? Module.vanoTake() : '');
+  // At most size - 1 bytes of UTF-8: a quarter as many code units, never
+  // half a surrogate pair; the rest comes with the next call.
+  let n = Math.min(typed.length, (size - 1) >> 2);
+  if (n < typed.length && n > 0 && typed.charCodeAt(n - 1) >= 0xD800 && typed.charCodeAt(n - 1) < 0xDC00) --n;
+  Module.vanoRest = typed.slice(n);
+  return n ? stringToUTF8(typed.slice(0, n), buf, size) : 0;
 });
 
 // The web build's C library declares the in-kernel copy but lacks it: a
 // copy falls back to reading and writing, as on a file system without it.
 extern "C" ssize_t copy_file_range(int, loff_t*, int, loff_t*, std::size_t, unsigned) {
   errno = ENOSYS;
+  return -1;
+}
+
+// Nor has its file system access lists: the calls answer as on a Linux
+// file system without them.
+extern "C" ssize_t fgetxattr(int, const char*, void*, std::size_t) {
+  errno = EOPNOTSUPP;
+  return -1;
+}
+extern "C" ssize_t getxattr(const char*, const char*, void*, std::size_t) {
+  errno = EOPNOTSUPP;
+  return -1;
+}
+extern "C" int fsetxattr(int, const char*, const void*, std::size_t, int) {
+  errno = EOPNOTSUPP;
+  return -1;
+}
+extern "C" int fremovexattr(int, const char*) {
+  errno = EOPNOTSUPP;
   return -1;
 }
 
@@ -74,6 +97,8 @@ struct WebState {
   int cursor_col = 0, cursor_row = 0;  // the cursor last drawn
   CursorShape shape = CursorShape::Normal;
   std::int64_t ticked = 0;  // the clock's ticks are delivered up to here
+  bool blinking = false;    // some cell blinks
+  bool blink_off = false;   // blinking text was last drawn hidden
   bool ended = false;
 };
 
@@ -84,8 +109,18 @@ void AppendAttr(std::string& out, std::uint8_t attr) {
   out += kPalette[attr & 15];
   out += ";48;2;";
   out += kPalette[(attr >> 4) & 7];
-  if (attr & 128) out += ";5";
   out += 'm';
+}
+
+// How long blinking text shows, and hides, at a time: the PC's rate.
+constexpr std::int64_t kBlinkMicros = 267000;
+
+// The attribute a cell is drawn with: blinking text shows in its
+// colour, then in its background's (the emulator draws no blinking).
+std::uint8_t ShownAttr(std::uint8_t attr, bool blink_off) {
+  if (!(attr & 128)) return attr;
+  const std::uint8_t bg = (attr >> 4) & 7;
+  return blink_off ? static_cast<std::uint8_t>((bg << 4) | bg) : static_cast<std::uint8_t>(attr & 127);
 }
 
 int CursorStyle(CursorShape s) {
@@ -109,9 +144,16 @@ void Draw() {
     std::lock_guard<std::mutex> model(g_screen.lock);
     generation = g_screen.generation;
   }
-  if (generation == g_web.generation) return;
+  const bool blink_off = RealLocalMicros() / kBlinkMicros % 2 == 1;
+  if (generation == g_web.generation && (!g_web.blinking || blink_off == g_web.blink_off)) return;
   CopyCells(cells, col, row, shape, bells);
   g_web.generation = generation;
+  g_web.blink_off = blink_off;
+  g_web.blinking = false;
+  for (Cell& cell : cells) {
+    g_web.blinking |= (cell.attr & 128) != 0;
+    cell.attr = ShownAttr(cell.attr, blink_off);
+  }
   std::string out;
   int last_attr = -1, at_row = -1, at_col = -1;
   for (int r = 0; r < kRows; ++r) {

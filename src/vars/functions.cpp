@@ -135,10 +135,12 @@ CallResult Evaluate(const PendingCall& c) {
       // The whole host path of the name (drive mapping, case matched where
       // the entries exist, "." and ".." resolved), for a file that another
       // program reads; empty when its drive does not exist, and when the
-      // path is longer than a text holds: cut, it would name another path.
+      // text cannot hold the path: longer than a text, or with a character
+      // code page 437 lacks ("?" in its place), it would name another path.
       auto host = platform::HostPath(text);
       const std::string path = host ? platform::Cp437Name(*host) : std::string();
-      return {path.size() <= platform::kTextMax ? Text(path) : Text(), false};
+      const bool exact = path.size() <= platform::kTextMax && host && platform::HostName(path) == *host;
+      return {exact ? Text(path) : Text(), false};
     }
     case InlineFunction::Day: {
       auto day = ParseDate(text);

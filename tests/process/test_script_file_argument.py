@@ -127,6 +127,13 @@ def test_the_tools_answer_version_and_help(vano):
         assert (r.returncode, r.stdout) == (0, "%s %s\n" % (tool, version)), (tool, r)
     r = subprocess.run([os.path.join(beside, "vano-scramble"), "--help"], capture_output=True, text=True)
     assert r.returncode == 0 and r.stdout.startswith("usage: vano-scramble IN OUT\n") and r.stderr == "", r
+    # What cannot be written is no success: exit code 1, one line on standard error at most.
+    for tool in ("vano", "vano-check", "vano-scramble", "vano-test"):
+        for option in ("--version", "--help"):
+            with open("/dev/full", "w") as full:
+                r = subprocess.run([os.path.join(beside, tool), option], stdout=full, stderr=subprocess.PIPE,
+                                   text=True, timeout=30)
+            assert r.returncode == 1 and r.stderr.count("\n") <= 1, (tool, option, r)
 
 
 def main():

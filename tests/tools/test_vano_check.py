@@ -88,6 +88,24 @@ def main():
         code, out, err = run(check, "MISSING.SCR", cwd=d)
         expect(code == 1 and "MISSING.SCR:1:1: error:" in out and "[unreadable]" in out, "a missing file: %r" % out)
 
+        # The command line: "-" is standard input, "--format json" is
+        # "--format=json", a directory and a binary file are findings in the
+        # checker's own form (not the interpreter's messages, not clean).
+        r = subprocess.run([check, "-"], cwd=d, input=b"/GOTO NOWHERE\n", capture_output=True, timeout=60)
+        expect(r.returncode == 1 and r.stdout.decode().startswith("-:1:7: error: no label :NOWHERE"),
+               "standard input: %r" % r.stdout)
+        code, out, err = run(check, "--format", "json", "BAD.SCR", cwd=d)
+        expect(code == 1 and json.loads(out) and not err, "--format json: %d %r %r" % (code, out, err))
+        code, out, err = run(check, "--format", "xml", "BAD.SCR", cwd=d)
+        expect(code == 2 and "--format=xml" in err, "--format xml: %d %r" % (code, err))
+        os.mkdir(os.path.join(d, "FOLDER.SCR"))
+        with open(os.path.join(d, "BINARY.SCR"), "wb") as f:
+            f.write(b"\x7fELF\x02\x01\x01\x00\x00\x00\x00\n\x00\x00")
+        for name, want in (("FOLDER.SCR", "FOLDER.SCR:1:1: error: the script cannot be read: it is a directory"),
+                           ("BINARY.SCR", "BINARY.SCR:1:1: error: this is no script")):
+            code, out, err = run(check, name, cwd=d)
+            expect(code == 1 and out.startswith(want) and not err, "%s: %d %r %r" % (name, code, out, err))
+
     return report(failures)
 
 

@@ -6,7 +6,8 @@
 // Each case runs a shipped example in the page with keys typed through the
 // page, and, at every "<snap>" of its keys, waits until the emulator's
 // screen (xterm.js's buffer) equals the native headless dump at the same
-// point, row by row. Then: Stop in the middle of a loop that never waits.
+// point, row by row. Then: a page written by vano-web plays the demo, and
+// Stop ends a loop that never waits.
 // Exits 77 (skipped) with a message when the browser cannot start.
 'use strict';
 const fs = require('fs');
@@ -25,8 +26,13 @@ const chromiumPath = opt('--chromium', '/usr/bin/chromium');
 
 // Cases: an example, its keys (VANO_KEYS form), the cells to leave out of
 // the comparison (the clock shows each run's own time).
+// A case with a script of its own names it, with the files it reads.
 const CASES = [
   {example: 'DEMO.SCR', keys: '<snap>6<snap><Esc><snap><Esc>', ignore: {row: 25, from: 73, to: 80}},
+  {example: 'SETUP.SCR', keys: '<snap>n'},
+  {example: 'SHOW.SCR', keys: '<snap> <snap><PgDn><snap><Esc>', ignore: {row: 1, from: 73, to: 80}},
+  {name: 'PICK', script: '/DIR *.TXT F\nYou picked %FILENAME.\n/GETC "Again? " YN K\n',
+   files: {'A.TXT': 'a\n', 'B.TXT': 'b\n', 'C.DOC': 'c\n'}, keys: '<snap><Down><Down><Up><Enter><snap>y'},
   {example: 'MENU.SCR',
    keys: '<snap>1<C-Y>Anna<Enter><snap>x1<Enter><snap>x2<C-Y>7<Enter><snap> 3blue<Enter><snap> 3pink<Enter><snap> 4<snap> <Esc><snap>n<Esc>y'},
 ];
@@ -60,10 +66,11 @@ function segments(keys) {
 }
 
 // The snapshots of a native headless run with the same keys.
-function nativeSnaps(example, keys) {
+function nativeSnaps(c, keys) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vano-web-'));
-  const program = example.replace(/\.SCR$/, '').toLowerCase();
-  fs.copyFileSync(path.join(ROOT, 'examples', example), path.join(dir, example));
+  const program = c.name.toLowerCase();
+  fs.writeFileSync(path.join(dir, c.name + '.SCR'), c.script);
+  for (const [name, text] of Object.entries(c.files || {})) fs.writeFileSync(path.join(dir, name), text);
   fs.symlinkSync(vano, path.join(dir, program));
   const dump = path.join(dir, 'dump');
   const env = {...process.env, VANO_TERM: 'headless', VANO_KEYS: keys, VANO_SCREEN_DUMP: dump, VANO_DRIVES: `C=${dir}`};
@@ -85,7 +92,7 @@ function serve(dir) {
   const types = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm', '.json': 'application/json'};
   const server = http.createServer((req, res) => {
     const rel = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    const file = path.join(dir, path.normalize(rel === '/' ? '/index.html' : rel));
+    const file = path.join(dir, path.normalize(rel.endsWith('/') ? rel + 'index.html' : rel));
     if (!file.startsWith(dir) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
       res.writeHead(404);
       res.end();
@@ -143,10 +150,16 @@ async function main() {
     await page.goto(url);
     await page.evaluate(() => window.vano.ready);
     for (const c of CASES) {
-      const snaps = nativeSnaps(c.example, c.keys);
+      if (c.example) {
+        c.name = c.example.replace(/\.SCR$/, '');
+        c.script = fs.readFileSync(path.join(ROOT, 'examples', c.example), 'utf8');
+      }
+      const snaps = nativeSnaps(c, c.keys);
       const segs = segments(c.keys);
-      const script = fs.readFileSync(path.join(ROOT, 'examples', c.example), 'utf8');
-      await page.evaluate(([n, s]) => window.vano.run(n, s), [c.example.replace(/\.SCR$/, ''), script]);
+      const files = Object.entries(c.files || {}).map(([name, text]) => ({name, data: new TextEncoder().encode(text)}));
+      const started = Date.now();
+      await page.evaluate(([n, s, f]) => window.vano.run(n, s, f.map((x) => ({name: x.name, data: new Uint8Array(x.data)}))),
+                          [c.name, c.script, files.map((f) => ({name: f.name, data: [...f.data]}))]);
       let ok = true;
       for (let i = 0; i < snaps.length && ok; ++i) {
         for (const key of segs[i]) await page.keyboard.press(key);
@@ -154,16 +167,64 @@ async function main() {
         try {
           await waitFor(page, (rows) => JSON.stringify(masked(rows, c.ignore)) === JSON.stringify(want), `snapshot ${i + 1}`);
         } catch (e) {
-          console.log(`FAIL ${c.example} snapshot ${i + 1}: ${e.message}\nwanted:\n${want.join('\n')}`);
+          console.log(`FAIL ${c.name} snapshot ${i + 1}: ${e.message}\nwanted:\n${want.join('\n')}`);
           ok = false;
           ++failures;
         }
-        if (ok && i === 0 && c.example === 'DEMO.SCR' && shot)
-          await page.locator('#screen .xterm').screenshot({path: shot});
+        if (ok && i === 0 && c.name === 'DEMO') {
+          // Reported, never asserted: docs/PERFORMANCE.md quotes it.
+          console.log(`the demo's first screen ${Date.now() - started} ms after Run`);
+          if (shot) await page.locator('#screen .xterm').screenshot({path: shot});
+        }
       }
-      if (ok) console.log(`ok ${c.example}: ${snaps.length} screens as in the headless run`);
+      if (ok) console.log(`ok ${c.name}: ${snaps.length} screens as in the headless run`);
       await page.evaluate(() => window.vano.stop(false));
     }
+
+    // Blinking text shows in its colour and in its background's in turn.
+    await page.evaluate(() => window.vano.run('BLINK', '\u00bb+YE\u00abBlink\n/GETC "" X K\n'));
+    await waitFor(page, (rows) => rows[0].startsWith('Blink'), 'the blinking line');
+    const colours = new Set();
+    for (let i = 0; i < 40 && colours.size < 2; ++i) {
+      colours.add(await page.evaluate(() => window.vano.term.buffer.active.getLine(0).getCell(0).getFgColor()));
+      await page.waitForTimeout(50);
+    }
+    if ([...colours].sort().join() === [0, 0xffff55].join()) {
+      console.log('ok blinking text blinks');
+    } else {
+      console.log(`FAIL blinking text: colours ${[...colours].map((c) => c.toString(16))}`);
+      ++failures;
+    }
+    await page.evaluate(() => window.vano.stop(false));
+
+    // A loop that polls the keyboard ("/INKEY") gets the key typed.
+    await page.evaluate(() => window.vano.run('POLL', ':A\n/INKEY q GOT\n/GOTO A\n:GOT\nGot it.\n/GETC "" X K\n'));
+    await page.waitForTimeout(300);
+    await page.keyboard.press('q');
+    try {
+      await waitFor(page, (rows) => rows.some((l) => l.startsWith('Got it.')), 'the polled key');
+      console.log('ok a polling loop gets its key');
+    } catch (e) {
+      console.log(`FAIL polling: ${e.message}`);
+      ++failures;
+    }
+    await page.evaluate(() => window.vano.stop(false));
+
+    // A presentation that vano-web wrote plays its script when opened.
+    const pres = path.join(webDir, 'presentation-test');
+    fs.rmSync(pres, {recursive: true, force: true});
+    execFileSync('python3', [path.join(webDir, 'vano-web'), path.join(ROOT, 'examples', 'DEMO.SCR'), '-o', pres], {stdio: 'ignore'});
+    await page.goto(url + 'presentation-test/');
+    const first = masked(nativeSnaps(CASES[0], '<snap><Esc>')[0], CASES[0].ignore);
+    try {
+      await waitFor(page, (rows) => JSON.stringify(masked(rows, CASES[0].ignore)) === JSON.stringify(first), 'the presentation');
+      console.log('ok vano-web: the presentation plays the demo');
+    } catch (e) {
+      console.log(`FAIL vano-web: ${e.message}`);
+      ++failures;
+    }
+    await page.goto(url);
+    await page.evaluate(() => window.vano.ready);
 
     // Stop in a loop that never waits: the page stays responsive, the run ends.
     await page.evaluate(() => window.vano.run('LOOP', ':A\n/SET N=1\n/GOTO A\n'));
