@@ -477,7 +477,11 @@ bool CompileExpression(std::string_view w, CompiledExpression& e) {
 
 std::optional<EvalResult> EvaluateCompiled(CompiledExpression& e) {
   // The values, and the length of the substituted text and where its first
-  // "+", "*" or "^" stands.
+  // "+", "*" or "^" stands; the digits are counted only where values of up
+  // to 15 digits could make the text too long or that character too late.
+  constexpr std::size_t kDigitsMax = 15;
+  const bool count = e.text_length + kDigitsMax * e.references.size() > kInputMax ||
+                     e.guard_text + kDigitsMax * e.guard_references >= kDateLength;
   std::array<double, kInputMax + 1> values;
   std::size_t length = e.text_length, guard = e.guard_text;
   for (std::size_t k = 0; k < e.references.size(); ++k) {
@@ -488,11 +492,12 @@ std::optional<EvalResult> EvaluateCompiled(CompiledExpression& e) {
     // which read back as the same number (-0 as 0).
     const double x = v->number + 0.0;
     if (!(x >= 0 && x < 1e15 && x == std::trunc(x))) return std::nullopt;
+    values[k] = x;
+    if (!count) continue;
     const std::size_t chars = static_cast<std::size_t>(DigitCount(x));
     length += chars;
     if (k < e.guard_references) guard += chars;
     if (length > kInputMax) return std::nullopt;
-    values[k] = x;
   }
   if (guard >= kDateLength) return std::nullopt;
 
