@@ -17,8 +17,10 @@ rows. Exit code 0 when every case passed, 1 when one failed, 2 on bad use.
   --check PROG     the checker for "=== expect check" (default: "vano-check"
                    beside the interpreter, else on PATH)
   --update         write the actual screens, attributes, cursors, bell
-                   counts and checker findings into the case files in place
-                   of the expected ones
+                   counts, checker findings, exit code, standard output and
+                   expected files into the case files in place of the
+                   expected ones (a case without "=== expect exit" gets one
+                   when the run ends with another code than 0)
   --svg DIR        write every snapshot of a case as an SVG image into
                    DIR/CASENAME/ (001-snap.svg, 002-end.svg, ...)
   --keep           keep each case's directory and name it
@@ -405,10 +407,29 @@ def check(sections, r, snaps, tmp, subst):
     return failures
 
 
-def updated(text, sections, snaps, tmp, findings):
+def file_lines(data, opts):
+    """The content of an "=== expect file" section that content_bytes turns
+    into these bytes; None when its options cannot say so (a last line
+    without its line end where "noeol" is not given, or the other way)."""
+    eol = b"\r\n" if "crlf" in opts else b"\n"
+    if data and data.endswith(eol) == ("noeol" in opts):
+        return None
+    if data.endswith(eol):
+        data = data[:-len(eol)]
+    if "bytes" in opts:
+        text = "".join(chr(b) if 32 <= b < 127 and b != 92 or b in (10, 13) else "\\x%02x" % b for b in data)
+    else:
+        try:
+            text = data.decode("utf-8")
+        except UnicodeDecodeError:
+            return None
+    return text.split(eol.decode()) if data else []
+
+
+def updated(text, sections, snaps, tmp, findings, r):
     """The case text with the actual screens, attributes, cursors, bell
-    counts and checker findings in place of the expected ones; a {tmp} in a
-    screen is kept."""
+    counts, checker findings, exit code, standard output and files in place
+    of the expected ones; a {tmp} in them is kept."""
     lines = text.split("\n")
     unsubst = lambda l: l.replace(dos_form(tmp), "{dostmp}").replace(tmp, "{tmp}")
     for s in reversed(sections):
@@ -439,8 +460,23 @@ def updated(text, sections, snaps, tmp, findings):
         elif what == "check" and findings is not None:
             first = next(x for x in sections if x["head"][:2] == ["expect", "check"])
             new = findings if s is first else []
+        elif what == "exit":
+            new = [str(r.returncode)]
+        elif what == "stdout":
+            out = r.stdout.decode("utf-8", "replace")
+            if out == "" or out.endswith("\n"):
+                new = [unsubst(l) for l in out.split("\n")[:-1]]
+        elif what == "file" and words:
+            p = os.path.join(tmp, words[0].replace("{tmp}", tmp).replace("{dostmp}", dos_form(tmp)))
+            if os.path.isfile(p):
+                got = file_lines(open(p, "rb").read(), words[1:])
+                if got is not None:
+                    new = [unsubst(l) for l in got]
         if new is not None:
             lines[s["first"]:s["end"]] = new
+    if r.returncode != 0 and not any(x["head"][:2] == ["expect", "exit"] for x in sections):
+        at = len(lines) - 1 if lines and lines[-1] == "" else len(lines)
+        lines[at:at] = ["=== expect exit", str(r.returncode)]
     return "\n".join(lines)
 
 
@@ -519,7 +555,7 @@ def run_case(case_path, opts):
         snaps = read_dump(os.path.join(tmp, ".dump"))
         failures = check(sections, r, snaps, tmp, subst) + check_failures(sections, findings, check_output)
         if failures and opts.update:
-            new = updated(text, sections, snaps, tmp, findings)
+            new = updated(text, sections, snaps, tmp, findings, r)
             if new != text:
                 with open(case_path, "w", encoding="utf-8") as f:
                     f.write(new)

@@ -37,6 +37,7 @@ struct Jump {
   Text other;        // a second label that does as well ("/GOTO A B"), or empty
   int column;        // of the word that names it
   std::string why;   // e.g. "/CD jumps to :CDERROR when it fails"
+  bool on_failure = false;  // taken only when the command fails: a missing label is a warning
 };
 
 struct Line {
@@ -151,6 +152,7 @@ void OutcomeJumps(Line& line, const Words& w, int column_base) {
     if (!o.ok.empty())
       AddJump(line, w, 1, o.ok, true, column_base,
               cmd + " jumps to :" + std::string(o.ok) + " when it succeeds");
+    const std::size_t before = line.jumps.size();
     if (o.label_word > 0 && w.count >= o.label_word)
       AddJump(line, w, o.label_word, w.Word(o.label_word).view(), true, column_base,
               cmd + " jumps to the label of its word " + std::to_string(o.label_word) + " when it " +
@@ -158,6 +160,8 @@ void OutcomeJumps(Line& line, const Words& w, int column_base) {
     else
       AddJump(line, w, 1, o.error, true, column_base,
               cmd + " jumps to :" + std::string(o.error) + " when it " + std::string(o.failure));
+    if (o.failure == std::string_view("fails"))
+      for (std::size_t k = before; k < line.jumps.size(); ++k) line.jumps[k].on_failure = true;
   }
 }
 
@@ -314,9 +318,9 @@ void CheckLabels(Checker& c) {
     for (const std::vector<Jump>* list : {&line.jumps, &line.subroutine_calls})
       for (const Jump& j : *list)
         if (!Resolve(c, j, static_cast<int>(i)))
-          c.Report(static_cast<int>(i), j.column, Severity::Error,
+          c.Report(static_cast<int>(i), j.column, j.on_failure ? Severity::Warning : Severity::Error,
                    "no label " + Utf8(j.label.view()) + (j.other.empty() ? "" : " or " + Utf8(j.other.view())) +
-                       " in this script: " + j.why + " (abort 5)",
+                       " in this script: " + j.why + (j.on_failure ? " (abort 5 if it does)" : " (abort 5)"),
                    "unknown-label");
   }
   // A label twice: a jump reaches the nearest one below it, else the first,
@@ -347,6 +351,13 @@ void CheckCommandWords(Checker& c) {
     if (name.empty()) {
       c.Report(static_cast<int>(i), 0, Severity::Error,
                "a lone / calls a script with an empty name, which is never found (abort 31)", "unknown-command");
+      continue;
+    }
+    if (name.find('/') != std::string_view::npos) {
+      c.Report(static_cast<int>(i), 0, Severity::Error,
+               Utf8(word) + " is no command and no script name (a name holds no /): the line calls a script "
+                            "that is never found (abort 31); a display line cannot begin with /",
+               "unknown-command");
       continue;
     }
     if ((*c.exists)(name)) continue;
@@ -463,6 +474,21 @@ void CheckUnreachable(Checker& c) {
   }
 }
 
+// Words first..last of a text that must be whole numbers where the run
+// reads them: a constant word without a digit is none (abort code).
+void CheckNumberWords(Checker& c, int index, std::string_view text, int first, int last, char delimiter,
+                      int column_base, std::string_view what, int code) {
+  for (int k = first; k <= last && k <= lang::WordCount(text, delimiter); ++k) {
+    Text word = lang::GetWord(text, k, delimiter);
+    if (word.empty() || IsComputed(word.view()) || word.view().find_first_of("0123456789") != std::string_view::npos)
+      continue;
+    c.Report(index, column_base + WordColumn(text, k, delimiter), Severity::Error,
+             std::string(what) + " takes a whole number here, not " + Utf8(word.view()) + " (abort " +
+                 std::to_string(code) + ")",
+             "not-a-number");
+  }
+}
+
 // The display codes of a text from word first on. Code words are never
 // substituted, so one written as a variable reference is no code either.
 void CheckCodes(Checker& c, int index, std::string_view text, int first, char delimiter, int column_base) {
@@ -475,6 +501,7 @@ void CheckCodes(Checker& c, int index, std::string_view text, int first, char de
     if (!screen::DescribeDisplayCode(w, text, k, delimiter, arguments))
       c.Report(index, column_base + WordColumn(text, k, delimiter), Severity::Warning,
                Utf8(word.view()) + " is no display code: it is ignored", "unknown-code");
+    if (w == std::string_view("GO")) CheckNumberWords(c, index, text, k + 1, k + 2, delimiter, column_base, "GO", 29);
     k += arguments;
   }
 }
@@ -633,6 +660,22 @@ void CheckLineTexts(Checker& c) {
         CheckMarkup(c, index, text, rest);
     }
     CheckSubstituted(c, index, text, false, reported);
+    // "/MATH" into a variable that "/SET" stored above aborts.
+    if (line.word == std::string_view("/MATH")) {
+      Text name = lang::GetWord(text, 2, line.delimiter);
+      auto set = IsName(name.view()) ? c.set_by_set.find(NameKey(name.view())) : c.set_by_set.end();
+      if (set != c.set_by_set.end() && set->second < index && !c.cleared.count(set->first) && !c.clears_all)
+        c.Report(index, WordColumn(text, 2, line.delimiter), Severity::Error,
+                 "/MATH into " + Utf8(set->first) + ", which /SET stores as a text above (line " +
+                     std::to_string(set->second + 1) + "): a number cannot be stored there (abort 21)",
+                 "math-of-text");
+    }
+    if (line.word == std::string_view("/BOX")) {
+      CheckNumberWords(c, index, text, 2, 2, line.delimiter, 0, "/BOX's left column", 25);
+      CheckNumberWords(c, index, text, 4, 4, line.delimiter, 0, "/BOX's right column", 25);
+      CheckNumberWords(c, index, text, 3, 3, line.delimiter, 0, "/BOX's top row", 24);
+      CheckNumberWords(c, index, text, 5, 5, line.delimiter, 0, "/BOX's bottom row", 24);
+    }
     // "/INC" and "/DEC" of a variable that only "/SET" ever stores abort.
     if (line.word == std::string_view("/INC") || line.word == std::string_view("/DEC")) {
       Text name = lang::GetWord(text, 2, line.delimiter);

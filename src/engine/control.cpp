@@ -264,21 +264,57 @@ void CmdRepeat() {
   if (!found) e.loops.pop_back();
 }
 
+namespace {
+
+constexpr std::size_t kEntryNameMax = 40;
+
+// "/GOSUB LABEL ARGS": the label written as it stands. The entry's name,
+// the label looked up and the arguments' names are made once; the
+// arguments are substituted at each run.
+bool MakeGosubForm(vars::FastForm& f) {
+  const std::optional<std::string_view> label = lang::WrittenArg(2);
+  if (!label || !vars::SubstitutesToItself(*label)) return false;
+  const Text name = Cut(*label, kEntryNameMax);
+  f.entry_name = name.str();
+  f.label = WithColon(UpperCase(*label)).str();
+  for (int k = 1; k <= g_line.word_count - 2; ++k) f.arg_names.push_back(ArgumentName(name.view(), k).str());
+  f.count_name = name.str() + "CNT";
+  return true;
+}
+
+}  // namespace
+
 void CmdGosub() {
   EngineState& e = g_engine;
   SubroutineStack& s = *e.subs;
   if (s.depth >= 10) lang::Abort(lang::kGosubTooDeep);
+  vars::FastForm* f = vars::CachedForm(MakeGosubForm);
+  if (f && (vars::SubstitutionWatched() ||
+            f->arg_names.size() != static_cast<std::size_t>(std::max(0, g_line.word_count - 2))))
+    f = nullptr;
   ++s.depth;
   SubroutineEntry& entry = s.entries[s.depth - 1];
   entry.return_pos = CurrentPosition();
-  entry.name = Cut(vars::SubstitutedArg(2).view(), 40);
+  entry.name = f ? Text(f->entry_name) : Cut(vars::SubstitutedArg(2).view(), kEntryNameMax);
   entry.arg_count = g_line.word_count - 2;
   if (entry.arg_count > 0) {
-    StoreArguments(entry.name.view(), 3, g_line.word_count);
-    if (!vars::SetNumber(entry.name.str() + "CNT", g_line.word_count - 1)) lang::Abort(lang::kArgumentCountNotStored);
+    if (f) {
+      for (int k = 1; k <= entry.arg_count; ++k)
+        if (!vars::SetText(f->arg_names[k - 1], vars::SubstitutedArg(k + 2).view()))
+          lang::Abort(lang::kArgumentNotStored);
+    } else {
+      StoreArguments(entry.name.view(), 3, g_line.word_count);
+    }
+    if (!vars::SetNumber(f ? f->count_name : entry.name.str() + "CNT", g_line.word_count - 1))
+      lang::Abort(lang::kArgumentCountNotStored);
   }
-  Text label = WithColon(UpperCase(vars::SubstitutedArg(2).view()));
-  if (!LookupLabel(label.view(), "")) lang::Abort(lang::kNoLabel);
+  if (f) {
+    if (!KnownTarget(*f) || !TakeJump({true, f->found_pos, f->found_forward})) lang::Abort(lang::kNoLabel);
+    vars::CountFastRun(vars::FastRun::Gosub);
+  } else {
+    Text label = WithColon(UpperCase(vars::SubstitutedArg(2).view()));
+    if (!LookupLabel(label.view(), "")) lang::Abort(lang::kNoLabel);
+  }
   TraceGosub(s.depth);
 }
 

@@ -5,23 +5,12 @@ namespace lang {
 
 LineState g_line;
 
-int ArgCount() { return g_line.word_count; }
-
 // The words the dispatcher split serve every read of the line, unless a
 // "/PARSE" on this line has changed the delimiter since.
 Text Arg(int n) {
   if (g_line.split && g_line.words.delimiter == g_line.delimiter)
     return WordOf(g_line.text.view(), g_line.words, n);
   return GetWord(g_line.text.view(), n, g_line.delimiter);
-}
-
-std::optional<std::string_view> WrittenArg(int n) {
-  const Words& w = g_line.words;
-  if (g_line.split && w.delimiter == g_line.delimiter && n >= 1 && n <= w.kept) {
-    const WordPlace& p = w.spans[n - 1];
-    return g_line.text.view().substr(p.start, p.size);
-  }
-  return std::nullopt;
 }
 
 std::string_view ArgView(int n, Text& scratch) {

@@ -29,7 +29,7 @@ struct LineState {
 extern LineState g_line;
 
 // Number of words of the current command line (counted by the dispatcher).
-int ArgCount();
+inline int ArgCount() { return g_line.word_count; }
 // Word n of the current line as written.
 Text Arg(int n);
 // Word n as written, as a view: where it stands in the current line, or a
@@ -37,7 +37,14 @@ Text Arg(int n);
 std::string_view ArgView(int n, Text& scratch);
 // Word n where it stands in the current line, as written, when the
 // dispatcher's split holds for it (the split's delimiter is in force).
-std::optional<std::string_view> WrittenArg(int n);
+inline std::optional<std::string_view> WrittenArg(int n) {
+  const LineState& l = g_line;
+  if (l.split && l.words.delimiter == l.delimiter && n >= 1 && n <= l.words.kept) {
+    const WordPlace& p = l.words.spans[n - 1];
+    return l.text.view().substr(p.start, p.size);
+  }
+  return std::nullopt;
+}
 // The current line as the run loop handed it over.
 const Text& CurrentLine();
 

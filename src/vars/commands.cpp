@@ -25,8 +25,34 @@ void CmdSet() {
   if (!SetText(name, SubstitutedArgView(3, value_scratch))) lang::Abort(lang::kSetNotStored);
 }
 
+namespace {
+
+// "/MATH NAME EXPRESSION": NAME written as it stands, the expression read
+// once.
+bool MakeMathForm(FastForm& f) {
+  const std::optional<std::string_view> name = lang::WrittenArg(2);
+  const std::optional<std::string_view> expression = lang::WrittenArg(3);
+  if (lang::ArgCount() != 3 || !name || !expression || !SubstitutesToItself(*name)) return false;
+  if (!CompileExpression(*expression, f.expression)) return false;
+  f.name = std::string(*name);
+  return true;
+}
+
+}  // namespace
+
 // A failed evaluation stores its value all the same: 0, or a date's day number.
 void CmdMath() {
+  // The fast form: the expression's tokens with its references' values in
+  // place, when they give what its substituted text gives.
+  if (FastForm* f = CachedForm(MakeMathForm); f && !SubstitutionWatched()) {
+    if (const std::optional<EvalResult> r = EvaluateCompiled(f->expression)) {
+      CountFastRun(FastRun::Math);
+      Variable* v = FindBound(f->name, f->bound);
+      if (v && v->kind == VariableKind::Number) v->number = r->value;
+      else if (!SetNumber(f->name, r->value)) lang::Abort(lang::kMathNotStored);
+      return;
+    }
+  }
   Text name_scratch, value_scratch;
   std::string_view name = SubstitutedArgView(2, name_scratch);
   EvalResult r = EvaluateExpression(SubstitutedArgView(3, value_scratch));

@@ -23,6 +23,7 @@
 #include <cstdio>
 
 #include "lang/chars.h"
+#include "platform/text.h"
 #include "platform/cp437.h"
 #include "platform/float_chars.h"
 #include "vars/dates.h"
@@ -319,6 +320,40 @@ bool Push(Parse& p, StackEntry e) {
   return true;
 }
 
+// The shift-reduce loop over the tokens next() gives, from the first one;
+// record(0, token) is told of each shift, record(rule, token) of each
+// reduction.
+template <class Next, class Record>
+EvalResult Run(Parse& p, Next next, Record record) {
+  Push(p, {0, 0, Function::None});
+  Scanned tok = next();
+  for (;;) {
+    const StackEntry& top = p.stack[p.depth - 1];
+    Action a = kAction[top.state][tok.token];
+    if (a.act == Act::Accept) break;
+    if (a.act == Act::Error) {
+      p.syntax_error = true;
+      break;
+    }
+    if (a.act == Act::Shift) {
+      if constexpr (kTraceParser) std::fprintf(stderr, "shift %d\n", a.n);
+      if (!Push(p, {a.n, tok.value, tok.function})) break;
+      record(0, tok);
+      tok = next();
+      continue;
+    }
+    const Rule& rule = kRules[a.n];
+    record(a.n, tok);
+    p.depth -= rule.pops;
+    double v = RuleValue(p, a.n, &p.stack[p.depth]);
+    std::uint8_t next_state = kGoto[rule.left][p.stack[p.depth - 1].state];
+    if constexpr (kTraceParser) std::fprintf(stderr, "reduce %d -> state %d\n", a.n, next_state);
+    Push(p, {next_state, v, Function::None});
+  }
+  if (p.syntax_error || p.math_error) return {0, 0};
+  return {p.stack[p.depth - 1].value, 1};
+}
+
 }  // namespace
 
 EvalResult EvaluateExpression(std::string_view text) {
@@ -334,31 +369,152 @@ EvalResult EvaluateExpression(std::string_view text) {
 
   Parse p;
   p.input = upper.view();
-  Push(p, {0, 0, Function::None});
-  Scanned tok = NextToken(p);
-  for (;;) {
-    const StackEntry& top = p.stack[p.depth - 1];
-    Action a = kAction[top.state][tok.token];
-    if (a.act == Act::Accept) break;
-    if (a.act == Act::Error) {
-      p.syntax_error = true;
-      break;
-    }
-    if (a.act == Act::Shift) {
-      if constexpr (kTraceParser) std::fprintf(stderr, "shift %d\n", a.n);
-      if (!Push(p, {a.n, tok.value, tok.function})) break;
-      tok = NextToken(p);
+  return Run(p, [&p] { return NextToken(p); }, [](int, const Scanned&) {});
+}
+
+namespace {
+
+constexpr std::size_t kWrittenMax = 254;  // the characters of a word substitution reads
+constexpr std::size_t kDateLength = 21;   // the characters of a text a date is read from
+
+// Outside references: what scans the same alone as within the whole text.
+bool Plain(char c) {
+  return IsDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+         std::string_view(" .+-*/^()").find(c) != std::string_view::npos;
+}
+// A value's text ends a token before it and starts none after it.
+bool MayPrecede(char c) { return std::string_view(" +-*/^(").find(c) != std::string_view::npos; }
+bool MayFollow(char c) { return std::string_view(" +-*/^)").find(c) != std::string_view::npos; }
+// None of the three belongs to a date's fields.
+bool NoDate(char c) { return c == '+' || c == '*' || c == '^'; }
+
+// A token of the text, or a reference's place.
+struct Piece {
+  Scanned token;
+  std::uint16_t reference;  // kNoReference for a token of the text
+};
+
+// The tokens of a text between references, appended; false on a number the
+// scanner cannot read (the whole text would read as no number).
+bool ScanPiece(std::string_view piece, std::vector<Piece>& tokens) {
+  Text upper = platform::UpperCase(piece);
+  Parse p;
+  p.input = upper.view();
+  for (Scanned t = NextToken(p); t.token != kEnd; t = NextToken(p)) {
+    if (p.math_error) return false;
+    tokens.push_back({t, kNoReference});
+  }
+  return true;
+}
+
+// Digits of a whole number from 0 to 10^15 exclusive.
+int DigitCount(double a) {
+  static constexpr double kPowers[] = {1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14};
+  int n = 1;
+  for (double p : kPowers) {
+    if (a < p) break;
+    ++n;
+  }
+  return n;
+}
+
+// The rules whose value is that of their one symbol: no step.
+bool Passes(int rule) { return kRules[rule].pops == 1; }
+
+}  // namespace
+
+bool CompileExpression(std::string_view w, CompiledExpression& e) {
+  e = {};
+  if (w.size() > kWrittenMax) return false;
+  std::vector<Piece> tokens;
+  bool guarded = false;
+  std::size_t start = 0, pos = 0;
+  while (pos < w.size()) {
+    const char c = w[pos];
+    if (c != '%') {
+      if (!Plain(c)) return false;
+      // An exponent whose digits a value's digits would continue.
+      if ((c == 'E' || c == 'e') && pos > start && (IsDigit(w[pos - 1]) || w[pos - 1] == '.')) return false;
+      if (NoDate(c) && !guarded) {
+        guarded = true;
+        e.guard_text = static_cast<std::uint16_t>(e.text_length + pos - start);
+        e.guard_references = static_cast<std::uint16_t>(e.references.size());
+      }
+      ++pos;
       continue;
     }
-    const Rule& rule = kRules[a.n];
-    p.depth -= rule.pops;
-    double v = RuleValue(p, a.n, &p.stack[p.depth]);
-    std::uint8_t next = kGoto[rule.left][p.stack[p.depth - 1].state];
-    if constexpr (kTraceParser) std::fprintf(stderr, "reduce %d -> state %d\n", a.n, next);
-    Push(p, {next, v, Function::None});
+    std::size_t end = pos + 1;
+    while (end < w.size() && lang::IsLetterOrDigit(w[end])) ++end;
+    if (end == pos + 1) return false;
+    if (pos > start ? !MayPrecede(w[pos - 1]) : !e.references.empty()) return false;
+    if (end < w.size() && !MayFollow(w[end])) return false;
+    if (!ScanPiece(w.substr(start, pos - start), tokens)) return false;
+    e.text_length = static_cast<std::uint16_t>(e.text_length + pos - start);
+    tokens.push_back({{kNum, 1}, static_cast<std::uint16_t>(e.references.size())});
+    e.references.push_back({std::string(w.substr(pos + 1, end - pos - 1)), {}});
+    pos = start = end;
   }
-  if (p.syntax_error || p.math_error) return {0, 0};
-  return {p.stack[p.depth - 1].value, 1};
+  if (!guarded || !ScanPiece(w.substr(start), tokens)) return false;
+  e.text_length = static_cast<std::uint16_t>(e.text_length + pos - start);
+  tokens.push_back({{kEnd}, kNoReference});
+
+  // The parse depends on the kinds of the tokens alone, the same for every
+  // value of the references: kept as the values pushed and the rules.
+  Parse p;
+  std::size_t next = 0;
+  Run(
+      p, [&] { return tokens[next++].token; },
+      [&](int rule, const Scanned& t) {
+        if (rule == 0) {
+          const Piece& shifted = tokens[next - 1];
+          e.steps.push_back({0, static_cast<std::uint8_t>(t.function), shifted.reference, t.value});
+        } else if (!Passes(rule)) {
+          e.steps.push_back({static_cast<std::uint8_t>(rule), 0, kNoReference, 0});
+        }
+      });
+  return !p.syntax_error;
+}
+
+std::optional<EvalResult> EvaluateCompiled(CompiledExpression& e) {
+  // The values, and the length of the substituted text and where its first
+  // "+", "*" or "^" stands; the digits are counted only where values of up
+  // to 15 digits could make the text too long or that character too late.
+  constexpr std::size_t kDigitsMax = 15;
+  const bool count = e.text_length + kDigitsMax * e.references.size() > kInputMax ||
+                     e.guard_text + kDigitsMax * e.guard_references >= kDateLength;
+  std::array<double, kInputMax + 1> values;
+  std::size_t length = e.text_length, guard = e.guard_text;
+  for (std::size_t k = 0; k < e.references.size(); ++k) {
+    ExpressionReference& r = e.references[k];
+    const Variable* v = FindBound(r.name, r.bound);
+    if (!v || v->kind != VariableKind::Number) return std::nullopt;
+    // The default text of a whole number of this range is its digits,
+    // which read back as the same number (-0 as 0).
+    const double x = v->number + 0.0;
+    if (!(x >= 0 && x < 1e15 && x == std::trunc(x))) return std::nullopt;
+    values[k] = x;
+    if (!count) continue;
+    const std::size_t chars = static_cast<std::size_t>(DigitCount(x));
+    length += chars;
+    if (k < e.guard_references) guard += chars;
+    if (length > kInputMax) return std::nullopt;
+  }
+  if (guard >= kDateLength) return std::nullopt;
+
+  // The stack holds the values alone: no step pushes beyond what the parse did.
+  Parse p;
+  for (const ExpressionStep& s : e.steps) {
+    if (s.rule == 0) {
+      const double v = s.reference == kNoReference ? s.value : values[s.reference];
+      p.stack[p.depth++] = {0, v, static_cast<Function>(s.function)};
+      continue;
+    }
+    p.depth -= kRules[s.rule].pops;
+    const double v = RuleValue(p, s.rule, &p.stack[p.depth]);
+    p.stack[p.depth++] = {0, v, Function::None};
+  }
+  if (p.math_error) return EvalResult{0, 0};
+  return EvalResult{p.stack[p.depth - 1].value, 1};
 }
 
 }  // namespace vars

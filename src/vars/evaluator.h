@@ -1,7 +1,13 @@
 // The arithmetic expression evaluator: a table-driven shift-reduce parser.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "vars/store.h"
 
 namespace vars {
 
@@ -11,5 +17,39 @@ struct EvalResult {
 };
 
 EvalResult EvaluateExpression(std::string_view text);
+
+// An expression of a line that runs again, read once: the text between its
+// references scanned, each reference ("%NAME") bound to its place in the
+// store, and the parse of the whole kept as the steps that compute its
+// value. Made only where each reference stands apart from the text around
+// it, so that the digits of its value are a number token of the
+// substituted text, and where a "+", "*" or "^" of the text tells that the
+// substituted text reads as no date once it comes early enough.
+struct ExpressionStep {
+  std::uint8_t rule;        // 0: a value pushed; else the rule reduced by
+  std::uint8_t function;    // pushed with the value: the name of a function
+  std::uint16_t reference;  // pushed: the reference whose value, or kNoReference
+  double value;             // pushed: the number written in the text
+};
+inline constexpr std::uint16_t kNoReference = 0xFFFF;
+struct ExpressionReference {
+  std::string name;  // the name as written
+  BoundName bound;   // where the name was found last
+};
+struct CompiledExpression {
+  std::vector<ExpressionStep> steps;            // the parse, in order
+  std::vector<ExpressionReference> references;  // in the order written
+  std::uint16_t text_length = 0;                // characters outside the references
+  std::uint16_t guard_text = 0;                 // of them before the first "+", "*" or "^"
+  std::uint16_t guard_references = 0;           // references before it
+};
+
+// Reads an expression as written into e; false when the form cannot give
+// the general road's result (the word keeps none).
+bool CompileExpression(std::string_view written, CompiledExpression& e);
+// The value EvaluateExpression gives for the substituted text, when every
+// reference holds a whole number at least 0 that its default text writes as
+// digits, and the text would be read whole and as no date; nothing otherwise.
+std::optional<EvalResult> EvaluateCompiled(CompiledExpression& e);
 
 }  // namespace vars

@@ -16,6 +16,7 @@
 #include "lang/line.h"
 #include "lang/words.h"
 #include "vars/conditions.h"
+#include "vars/evaluator.h"
 #include "vars/store.h"
 
 namespace vars {
@@ -26,9 +27,12 @@ namespace vars {
 // handler with a fast form fills and reads its own fields; a record belongs
 // to one prepared line and goes with it.
 struct FastForm {
-  // "/INC NAME", "/DEC NAME": NAME written as it stands.
+  // "/INC NAME", "/DEC NAME", "/MATH NAME EXPRESSION": NAME written as it
+  // stands.
   std::string name;
   BoundName bound;
+  // "/MATH": the expression read once.
+  CompiledExpression expression;
   // "/IF", "/UNTIL": a condition of two numbers.
   CompiledCondition condition;
   // "/GOTO LABEL", the label written as it stands; and the jump of a false
@@ -38,6 +42,12 @@ struct FastForm {
   std::string goto_line;
   lang::Words goto_words;
   std::string label;
+  // "/GOSUB LABEL ARGS", the label written as it stands: the entry's name,
+  // its arguments' names and their count's name ("/GOSUB" keeps the
+  // upper-cased label with its colon in label).
+  std::string entry_name;
+  std::vector<std::string> arg_names;
+  std::string count_name;
   // Where the last lookup of the label led, from where, in which index.
   bool found = false;
   std::uint32_t found_epoch = 0;
@@ -83,7 +93,7 @@ inline FastForm* CachedForm(bool (*make)(FastForm&)) {
 // Lines run by their fast form since the start, by form.
 // Call and Return: a called script found kept, a caller that went on with
 // its bytes, both files unchanged.
-enum class FastRun : std::uint8_t { Inc, Dec, If, IfJump, Until, Goto, Search, Call, Return, Count };
+enum class FastRun : std::uint8_t { Inc, Dec, If, IfJump, Until, Goto, Gosub, Search, Call, Return, Math, Count };
 extern std::array<std::uint64_t, static_cast<std::size_t>(FastRun::Count)> g_fast_runs;
 inline void CountFastRun(FastRun r) { ++g_fast_runs[static_cast<std::size_t>(r)]; }
 // With VANO_FAST_COUNT=FILE, those numbers are written to FILE as the run

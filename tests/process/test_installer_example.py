@@ -7,6 +7,7 @@ them by their host paths. Without a package it says so and changes
 nothing; a target in the way of a directory fails with its code."""
 import argparse
 import os
+import shutil
 import random
 import stat
 import subprocess
@@ -16,10 +17,10 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 SCRIPT = os.path.join(ROOT, "examples", "INSTALL.SCR")
 
 
-def run(vano, cwd, args, keys):
+def run(vano, cwd, args, keys, env_extra=None, script=SCRIPT):
     env = {k: v for k, v in os.environ.items() if not k.startswith("VANO_")}
-    env.update(VANO_TERM="headless", VANO_KEYS=keys, VANO_CLOCK="2026-12-24 10:00:00")
-    return subprocess.run([vano, SCRIPT] + args, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+    env.update(VANO_TERM="headless", VANO_KEYS=keys, VANO_CLOCK="2026-12-24 10:00:00", **(env_extra or {}))
+    return subprocess.run([vano, script] + args, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
                           capture_output=True, timeout=60)
 
 
@@ -82,6 +83,17 @@ def test_it_fails_cleanly(vano):
         assert r.returncode == 2 and b"cannot be made" in r.stdout, r.stdout
         r = run(vano, d, ["pkg"], "<C-Y>%s/t<Enter>n" % d)
         assert r.returncode == 1 and not os.path.exists(os.path.join(d, "t")), r.stdout
+        # On a drive whose host paths are too long for a text, no settings file
+        # names a path cut short: the installer says it cannot write one.
+        root = os.path.join(d, "r" * (240 - len(d)))
+        os.mkdir(root)
+        shutil.copy(SCRIPT, root)
+        shutil.copytree(os.path.join(d, "pkg"), os.path.join(root, "pkg"))
+        r = run(vano, root, ["pkg"], "<C-Y>C:\\widget<Enter>y", {"VANO_DRIVES": "C=" + root},
+                os.path.join(root, "INSTALL.SCR"))
+        assert r.returncode == 5 and b"The settings file cannot be written." in r.stdout, r.stdout
+        assert os.path.exists(os.path.join(root, "widget", "doc", "README.TXT")), r.stdout
+        assert not os.path.exists(os.path.join(root, "widget", "widget.conf")), "a settings file with a cut path"
 
 
 def main():

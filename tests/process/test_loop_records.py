@@ -12,7 +12,8 @@ up or down to a bound; their bodies change what a fast form must notice
 between two runs of the same line: variables removed, cleared or made
 again of text kind, decimals, numbers beyond the whole digits of the
 default form, a delimiter set by "/PARSE", a label that occurs twice, a
-jump to a label named by a variable, nested loops. A guard counted in every
+jump to a label named by a variable, nested loops, subroutines called with
+and without arguments. A guard counted in every
 loop ends the run after a few thousand passes (its variable is never
 removed).
 
@@ -27,7 +28,7 @@ import subprocess
 import sys
 import tempfile
 
-FORMS = ["/INC", "/DEC", "/IF", "/IF jump", "/UNTIL", "/GOTO"]
+FORMS = ["/INC", "/DEC", "/IF", "/IF jump", "/UNTIL", "/GOTO", "/GOSUB"]
 GUARD_LIMIT = 3000
 
 
@@ -107,6 +108,11 @@ class Script:
         elif kind < 0.80:
             f = self.label()
             self.add(rng.choice([f"/GOTO {f}", f"/GOTO {f} L0", f"/GOTO {f.lower()}"]), "/INC M", f":{f}")
+        elif kind < 0.82:
+            # A subroutine with arguments or none, its label written as it
+            # stands, lower-cased or by a variable.
+            self.add(rng.choice(["/GOSUB SA", "/GOSUB SB %M", "/GOSUB sb 2 %A", "/GOSUB SC %M %A x",
+                                 "/GOSUB %S", "/GOSUB SC"]))
         elif kind < 0.84:
             self.add("M=%M A=%A")
         elif kind < 0.89:
@@ -161,7 +167,11 @@ class Script:
             self.add(step, f"/IF {done}")
 
     def text(self):
-        self.add("/MATH G 0", "/MATH M 0", "/MATH A 0", "/SET T L0")
+        self.add("/MATH G 0", "/MATH M 0", "/MATH A 0", "/SET T L0", "/SET S SB", "/GOTO BEGIN",
+                 ":SA", "/INC M", "/RETURN",
+                 ":SB", "/SET A %SB01", "/RETURN",
+                 ":SC", "/INC M", "/IF (%SCCNT EQ 3) SC1", "/SET A %SC02", ":SC1", "/RETURN",
+                 ":BEGIN")
         for _ in range(self.rng.randint(1, 3)):
             self.loop()
         self.add(":L0", ":END", "/PARSE", "end %G %M %A")

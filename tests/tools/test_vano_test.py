@@ -90,11 +90,24 @@ def main():
         expect(names and "Hello" in open(os.path.join(shots, "002-end.svg"), encoding="utf-8").read(),
                "the end image shows the greeting")
 
-        # An exit code is no screen: --update leaves it, and the case fails on.
+        # --update writes the exit code, standard output and the files a
+        # case expects too; a stderr it must contain is left as written.
         with open(os.path.join(d, "exit.case"), "w") as f:
             f.write(good.replace("=== expect exit\n0", "=== expect exit\n3"))
         code, out, err = tool(vano, "--update", "exit.case", cwd=d)
-        expect(code == 1 and "exit code: expected 3, got 0" in out, "--update with a wrong exit code: %r" % out)
+        expect(code == 0 and open(os.path.join(d, "exit.case")).read() == good,
+               "--update of a wrong exit code: %r\n%s" % (out, open(os.path.join(d, "exit.case")).read()))
+        outputs = ("=== script\n/OPEN 1 OUT.TXT W\n/WRITE 1 caf\u00e9\n/WRITE 1 two\n/CLOSE 1\n"
+                   "/OPEN 2 RAW.BIN W\n/WRITE 2 a~200b\\c\n/CLOSE 2\n/RETURNCODE 4\n"
+                   "=== expect stdout\nnothing\n=== expect file OUT.TXT\nwrong\n=== expect file RAW.BIN bytes\nwrong\n")
+        with open(os.path.join(d, "out.case"), "w") as f:
+            f.write(outputs)
+        code, out, err = tool(vano, "--update", "out.case", cwd=d)
+        got = open(os.path.join(d, "out.case")).read()
+        expect("=== expect stdout\n=== expect file OUT.TXT\ncaf\u00e9\ntwo\n" in got and
+               "=== expect file RAW.BIN bytes\na\\xe2\\x95\\x9ab\\x5cc\n" in got and
+               got.endswith("=== expect exit\n4\n"), "the updated outputs:\n" + got)
+        expect(code == 0 and "updated out.case" in out, "--update of outputs: %d %r %r\n%s" % (code, out, err, got))
 
         # A section head of no known form is refused with its line, not
         # passed over (its expectation would never be checked).

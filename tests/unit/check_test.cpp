@@ -35,6 +35,17 @@ std::string Findings(const std::string& script) {
   return out;
 }
 
+// A missing label that only a failing command jumps to is a warning; the
+// end of a file, which every read loop reaches, and a plain jump stay errors.
+TEST(ScriptChecks, FailureLabelsWarn) {
+  auto none = [](std::string_view) { return false; };
+  std::string got;
+  for (const check::Finding& f :
+       check::CheckScript(Lines("/CD X\n:CDOK\n/OPEN 1 A.TXT R\n/READ 1\n:READERROR\n/GOTO NONE"), "T", none))
+    got += std::to_string(f.line) + (f.severity == check::Severity::Error ? "E " : "W ");
+  EXPECT_EQ(got, "1W 3W 4E 6E ");
+}
+
 class ScriptChecks : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(ScriptChecks, ReportWhatTheRunWouldTrip) {
@@ -75,6 +86,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Too few words for a command, by the command table.
         CheckCase{"too_few_words", "/MATH X\n/BOX 1 2 3\n/(1 EQ 1) /SUBST A B C", "1:1 too-few-words 2:1 too-few-words 3:11 too-few-words"},
         CheckCase{"enough_words", "/MATH X 1+2\n/BOX 1 2 3 4\n/SUBST A B C D\n/SET X", ""},
+        // Words the run needs as whole numbers, a number stored into a text,
+        // a path that begins a line: each aborts.
+        CheckCase{"not_a_number", "/BOX 1 2 x 4\n/BOX 1 y 3 4\n.GO a 3\nHi \xafGO 5 b\xae",
+                  "1:10 not-a-number 2:8 not-a-number 3:5 not-a-number 4:10 not-a-number"},
+        CheckCase{"numbers_or_computed", "/SET X 3\n/BOX %X 2 @MATH(%X+1) 4\n.GO %X 3\nHi \xafGO 5 9\xae", ""},
+        CheckCase{"math_of_text", "/SET A 1\n/MATH A 2", "2:7 math-of-text"},
+        CheckCase{"math_before_set_or_cleared", "/MATH A 2\n/SET A 1\n/SET B 1\n/CLEAR B\n/MATH B 2", ""},
+        CheckCase{"path_begins_a_line", "/opt/widget is the place.", "1:1 unknown-command"},
         // Words, quotes, parentheses, functions, mark-up, display codes.
         CheckCase{"unclosed_quote", "/SET MSG it's", "1:12 unclosed-quote"},
         CheckCase{"unclosed_paren", "/IF (A EQ 1 DONE\n:DONE", "1:1 too-few-words 1:5 unclosed-paren"},
