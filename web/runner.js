@@ -13,7 +13,7 @@ let typed = '';
 // Drive C: holds at most this much, so that a script that writes without
 // end finds the disk full (abort 53) instead of taking the page's memory.
 const DRIVE_BYTES = 64 << 20;
-const ENOSPC = 51;
+const ENOSPC = 51, O_APPEND = 1024;  // as the module numbers them
 
 // Every file under dir of the in-memory file system, with names relative to it.
 function listFiles(FS, dir, prefix, out) {
@@ -44,7 +44,7 @@ function limitDrive(FS) {
   let used = driveBytes(FS, '/c');
   FS.write = (stream, buffer, offset, length, position, canOwn) => {
     const size = stream.node.usedBytes || 0;
-    const at = position !== undefined ? position : (stream.flags & 1024) ? size : stream.position;
+    const at = position !== undefined ? position : (stream.flags & O_APPEND) ? size : stream.position;
     const growth = Math.max(0, at + length - size);
     if (growth && used + growth > DRIVE_BYTES) {
       used = driveBytes(FS, '/c');

@@ -6,7 +6,8 @@
 // Each case runs a shipped example in the page with keys typed through the
 // page, and, at every "<snap>" of its keys, waits until the emulator's
 // screen (xterm.js's buffer) equals the native headless dump at the same
-// point, row by row. Then: a page written by vano-web plays the demo, and
+// point, row by row. Then: a page written by vano-web plays the demo, a
+// hostile link stays text, a script that fills drive C: finds it full, and
 // Stop ends a loop that never waits.
 // Exits 77 (skipped) with a message when the browser cannot start.
 'use strict';
