@@ -37,6 +37,7 @@ struct Jump {
   Text other;        // a second label that does as well ("/GOTO A B"), or empty
   int column;        // of the word that names it
   std::string why;   // e.g. "/CD jumps to :CDERROR when it fails"
+  bool on_failure = false;  // taken only when the command fails: a missing label is a warning
 };
 
 struct Line {
@@ -151,6 +152,7 @@ void OutcomeJumps(Line& line, const Words& w, int column_base) {
     if (!o.ok.empty())
       AddJump(line, w, 1, o.ok, true, column_base,
               cmd + " jumps to :" + std::string(o.ok) + " when it succeeds");
+    const std::size_t before = line.jumps.size();
     if (o.label_word > 0 && w.count >= o.label_word)
       AddJump(line, w, o.label_word, w.Word(o.label_word).view(), true, column_base,
               cmd + " jumps to the label of its word " + std::to_string(o.label_word) + " when it " +
@@ -158,6 +160,8 @@ void OutcomeJumps(Line& line, const Words& w, int column_base) {
     else
       AddJump(line, w, 1, o.error, true, column_base,
               cmd + " jumps to :" + std::string(o.error) + " when it " + std::string(o.failure));
+    if (o.failure == std::string_view("fails"))
+      for (std::size_t k = before; k < line.jumps.size(); ++k) line.jumps[k].on_failure = true;
   }
 }
 
@@ -314,9 +318,9 @@ void CheckLabels(Checker& c) {
     for (const std::vector<Jump>* list : {&line.jumps, &line.subroutine_calls})
       for (const Jump& j : *list)
         if (!Resolve(c, j, static_cast<int>(i)))
-          c.Report(static_cast<int>(i), j.column, Severity::Error,
+          c.Report(static_cast<int>(i), j.column, j.on_failure ? Severity::Warning : Severity::Error,
                    "no label " + Utf8(j.label.view()) + (j.other.empty() ? "" : " or " + Utf8(j.other.view())) +
-                       " in this script: " + j.why + " (abort 5)",
+                       " in this script: " + j.why + (j.on_failure ? " (abort 5 if it does)" : " (abort 5)"),
                    "unknown-label");
   }
   // A label twice: a jump reaches the nearest one below it, else the first,

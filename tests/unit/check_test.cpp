@@ -35,6 +35,17 @@ std::string Findings(const std::string& script) {
   return out;
 }
 
+// A missing label that only a failing command jumps to is a warning; the
+// end of a file, which every read loop reaches, and a plain jump stay errors.
+TEST(ScriptChecks, FailureLabelsWarn) {
+  auto none = [](std::string_view) { return false; };
+  std::string got;
+  for (const check::Finding& f :
+       check::CheckScript(Lines("/CD X\n:CDOK\n/OPEN 1 A.TXT R\n/READ 1\n:READERROR\n/GOTO NONE"), "T", none))
+    got += std::to_string(f.line) + (f.severity == check::Severity::Error ? "E " : "W ");
+  EXPECT_EQ(got, "1W 3W 4E 6E ");
+}
+
 class ScriptChecks : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(ScriptChecks, ReportWhatTheRunWouldTrip) {
