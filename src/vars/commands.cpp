@@ -42,8 +42,8 @@ bool MakeMathForm(FastForm& f) {
 
 // A failed evaluation stores its value all the same: 0, or a date's day number.
 void CmdMath() {
-  // The fast form: the expression's tokens with its references' values in
-  // place, when they give what its substituted text gives.
+  // The fast form: the expression's parse run over its references' values,
+  // when they give what its substituted text gives.
   if (FastForm* f = CachedForm(MakeMathForm); f && !SubstitutionWatched()) {
     if (const std::optional<EvalResult> r = EvaluateCompiled(f->expression)) {
       CountFastRun(FastRun::Math);

@@ -23,9 +23,9 @@
 #include <cstdio>
 
 #include "lang/chars.h"
-#include "platform/text.h"
 #include "platform/cp437.h"
 #include "platform/float_chars.h"
+#include "platform/text.h"
 #include "vars/dates.h"
 
 namespace vars {
