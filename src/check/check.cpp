@@ -165,39 +165,52 @@ void OutcomeJumps(Line& line, const Words& w, int column_base) {
   }
 }
 
-// The jumps of a command line whose targets are written in it.
-void CommandJumps(Line& line, const Words& w, int column_base) {
+// The jumps of a command line whose targets are written in it, read from
+// the roles its row gives its words (none for a word without a row). The
+// cases a role does not tell are named below.
+void CommandJumps(Line& line, const Words& w, const lang::CommandRow* row, int column_base) {
   const std::string_view word = line.word.view();
   if (word == "/GOTO") {
+    // "/GOTO" keeps the case of its labels when its word 4 is "ASIS", jumps
+    // to its word 3 where word 2 is not found, and jumps on without a label.
     const bool upper = w.Upper(4) != std::string_view("ASIS");
     line.ends_flow = true;
     if (IsComputed(w.Word(2).view()) || (w.count >= 3 && IsComputed(w.Word(3).view()))) return;
     AddJump(line, w, 2, w.Word(2).view(), upper, column_base, "/GOTO jumps to it");
     if (w.count >= 3) line.jumps.back().other = JumpLabel(w.Word(3).view(), upper);
-  } else if (word == "/IF") {
-    if (w.count >= 3 && !w.Word(3).empty())
-      AddJump(line, w, 3, w.Word(3).view(), true, column_base, "/IF jumps to it when its condition fails");
-    else if (w.count >= 2)
-      AddJump(line, w, 1, "ENDIF", true, column_base, "/IF without a label jumps to :ENDIF when its condition fails");
-  } else if (word == "/GOSUB") {
-    if (w.count >= 2 && !IsComputed(w.Word(2).view()))
-      line.subroutine_calls.push_back({JumpLabel(w.Word(2).view(), true), Text(), column_base + w.Column(2),
-                                       "/GOSUB calls it"});
-  } else if (word == "/STOP") {
-    if (w.count >= 2 && !w.Word(2).empty())
-      AddJump(line, w, 2, w.Word(2).view(), true, column_base, "/STOP names it for a stop at a page prompt");
-  } else if (word == "/GOTOC") {
-    Text keys = w.Word(3);
-    if (!keys.empty() && !IsComputed(keys.view())) {
-      for (char key : keys.view()) {
-        if (key == ' ') continue;
-        AddJump(line, w, 3, std::string_view(&key, 1), true, column_base,
-                "/GOTOC jumps to it for the key " + Utf8(std::string_view(&key, 1)));
+  } else if (row) {
+    const std::string note = std::string(word) + " " + std::string(row->facts.jump_note);
+    for (int n = 2; n <= static_cast<int>(row->facts.words.size()) + 1; ++n) {
+      switch (row->facts.words[n - 2]) {
+        case lang::Role::Label:
+          // "/INKEY" jumps to its label word even when that word is empty.
+          if (w.count >= n && (!w.Word(n).empty() || word == "/INKEY"))
+            AddJump(line, w, n, w.Word(n).view(), true, column_base, note);
+          // "/IF" without a label jumps to :ENDIF when its condition fails.
+          else if (word == "/IF" && w.count >= 2)
+            AddJump(line, w, 1, "ENDIF", true, column_base,
+                    "/IF without a label jumps to :ENDIF when its condition fails");
+          break;
+        case lang::Role::Call:
+          if (w.count >= n && !IsComputed(w.Word(n).view()))
+            line.subroutine_calls.push_back({JumpLabel(w.Word(n).view(), true), Text(),
+                                             column_base + w.Column(n), note});
+          break;
+        case lang::Role::Keys: {
+          Text keys = w.Word(n);
+          if (keys.empty() || IsComputed(keys.view())) break;
+          for (char key : keys.view()) {
+            if (key == ' ') continue;
+            AddJump(line, w, n, std::string_view(&key, 1), true, column_base,
+                    note + " " + Utf8(std::string_view(&key, 1)));
+          }
+          break;
+        }
+        default: break;
       }
     }
-  } else if (word == "/INKEY") {
-    if (w.count >= 3) AddJump(line, w, 3, w.Word(3).view(), true, column_base, "/INKEY jumps to it");
-  } else if (word == "/HALT") {
+  }
+  if (word == "/HALT") {
     line.ends_flow = true;
   } else if (word == "/RETURN") {
     line.ends_flow = true;
@@ -207,7 +220,7 @@ void CommandJumps(Line& line, const Words& w, int column_base) {
 }
 
 // What a command line stores and clears, for the variable checks.
-void NoteVariables(Checker& c, int index, const Words& w, std::string_view word) {
+void NoteVariables(Checker& c, int index, const Words& w, std::string_view word, const lang::CommandRow* row) {
   for (int k = 2; k <= w.count; ++k) {
     Text v = w.Word(k);
     if (IsName(v.view())) c.set_names.insert(NameKey(v.view()));
@@ -218,12 +231,15 @@ void NoteVariables(Checker& c, int index, const Words& w, std::string_view word)
     return;
   }
   const std::string key = NameKey(name.view());
-  if (word == "/SET") {
+  const lang::Role role = row ? row->facts.words[0] : lang::Role::None;
+  if (role == lang::Role::TextVar) {
     c.set_by_set.emplace(key, index);
     c.set_values[key].push_back(w.Word(3));
   }
-  if (word == "/MATH" || word == "/GETN" || word == "/GETNUMBER") c.numbers.insert(key);
-  if (word == "/GOSUB") c.prefixes.insert(NameKey(name.view().substr(0, std::min<std::size_t>(name.size(), 40))));
+  if (role == lang::Role::NumberVar) c.numbers.insert(key);
+  // A subroutine's label is the prefix of its argument variables.
+  if (role == lang::Role::Call)
+    c.prefixes.insert(NameKey(name.view().substr(0, std::min<std::size_t>(name.size(), 40))));
   if (word == "/CLEAR") {
     if (key == "ALL" || key == "CURRENT") c.clears_all = true;
     c.cleared.insert(key);
@@ -255,7 +271,7 @@ void ReadCommand(Checker& c, int index, std::string_view text, int column_base, 
                  " beside this one, not the extension command " + Utf8(upper.view()),
              "extension-shadowed");
     if (top) line.word = upper;
-    NoteVariables(c, index, w, upper.view());
+    NoteVariables(c, index, w, upper.view(), entry);
     return;
   }
   if (entry && w.count < entry->min_words)
@@ -266,7 +282,7 @@ void ReadCommand(Checker& c, int index, std::string_view text, int column_base, 
              "too-few-words");
   Line probe;
   probe.word = upper;
-  CommandJumps(probe, w, column_base);
+  CommandJumps(probe, w, entry, column_base);
   line.jumps.insert(line.jumps.end(), probe.jumps.begin(), probe.jumps.end());
   line.subroutine_calls.insert(line.subroutine_calls.end(), probe.subroutine_calls.begin(),
                                probe.subroutine_calls.end());
@@ -275,7 +291,7 @@ void ReadCommand(Checker& c, int index, std::string_view text, int column_base, 
     line.ends_flow = probe.ends_flow;
     line.returns = probe.returns;
   }
-  NoteVariables(c, index, w, upper.view());
+  NoteVariables(c, index, w, upper.view(), entry);
 }
 
 void ReadLines(Checker& c, const std::vector<Text>& texts) {

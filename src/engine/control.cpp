@@ -380,14 +380,14 @@ void JumpToEither(std::string_view first, std::string_view second) {
 namespace {
 
 constexpr lang::CommandRow kRows[] = {
-    {"/GOTO", CmdGoto, 1},
-    {"/GOSUB", CmdGosub, 2},
+    {"/GOTO", CmdGoto, 1, {{lang::Role::Label, lang::Role::Label}, "jumps to it"}},
+    {"/GOSUB", CmdGosub, 2, {{lang::Role::Call}, "calls it"}},
     {"/RETURN", CmdReturn, 1},
-    {"/IF", CmdIf, 2},
-    {"/UNTIL", CmdUntil, 2, lang::kHandlerChecks},
+    {"/IF", CmdIf, 2, {{lang::Role::None, lang::Role::Label}, "jumps to it when its condition fails"}},
+    {"/UNTIL", CmdUntil, 2, {}, lang::kHandlerChecks},
     {"/REPEAT", CmdRepeat, 1},
     {"/ENDEXEC", CmdEndExec, 1},
-    {"/STOP", CmdStop, 1},
+    {"/STOP", CmdStop, 1, {{lang::Role::Label}, "names it for a stop at a page prompt"}},
     {"/CANCEL", CmdCancel, 1},
     {"/HALT", CmdHalt, 1},
     {"/RETURNCODE", CmdReturnCode, 1},

@@ -16,13 +16,13 @@ namespace {
 constexpr lang::CommandRow kRows[] = {
     {"/GETS", CmdGetString, 1},
     {"/GETSTRING", CmdGetString, 1},
-    {"/GETN", CmdGetNumber, 3, lang::kHandlerChecks},
-    {"/GETNUMBER", CmdGetNumber, 3, lang::kHandlerChecks},
+    {"/GETN", CmdGetNumber, 3, {{lang::Role::NumberVar}}, lang::kHandlerChecks},
+    {"/GETNUMBER", CmdGetNumber, 3, {{lang::Role::NumberVar}}, lang::kHandlerChecks},
     {"/GETC", CmdGetCharacter, 1},
     {"/GETCHARACTER", CmdGetCharacter, 1},
-    {"/GOTOC", CmdGotoC, 1},
+    {"/GOTOC", CmdGotoC, 1, {{lang::Role::None, lang::Role::Keys}, "jumps to it for the key"}},
     {"/ASK", CmdAsk, 1},
-    {"/INKEY", CmdInkey, 1},
+    {"/INKEY", CmdInkey, 1, {{lang::Role::None, lang::Role::Label}, "jumps to it"}},
     {"/CD", CmdCd, 1},
     {"/MD", CmdMd, 1},
     {"/RD", CmdRd, 1},
@@ -41,11 +41,11 @@ constexpr lang::CommandRow kRows[] = {
     {"/FILEPOS", CmdFilePos, 3},
     {"/FILESEEK", CmdFileSeek, 3},
     {"/DIR", CmdDir, 1},
-    {"/PRINT", CmdPrint, 2, lang::kHandlerChecks},
+    {"/PRINT", CmdPrint, 2, {}, lang::kHandlerChecks},
     {"/GETENV", CmdGetEnv, 1},
     {"/SETENV", CmdSetEnv, 1},
-    {"/COPY", CmdCopy, 3, false, lang::kExtension},
-    {"/MDPATH", CmdMdPath, 2, false, lang::kExtension},
+    {"/COPY", CmdCopy, 3, {}, false, lang::kExtension},
+    {"/MDPATH", CmdMdPath, 2, {}, false, lang::kExtension},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 // dispatcher joins the lists into its table.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -10,10 +11,28 @@ namespace lang {
 
 using Handler = void (*)();
 
+// What a word of a command line names, as the checker reads it.
+enum class Role : std::uint8_t {
+  None,
+  Label,      // a label the line jumps to (its note says when)
+  Call,       // a label the line calls as a subroutine
+  Keys,       // keys, each the name of a label the line jumps to
+  NumberVar,  // a variable the line stores a number in
+  TextVar,    // a variable the line stores the text of the next word in
+};
+
+// The checker's facts of a command: the roles of its words 2 to 4 and how
+// it uses its label, the end of "/IF jumps to it when its condition fails".
+struct CommandFacts {
+  std::array<Role, 3> words{};
+  std::string_view jump_note = {};
+};
+
 struct CommandRow {
   std::string_view word;        // upper case, with its "/"
   Handler handler;
   std::uint8_t min_words;       // least words of the line, the command word included
+  CommandFacts facts = {};      // what its words name, for the checker
   bool handler_checks = false;  // the handler checks min_words itself (its effects or code come first)
   // An extension of the language: where a script of its name is found, the
   // word calls that script as it did before the extension existed.

@@ -142,8 +142,10 @@ void CmdParse() {
 namespace {
 
 constexpr lang::CommandRow kRows[] = {
-    {"/SET", CmdSet, 1},
-    {"/MATH", CmdMath, 3},
+    {"/SET", CmdSet, 1, {{lang::Role::TextVar}}},
+    {"/MATH", CmdMath, 3, {{lang::Role::NumberVar}}},
+    // "/INC" and "/DEC" store numbers too, but are no NumberVar: the checker
+    // reports one of a variable that only "/SET" stores ("inc-of-text").
     {"/INC", CmdInc, 1},
     {"/DEC", CmdDec, 1},
     {"/SUBST", CmdSubst, 5},

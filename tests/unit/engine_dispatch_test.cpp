@@ -73,4 +73,24 @@ TEST(Dispatch, TheTableHoldsEveryCommandWordOnceWithItsCount) {
   EXPECT_EQ(engine::LookupCommand("/GOTOX"), nullptr);
 }
 
+// The checker words its jump notes from a row's note and reads variable
+// roles at word 2 only: a label role without a note, a note without a
+// label, or a variable role further on would go wrong there unseen.
+TEST(Dispatch, TheCheckersFactsInTheRowsAreWhole) {
+  for (const engine::CommandEntry& c : engine::CommandTable()) {
+    bool names_label = false;
+    for (std::size_t k = 0; k < c.facts.words.size(); ++k) {
+      const lang::Role r = c.facts.words[k];
+      names_label |= r == lang::Role::Label || r == lang::Role::Call || r == lang::Role::Keys;
+      if (r == lang::Role::NumberVar || r == lang::Role::TextVar) {
+        EXPECT_EQ(k, 0u) << c.word;
+      }
+    }
+    EXPECT_EQ(names_label, !c.facts.jump_note.empty()) << c.word;
+  }
+  const engine::CommandEntry* inkey = engine::LookupCommand("/INKEY");
+  ASSERT_NE(inkey, nullptr);
+  EXPECT_EQ(inkey->facts.words[1], lang::Role::Label);
+}
+
 }  // namespace
