@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # WERROR=ON makes every compiler warning an error (CI builds so).
 WERROR ?= OFF
 
-.PHONY: all build run test asan tsan fuzz fuzz-scripts bench package portable pictures format format-check tidy web web-test clean
+.PHONY: all build run test asan tsan fuzz fuzz-scripts bench package portable pictures doc-links format format-check tidy web web-test clean
 
 all: build
 
@@ -87,6 +87,11 @@ bench: portable
 # their cases; the test suite checks that none is stale.
 pictures: build
 	python3 tests/docs/pictures.py --vano $(BUILD)/vano --write docs/pictures/*.case
+
+# The links below the examples of docs/LANGUAGE.md that open each in the
+# playground, made afresh; the test suite checks that none is stale.
+doc-links:
+	python3 tests/docs/playground_links.py --write docs/LANGUAGE.md
 
 # The C++ sources as .clang-format lays them out: "make format" rewrites
 # them so, "make format-check" names each file that differs and fails.

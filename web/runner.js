@@ -10,6 +10,11 @@ importScripts('vano.js');
 
 let typed = '';
 
+// Drive C: holds at most this much, so that a script that writes without
+// end finds the disk full (abort 53) instead of taking the page's memory.
+const DRIVE_BYTES = 64 << 20;
+const ENOSPC = 51, O_APPEND = 1024;  // as the module numbers them
+
 // Every file under dir of the in-memory file system, with names relative to it.
 function listFiles(FS, dir, prefix, out) {
   for (const name of FS.readdir(dir)) {
@@ -20,6 +25,34 @@ function listFiles(FS, dir, prefix, out) {
     else out.push({name: prefix + name, data: FS.readFile(full)});
   }
   return out;
+}
+
+function driveBytes(FS, dir) {
+  let n = 0;
+  for (const name of FS.readdir(dir)) {
+    if (name === '.' || name === '..') continue;
+    const st = FS.stat(dir + '/' + name);
+    n += FS.isDir(st.mode) ? driveBytes(FS, dir + '/' + name) : st.size;
+  }
+  return n;
+}
+
+// Writes that grow a file are counted; past the limit, the drive is
+// measured, and a write that does not fit fails as on a full disk.
+function limitDrive(FS) {
+  const write = FS.write;
+  let used = driveBytes(FS, '/c');
+  FS.write = (stream, buffer, offset, length, position, canOwn) => {
+    const size = stream.node.usedBytes || 0;
+    const at = position !== undefined ? position : (stream.flags & O_APPEND) ? size : stream.position;
+    const growth = Math.max(0, at + length - size);
+    if (growth && used + growth > DRIVE_BYTES) {
+      used = driveBytes(FS, '/c');
+      if (used + growth > DRIVE_BYTES) throw new FS.ErrnoError(ENOSPC);
+    }
+    used += growth;
+    return write(stream, buffer, offset, length, position, canOwn);
+  };
 }
 
 function run(msg) {
@@ -58,6 +91,7 @@ function run(msg) {
       if (msg.messages) FS.writeFile('/share/vano/VANO.ERR', msg.messages);
       FS.chdir('/c');
       config.ENV.VANO_DRIVES = 'C=/c';
+      limitDrive(FS);
     }],
   };
   VanoModule(config).then((Module) => {

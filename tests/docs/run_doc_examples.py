@@ -34,7 +34,8 @@ import tempfile
 
 
 def parse_examples(path):
-    """A list of dicts: line (of the script block), script, screen, extra."""
+    """A list of dicts: line (of the script block), script, screen, extra,
+    end (the line that closes the screen block)."""
     examples = []
     pending_case = None
     current = None
@@ -63,6 +64,7 @@ def parse_examples(path):
                     if current is None or current["screen"] is not None:
                         raise SystemExit("%s:%d: a screen block without its script" % (path, start))
                     current["screen"] = body
+                    current["end"] = number
             else:
                 block[1].append(line)
             continue

@@ -171,8 +171,7 @@ std::vector<WindowCase> WindowCases() {
   // Malformed forms (overlong, a surrogate, past U+10FFFF, a sequence broken
   // by a plain character) against two lines
   // that are UTF-8: the script is UTF-8 only if they are taken for UTF-8.
-  // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): "\xC3" "A\xA9" is one text, split before the letter
-  for (const char* bad : {"\xE0\x80\xAF", "\xF0\x80\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xC1\xAF", "\xC3" "A\xA9"})
+  for (const char* bad : {"\xE0\x80\xAF", "\xF0\x80\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xC1\xAF", "\xC3\x41\xA9"})
     cases.push_back({"malformed UTF-8", std::string(bad) + "\n\xC3\xA9\n\xC3\xA9\n" + Repeat("ascii\n", 300)});
   cases.push_back({"Ctrl-Z ends it", ends + "\x1a" + ends});
   cases.push_back({"host form", Repeat("plain ascii\n", 80)});

@@ -6,7 +6,8 @@
 // Each case runs a shipped example in the page with keys typed through the
 // page, and, at every "<snap>" of its keys, waits until the emulator's
 // screen (xterm.js's buffer) equals the native headless dump at the same
-// point, row by row. Then: a page written by vano-web plays the demo, and
+// point, row by row. Then: a page written by vano-web plays the demo, a
+// hostile link stays text, a script that fills drive C: finds it full, and
 // Stop ends a loop that never waits.
 // Exits 77 (skipped) with a message when the browser cannot start.
 'use strict';
@@ -225,6 +226,43 @@ async function main() {
     }
     await page.goto(url);
     await page.evaluate(() => window.vano.ready);
+
+    // A shared link is someone else's text: its fragment lands in the
+    // editor as text, and what its script shows (escape sequences for a
+    // title, a link, the clipboard) stays glyphs on the screen.
+    const hostile = '<img src=x onerror="window.pwned=1"><script>window.pwned=2</script>\n' +
+      'X\x1b]0;pwned\x07\x1b]8;;http://127.0.0.1:9/\x07link\x1b]8;;\x07\x1b]52;c;cHduZWQ=\x07\x9b2J\n/GETC "" X K\n';
+    await page.goto(url + 'index.html#' + encodeURIComponent(hostile));  // a new page, not a jump
+    await page.evaluate(() => window.vano.ready);
+    await page.click('#run');
+    const shown = await waitFor(page, (r) => r[1].startsWith('X'), 'the hostile script');
+    const seen = await page.evaluate(() => ({
+      editor: document.getElementById('editor').value, title: document.title, pwned: window.pwned,
+      images: document.querySelectorAll('img').length,
+      links: document.querySelectorAll('#screen a, #screen .xterm-underline-5').length,
+    }));
+    // (BEL rings the bell; a C1 control is no CP437 character.)
+    const wantRow = 'X\u2190]0;pwned\u2190]8;;http://127.0.0.1:9/link\u2190]8;;\u2190]52;c;cHduZWQ=?2J';
+    if (seen.editor === hostile && seen.title === 'VANO playground' && seen.pwned === undefined && !seen.images &&
+        !seen.links && shown[1].startsWith(wantRow)) {
+      console.log('ok a hostile link stays text in the editor and glyphs on the screen');
+    } else {
+      console.log(`FAIL hostile link: ${JSON.stringify(seen)}\n${shown.join('\n')}`);
+      ++failures;
+    }
+    await page.evaluate(() => window.vano.stop(false));
+
+    // A script that writes without end finds drive C: full (abort 53)
+    // instead of taking the page's memory.
+    await page.evaluate(() => window.vano.run('FILL', '/OPEN 1 BIG.TXT W\n:A\n/WRITE 1 "' + 'x'.repeat(200) + '"\n/GOTO A\n'));
+    try {
+      await waitFor(page, (r) => r[0].startsWith('*** ABORT: 53'), 'the full disk', 10000);
+      console.log('ok a script that fills drive C: ends with a full disk');
+    } catch (e) {
+      console.log(`FAIL filling drive C: ${e.message}`);
+      ++failures;
+    }
+    await page.evaluate(() => window.vano.stop(false));
 
     // Stop in a loop that never waits: the page stays responsive, the run ends.
     await page.evaluate(() => window.vano.run('LOOP', ':A\n/SET N=1\n/GOTO A\n'));
