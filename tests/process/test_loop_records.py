@@ -188,9 +188,9 @@ def run(exe, d, trace):
         if os.path.exists(os.path.join(d, name)):
             os.remove(os.path.join(d, name))
     try:
-        r = subprocess.run([exe], cwd=d, env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
+        r = subprocess.run([exe], cwd=d, env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
     except subprocess.TimeoutExpired:
-        return ("still running after 20 s",), dict.fromkeys(FORMS, 0)
+        return ("still running after 60 s",), dict.fromkeys(FORMS, 0)
     with open(os.path.join(d, "dump"), "rb") as f:
         dump = f.read()
     counts = {}

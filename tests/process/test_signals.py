@@ -53,9 +53,11 @@ def run(vano, sig):
         env = {k: v for k, v in os.environ.items() if not k.startswith("VANO_")}
         env["VANO_TERM"] = "headless"
         # A process group of its own, beside the test's in its session: the
-        # kernel drops the stop signals sent to an orphaned group.
+        # kernel drops the stop signals sent to an orphaned group. Made by
+        # process_group, not by a preexec_fn, which is not safe in a
+        # process with threads.
         p = subprocess.Popen([exe], cwd=d, env=env, stdin=subprocess.DEVNULL,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, preexec_fn=os.setpgrp)
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, process_group=0)
         out = os.path.join(d, "OUT.TXT")
         try:
             wait_for(lambda: os.path.exists(out) and os.path.getsize(out) >= 10000, "the first lines")

@@ -5,7 +5,6 @@ import datetime
 import os
 import re
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tmux_pane as tp
@@ -26,12 +25,13 @@ def test_clock_ticks_while_the_script_waits(vano):
         now = datetime.datetime.now()
         drift = (seconds_of_day(first) - (now.hour % 12 * 3600 + now.minute * 60 + now.second)) % 43200
         assert min(drift, 43200 - drift) <= 2, "the clock shows %s at %s" % (first, now.time())
-        sent = len(pane.output())
-        time.sleep(1.5)
-        later = pane.text()[24][72:]
-        assert seconds_of_day(later) != seconds_of_day(first), "the clock stands still at %s" % first
+        # The recording lags behind the pane: count from where it has the
+        # whole first screen.
+        sent = len(pane.wait_output(lambda out: tp.TERMINAL_WAIT.encode() in out, "the first screen"))
+        pane.wait_for(lambda rows: re.fullmatch(r"\d\d:\d\d:\d\d", rows[24][72:]) and rows[24][72:] != first,
+                      "the clock to tick on from %s" % first)
         # Only the changed digits are sent, not the whole screen again.
-        grown = len(pane.output()) - sent
+        grown = len(pane.wait_output(lambda out: len(out) > sent, "the tick")) - sent
         assert grown < 400, "%d bytes sent for a second or two of the clock" % grown
         pane.send("Enter")
         assert pane.exit_code() == 1

@@ -73,7 +73,7 @@ def test_examples_and_version_in_view(vano):
     for what, script, last in cases:
         with short_pane(vano, script, 24) as pane:
             pane.start()
-            pane.wait_for(lambda rows: len(rows) == 24 and last(rows[23]), what, timeout=15)
+            pane.wait_for(lambda rows: len(rows) == 24 and last(rows[23]), what)
             pane.send("Escape")
             pane.send("Escape")
             assert pane.exit_code() in (0, 1), what

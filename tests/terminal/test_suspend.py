@@ -25,7 +25,7 @@ def state(pid):
 
 
 def wait_state(pid, wanted, what):
-    end = time.time() + 10
+    end = time.time() + tp.WAIT
     while state(pid) not in wanted:
         if time.time() > end:
             raise AssertionError("the program is not %s (state %s)" % (what, state(pid)))

@@ -198,6 +198,13 @@ def assert_same_screen(got, want, what):
                                 "\n".join(text_rows(want))))
 
 
+# How long a wait for the pane, the recording or the end of the run may
+# take before the test gives up: only a safety net, as every wait ends as
+# soon as what it waits for is there; long enough for a sanitizer build on
+# a machine busy with other tests.
+WAIT = 30.0
+
+
 class Pane:
     """The program in a tmux pane of its own server."""
 
@@ -252,7 +259,7 @@ class Pane:
         with open(os.path.join(self.dir, "output"), "rb") as f:
             return f.read()
 
-    def wait_output(self, predicate, what, timeout=10.0):
+    def wait_output(self, predicate, what, timeout=WAIT):
         """The bytes sent so far, once predicate holds for them: the
         recording may lag behind the pane."""
         end = time.time() + timeout
@@ -288,7 +295,7 @@ class Pane:
         flag, x, y = out.split()
         return flag == "1", int(x) + 1, int(y) + 1
 
-    def wait_for(self, predicate, what, timeout=10.0):
+    def wait_for(self, predicate, what, timeout=WAIT):
         end = time.time() + timeout
         while True:
             rows = self.text()
@@ -298,13 +305,13 @@ class Pane:
                 raise AssertionError("timed out waiting for %s; the pane shows:\n%s" % (what, "\n".join(rows)))
             time.sleep(0.05)
 
-    def wait_text(self, needle, timeout=10.0):
+    def wait_text(self, needle, timeout=WAIT):
         return self.wait_for(lambda rows: any(needle in r for r in rows), repr(needle), timeout)
 
     def program_pid(self):
         """The interpreter's process id: the pane shell's child."""
         shell = self.tmux("display-message", "-p", "-t", "t", "#{pane_pid}").strip()
-        end = time.time() + 10
+        end = time.time() + WAIT
         while time.time() < end:
             try:
                 with open("/proc/%s/task/%s/children" % (shell, shell)) as f:
@@ -316,7 +323,7 @@ class Pane:
             time.sleep(0.02)
         raise AssertionError("the program did not start")
 
-    def exit_code(self, timeout=10.0):
+    def exit_code(self, timeout=WAIT):
         path = os.path.join(self.dir, "stty")
         end = time.time() + timeout
         while not (os.path.exists(path) and os.path.getsize(path) > 0):
