@@ -30,8 +30,8 @@ using Clock = std::chrono::steady_clock;
 void MakeFile(const std::string& path, std::int64_t bytes) {
   struct stat st;
   if (stat(path.c_str(), &st) == 0 && st.st_size == bytes) return;
-  static const char* kWords[] = {"device", "files", "buffers", "shell", "path", "set", "himem", "emm386",
-                                 "lastdrive", "country", "stacks", "dos", "high", "umb", "prompt", "echo"};
+  static const char* kWords[] = {"device",    "files",   "buffers", "shell", "path", "set", "himem",  "emm386",
+                                 "lastdrive", "country", "stacks",  "dos",   "high", "umb", "prompt", "echo"};
   std::mt19937 rng(42);
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) {
@@ -81,8 +81,13 @@ double GrepSeconds(const std::string& path, const char* text) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   std::string p = path;
-  char* argv[] = {const_cast<char*>("grep"), const_cast<char*>("-F"), const_cast<char*>("-i"),
-                  const_cast<char*>("-c"), const_cast<char*>(text), p.data(), nullptr};
+  char* argv[] = {const_cast<char*>("grep"),
+                  const_cast<char*>("-F"),
+                  const_cast<char*>("-i"),
+                  const_cast<char*>("-c"),
+                  const_cast<char*>(text),
+                  p.data(),
+                  nullptr};
   auto t0 = Clock::now();
   pid_t pid;
   if (posix_spawnp(&pid, "grep", &actions, nullptr, argv, environ) != 0) return -1;

@@ -36,7 +36,8 @@ BENCHMARK(BM_SubstituteDisplayLine)->Arg(15)->Arg(100)->Arg(1000)->Arg(10000);
 
 void BM_SubstitutePlainLine(benchmark::State& state) {
   FillStore(15);
-  for (auto _ : state) benchmark::DoNotOptimize(vars::Substitute("A line of text without any references at all."));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(vars::Substitute("A line of text without any references at all."));
 }
 BENCHMARK(BM_SubstitutePlainLine);
 

@@ -25,7 +25,8 @@ constexpr std::array<std::string_view, 21> kOperators = {
 bool HasOperator(std::string_view condition) {
   if (condition.size() < 2) return false;
   std::string_view inner = condition.substr(1, condition.size() - 2);
-  platform::Text op = platform::UpperCase(vars::Substitute(lang::GetWord(inner, 2, lang::kBlank).view()).view());
+  platform::Text op =
+      platform::UpperCase(vars::Substitute(lang::GetWord(inner, 2, lang::kBlank).view()).view());
   for (std::string_view o : kOperators)
     if (o == op.view()) return true;
   return false;

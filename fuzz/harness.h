@@ -32,9 +32,9 @@ inline std::string_view AsView(const std::uint8_t* data, std::size_t size) {
 
 // Runs the statements given; a fatal script error inside them ends this
 // input quietly.
-#define FUZZ_GUARDED(...)                    \
-  do {                                       \
-    if (setjmp(fuzz::g_abort_jump) == 0) {   \
-      __VA_ARGS__;                           \
-    }                                        \
+#define FUZZ_GUARDED(...)                  \
+  do {                                     \
+    if (setjmp(fuzz::g_abort_jump) == 0) { \
+      __VA_ARGS__;                         \
+    }                                      \
   } while (0)

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::Text text = vars::FormatNumber(value);
   if (std::isfinite(value) && std::fabs(value) < 1e9) {
     vars::EvalResult back = vars::EvaluateExpression(text.view());
-    if (back.status != 1 || std::fabs(back.value - value) > 1e-9 * std::max(1.0, std::fabs(value))) std::abort();
+    if (back.status != 1 || std::fabs(back.value - value) > 1e-9 * std::max(1.0, std::fabs(value)))
+      std::abort();
   }
   // The rest of the input as a whole number: what it reads must be written
   // back and read again as the same number.

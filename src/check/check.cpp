@@ -33,35 +33,35 @@ enum class Kind { Command, Label, Comment, Display };
 // A constant jump of a line: the label it names, where the name stands and
 // what it is for (shown when the label is missing).
 struct Jump {
-  Text label;        // upper-cased unless "ASIS", with its colon
-  Text other;        // a second label that does as well ("/GOTO A B"), or empty
-  int column;        // of the word that names it
-  std::string why;   // e.g. "/CD jumps to :CDERROR when it fails"
+  Text label;               // upper-cased unless "ASIS", with its colon
+  Text other;               // a second label that does as well ("/GOTO A B"), or empty
+  int column;               // of the word that names it
+  std::string why;          // e.g. "/CD jumps to :CDERROR when it fails"
   bool on_failure = false;  // taken only when the command fails: a missing label is a warning
 };
 
 struct Line {
-  Text text;                  // as the interpreter reads it
+  Text text;  // as the interpreter reads it
   Kind kind = Kind::Display;
-  char delimiter = lang::kBlank;  // the delimiter in force for it
-  Text word;                  // the command word (upper case) of a command line
-  bool ends_flow = false;     // the run never goes on to the next line
-  bool returns = false;       // a "/RETURN"
-  std::vector<Jump> jumps;    // its constant jumps
+  char delimiter = lang::kBlank;       // the delimiter in force for it
+  Text word;                           // the command word (upper case) of a command line
+  bool ends_flow = false;              // the run never goes on to the next line
+  bool returns = false;                // a "/RETURN"
+  std::vector<Jump> jumps;             // its constant jumps
   std::vector<Jump> subroutine_calls;  // its constant "/GOSUB" targets
 };
 
 struct Checker {
   std::vector<Line> lines;
-  std::vector<std::pair<Text, int>> labels;  // label text and line, in file order
-  std::set<std::string> set_names;           // variables the script names as a word of a command
-  std::set<std::string> prefixes;            // argument prefixes: the script's own, its subroutines'
-  std::map<std::string, int> set_by_set;     // variables "/SET" stores, and where first
+  std::vector<std::pair<Text, int>> labels;             // label text and line, in file order
+  std::set<std::string> set_names;                      // variables the script names as a word of a command
+  std::set<std::string> prefixes;                       // argument prefixes: the script's own, its subroutines'
+  std::map<std::string, int> set_by_set;                // variables "/SET" stores, and where first
   std::map<std::string, std::vector<Text>> set_values;  // the values "/SET" gives them, as written
-  std::set<std::string> numbers;             // variables a number command stores
-  bool clears_all = false;                   // a "/CLEAR" of all variables, or of a computed name
-  std::set<std::string> cleared;             // variables cleared by name
-  std::set<int> top_returns;                 // "/RETURN" lines the run reaches without a "/GOSUB"
+  std::set<std::string> numbers;                        // variables a number command stores
+  bool clears_all = false;                              // a "/CLEAR" of all variables, or of a computed name
+  std::set<std::string> cleared;                        // variables cleared by name
+  std::set<int> top_returns;                            // "/RETURN" lines the run reaches without a "/GOSUB"
   std::vector<Finding> findings;
   const ScriptFinder* exists = nullptr;
 
@@ -193,8 +193,8 @@ void CommandJumps(Line& line, const Words& w, const lang::CommandRow* row, int c
           break;
         case lang::Role::Call:
           if (w.count >= n && !IsComputed(w.Word(n).view()))
-            line.subroutine_calls.push_back({JumpLabel(w.Word(n).view(), true), Text(),
-                                             column_base + w.Column(n), note});
+            line.subroutine_calls.push_back(
+                {JumpLabel(w.Word(n).view(), true), Text(), column_base + w.Column(n), note});
           break;
         case lang::Role::Keys: {
           Text keys = w.Word(n);
@@ -303,7 +303,8 @@ void ReadLines(Checker& c, const std::vector<Text>& texts) {
     line.kind = KindOf(line.text.view());
     line.delimiter = delimiter;
     if (line.kind == Kind::Label)
-      c.labels.push_back({platform::UpperCase(lang::TrimBlanksAndControls(line.text.view())), static_cast<int>(i)});
+      c.labels.push_back(
+          {platform::UpperCase(lang::TrimBlanksAndControls(line.text.view())), static_cast<int>(i)});
     if (line.kind != Kind::Command) continue;
     ReadCommand(c, static_cast<int>(i), line.text.view(), 0, true);
     // "/PARSE" sets the delimiter of the lines after it, in file order.
@@ -366,13 +367,15 @@ void CheckCommandWords(Checker& c) {
     std::string_view name = word.substr(1);
     if (name.empty()) {
       c.Report(static_cast<int>(i), 0, Severity::Error,
-               "a lone / calls a script with an empty name, which is never found (abort 31)", "unknown-command");
+               "a lone / calls a script with an empty name, which is never found (abort 31)",
+               "unknown-command");
       continue;
     }
     if (name.find('/') != std::string_view::npos) {
       c.Report(static_cast<int>(i), 0, Severity::Error,
-               Utf8(word) + " is no command and no script name (a name holds no /): the line calls a script "
-                            "that is never found (abort 31); a display line cannot begin with /",
+               Utf8(word) +
+                   " is no command and no script name (a name holds no /): the line calls a script "
+                   "that is never found (abort 31); a display line cannot begin with /",
                "unknown-command");
       continue;
     }
@@ -396,8 +399,10 @@ void CheckLoops(Checker& c) {
       Text w = platform::UpperCase(lang::GetWord(c.lines[j].text.view(), 1, c.lines[j].delimiter).view());
       std::string_view v = w.view();
       if (!v.empty() && v[0] == '|') v.remove_prefix(1);
-      if (v == "/REPEAT") ++nest;
-      else if (v == "/UNTIL" && nest-- == 0) until = j;
+      if (v == "/REPEAT")
+        ++nest;
+      else if (v == "/UNTIL" && nest-- == 0)
+        until = j;
     }
     if (until)
       matched[*until] = true;
@@ -407,8 +412,8 @@ void CheckLoops(Checker& c) {
   }
   for (std::size_t i = 0; i < c.lines.size(); ++i)
     if (c.lines[i].word == std::string_view("/UNTIL") && !matched[i])
-      c.Report(static_cast<int>(i), 0, Severity::Warning,
-               "/UNTIL without a /REPEAT above: it is ignored", "until-without-repeat");
+      c.Report(static_cast<int>(i), 0, Severity::Warning, "/UNTIL without a /REPEAT above: it is ignored",
+               "until-without-repeat");
 }
 
 // The lines the run reaches without entering a subroutine: from the first
@@ -466,8 +471,8 @@ void CheckAskFallbacks(Checker& c) {
       Jump fallback{JumpLabel(v.view(), true), Text(), 0, ""};
       if (!Resolve(c, fallback, static_cast<int>(i)))
         c.Report(static_cast<int>(i), WordColumn(line.text.view(), 3, line.delimiter), Severity::Error,
-                 "no label " + Utf8(fallback.label.view()) + " in this script: /ASK falls back to it, the value of " +
-                     Utf8(name.view()) + " (abort 5)",
+                 "no label " + Utf8(fallback.label.view()) +
+                     " in this script: /ASK falls back to it, the value of " + Utf8(name.view()) + " (abort 5)",
                  "unknown-label");
     }
   }
@@ -496,7 +501,8 @@ void CheckNumberWords(Checker& c, int index, std::string_view text, int first, i
                       int column_base, std::string_view what, int code) {
   for (int k = first; k <= last && k <= lang::WordCount(text, delimiter); ++k) {
     Text word = lang::GetWord(text, k, delimiter);
-    if (word.empty() || IsComputed(word.view()) || word.view().find_first_of("0123456789") != std::string_view::npos)
+    if (word.empty() || IsComputed(word.view()) ||
+        word.view().find_first_of("0123456789") != std::string_view::npos)
       continue;
     c.Report(index, column_base + WordColumn(text, k, delimiter), Severity::Error,
              std::string(what) + " takes a whole number here, not " + Utf8(word.view()) + " (abort " +
@@ -517,7 +523,8 @@ void CheckCodes(Checker& c, int index, std::string_view text, int first, char de
     if (!screen::DescribeDisplayCode(w, text, k, delimiter, arguments))
       c.Report(index, column_base + WordColumn(text, k, delimiter), Severity::Warning,
                Utf8(word.view()) + " is no display code: it is ignored", "unknown-code");
-    if (w == std::string_view("GO")) CheckNumberWords(c, index, text, k + 1, k + 2, delimiter, column_base, "GO", 29);
+    if (w == std::string_view("GO"))
+      CheckNumberWords(c, index, text, k + 1, k + 2, delimiter, column_base, "GO", 29);
     k += arguments;
   }
 }
@@ -535,7 +542,8 @@ void CheckMarkup(Checker& c, int index, std::string_view text, std::size_t from)
     std::size_t close = text.find(kMarkClose, i + 1);
     if (close == std::string_view::npos) {
       c.Report(index, static_cast<int>(i), Severity::Warning,
-               "\u00BB without its \u00AB: the \u00BB is dropped and the rest is shown as it is", "unclosed-markup");
+               "\u00BB without its \u00AB: the \u00BB is dropped and the rest is shown as it is",
+               "unclosed-markup");
       return;
     }
     std::string_view codes = text.substr(i + 1, close - i - 1);
@@ -549,11 +557,13 @@ void CheckMarkup(Checker& c, int index, std::string_view text, std::size_t from)
 // (a "-", "_", a letter beyond ASCII): the name read stops there. Empty
 // when it spells none.
 std::string UnreachableArgument(const Checker& c, std::string_view after_percent) {
-  const std::string upper = platform::UpperCase(after_percent.substr(0, std::min(after_percent.size(), kNameMax))).str();
+  const std::string upper =
+      platform::UpperCase(after_percent.substr(0, std::min(after_percent.size(), kNameMax))).str();
   for (const std::string& p : c.prefixes) {
     if (std::all_of(p.begin(), p.end(), lang::IsLetterOrDigit) || !upper.starts_with(p)) continue;
     std::string_view rest = std::string_view(upper).substr(p.size());
-    if (rest.starts_with("CNT") || (rest.size() >= 2 && lang::IsDigit(rest[0]) && lang::IsDigit(rest[1]))) return p;
+    if (rest.starts_with("CNT") || (rest.size() >= 2 && lang::IsDigit(rest[0]) && lang::IsDigit(rest[1])))
+      return p;
   }
   return {};
 }
@@ -577,22 +587,27 @@ void CheckSubstituted(Checker& c, int index, std::string_view text, bool calls_c
       const Text name = platform::UpperCase(text.substr(i, j - i + 1));
       if ((name == "@DAY(" || name == "@DATE(") && text.substr(j + 1).starts_with("{date})")) {
         const std::string call = Utf8(text.substr(i, j - i + 8));
-        c.Report(index, static_cast<int>(i), Severity::Warning,
-                 "{date} has a two-digit year, which a date function reads as 19YY: " + call +
-                     " is of the 1900s; give it the four-digit form, /SET TODAY @CPY({date},1,6)20@CPY({date},7,2), "
-                     "then " + Utf8(text.substr(i, j - i + 1)) + "%TODAY)",
-                 "two-digit-year");
+        c.Report(
+            index, static_cast<int>(i), Severity::Warning,
+            "{date} has a two-digit year, which a date function reads as 19YY: " + call +
+                " is of the 1900s; give it the four-digit form, /SET TODAY @CPY({date},1,6)20@CPY({date},7,2), "
+                "then " +
+                Utf8(text.substr(i, j - i + 1)) + "%TODAY)",
+            "two-digit-year");
       }
       if (!calls_closed) continue;
       int depth = 0;
       std::size_t k = j + 1;
       for (; k < text.size(); ++k) {
-        if (text[k] == '(') ++depth;
-        else if (text[k] == ')' && depth-- == 0) break;
+        if (text[k] == '(')
+          ++depth;
+        else if (text[k] == ')' && depth-- == 0)
+          break;
       }
       if (k >= text.size())
         c.Report(index, static_cast<int>(i), Severity::Error,
-                 "the call " + Utf8(text.substr(i, j - i + 1)) + " is never closed with \")\"", "unclosed-paren");
+                 "the call " + Utf8(text.substr(i, j - i + 1)) + " is never closed with \")\"",
+                 "unclosed-paren");
     } else if (text[i] == '%') {
       std::size_t j = i + 1;
       while (j < text.size() && lang::IsLetterOrDigit(text[j])) ++j;
@@ -620,7 +635,8 @@ void CheckSubstituted(Checker& c, int index, std::string_view text, bool calls_c
       }
       if (!set && reported.insert(key).second)
         c.Report(index, static_cast<int>(i), Severity::Warning,
-                 "%" + Utf8(key) + " is read but never set in this script (it may come from a caller or the command line)",
+                 "%" + Utf8(key) +
+                     " is read but never set in this script (it may come from a caller or the command line)",
                  "unset-variable");
       i = j - 1;
     }
@@ -634,7 +650,8 @@ std::size_t ShownRest(std::string_view text, char delimiter) {
   for (;;) {
     Text word1 = lang::GetWord(rest, 1, delimiter);
     Text upper = platform::UpperCase(word1.view());
-    if (upper.size() < 2 || upper[1] != '(' || engine::LookupCommand(upper.view())) return std::string_view::npos;
+    if (upper.size() < 2 || upper[1] != '(' || engine::LookupCommand(upper.view()))
+      return std::string_view::npos;
     rest = lang::TrimBlanksAndControls(rest.substr(std::min(rest.size(), word1.size() + 1)));
     if (rest.empty() || rest[0] == ':' || rest[0] == '*') return std::string_view::npos;
     if (rest[0] != '/') return static_cast<std::size_t>(rest.data() - text.data());
@@ -721,7 +738,8 @@ bool ReadScript(const std::string& host_path, std::vector<Text>& lines, std::str
   return true;
 }
 
-std::vector<Finding> CheckScript(const std::vector<Text>& lines, std::string_view base, const ScriptFinder& exists) {
+std::vector<Finding> CheckScript(const std::vector<Text>& lines, std::string_view base,
+                                 const ScriptFinder& exists) {
   Checker c;
   c.exists = &exists;
   c.prefixes.insert(NameKey(base));

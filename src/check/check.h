@@ -21,11 +21,11 @@ using platform::Text;
 enum class Severity { Error, Warning };
 
 struct Finding {
-  int line;              // 1-based
-  int column;            // 1-based
+  int line;    // 1-based
+  int column;  // 1-based
   Severity severity;
-  std::string message;   // UTF-8
-  std::string_view code; // the kind of mistake, e.g. "unknown-label"
+  std::string message;    // UTF-8
+  std::string_view code;  // the kind of mistake, e.g. "unknown-label"
 };
 
 // Whether a script of this name (the command word without its "/", the
@@ -39,6 +39,7 @@ bool ReadScript(const std::string& host_path, std::vector<Text>& lines, std::str
 // The findings of a script in line order. base is the script's file name
 // without directory and extension (its argument variables are named after
 // it).
-std::vector<Finding> CheckScript(const std::vector<Text>& lines, std::string_view base, const ScriptFinder& exists);
+std::vector<Finding> CheckScript(const std::vector<Text>& lines, std::string_view base,
+                                 const ScriptFinder& exists);
 
 }  // namespace check

@@ -64,7 +64,8 @@ Text LookUpMessage(std::string_view code) {
 void SayAbortAtExit(std::string_view code, const Text& message) {
   std::string line = "vano: ";
   if (g_engine.file_open)
-    line += platform::EscapeControls(g_engine.script_host) + ":" + std::to_string(LineNumberAt(g_engine.line_start)) + ": ";
+    line += platform::EscapeControls(g_engine.script_host) + ":" +
+            std::to_string(LineNumberAt(g_engine.line_start)) + ": ";
   line += "abort " + platform::EscapeControls(code);
   if (message.view() != code) line += ": " + platform::Cp437ToUtf8(message.view());
   platform::SayAtExit(line);

@@ -29,7 +29,6 @@ namespace {
 
 constexpr std::size_t kLabelMax = 80;
 
-
 Text Cut(std::string_view s, std::size_t n) { return Text(s.substr(0, std::min(s.size(), n))); }
 
 Text WithColon(const Text& label) {
@@ -194,9 +193,12 @@ void IfOutcome(bool holds) {
 // one repeats the loop.
 void UntilOutcome(bool holds) {
   auto& loops = g_engine.loops;
-  if (holds) loops.pop_back();
-  else if (!SetPosition(loops.back().start)) lang::Abort(lang::kLoopLost);
-  else TraceLoop();
+  if (holds)
+    loops.pop_back();
+  else if (!SetPosition(loops.back().start))
+    lang::Abort(lang::kLoopLost);
+  else
+    TraceLoop();
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ struct Table {
 // up to input and output.
 Table JoinRows() {
   Table t;
-  for (std::span<const CommandEntry> rows : {ControlCommands(), vars::Commands(), screen::Commands(), io::Commands()})
+  for (std::span<const CommandEntry> rows :
+       {ControlCommands(), vars::Commands(), screen::Commands(), io::Commands()})
     for (const CommandEntry& row : rows) {
       if (t.count == t.rows.size()) std::abort();  // more commands than a prepared line can name
       t.rows[t.count++] = row;
@@ -99,8 +100,7 @@ void Dispatch() {
   if (command_word.size() >= 2 && command_word[1] == '(') {
     std::string_view cond = word1.view().substr(1);
     if (vars::EvaluateCondition(cond, vars::CaseMode::IgnoreCase) != 1) return;
-    std::string_view rest =
-        lang::TrimBlanksAndControls(line.substr(std::min(line.size(), word1.size() + 1)));
+    std::string_view rest = lang::TrimBlanksAndControls(line.substr(std::min(line.size(), word1.size() + 1)));
     SetCurrentLine(rest.empty() ? Text(" ") : Text(rest));
     g_run.redispatch = true;
     return;

@@ -72,9 +72,11 @@ void StoreProgramArguments() {
   for (std::size_t k = 1; k <= count; ++k) {
     Text word = UpperCase(platform::Utf8ToCp437(args[k - 1]));
     Text name = Text(base) + vars::FormatNumberPicture("@@", static_cast<double>(k)).view();
-    if (!vars::SetText(name.view(), vars::Substitute(word.view()).view())) lang::Abort(lang::kArgumentNotStored);
+    if (!vars::SetText(name.view(), vars::Substitute(word.view()).view()))
+      lang::Abort(lang::kArgumentNotStored);
   }
-  if (!vars::SetNumber(base + "CNT", static_cast<double>(count) - 1)) lang::Abort(lang::kArgumentCountNotStored);
+  if (!vars::SetNumber(base + "CNT", static_cast<double>(count) - 1))
+    lang::Abort(lang::kArgumentCountNotStored);
 }
 
 // Under its own name the program answers "--help" and "--version" itself,
@@ -168,7 +170,9 @@ std::string UsageText() {
          "named after itself: a link to it named hello runs HELLO.SCR, found in the\n"
          "current directory, the program's directory or along PATH.\n"
          "\n"
-         "  ln -s " + program + " hello\n"
+         "  ln -s " +
+         program +
+         " hello\n"
          "  ./hello world                              runs HELLO.SCR\n"
          "  VANO_TERM=headless VANO_KEYS='<Enter>' ./hello world\n"
          "                                             the same without a terminal\n"
@@ -177,7 +181,8 @@ std::string UsageText() {
          "code 130, files written, the terminal given back); Ctrl-C is a key.\n"
          "\n"
          "Headless runs also read VANO_CLOCK and VANO_SCREEN_DUMP; VANO_DRIVES maps\n"
-         "drive letters to host directories. " + MoreText();
+         "drive letters to host directories. " +
+         MoreText();
 }
 
 void Start(int argc, char** argv) {
@@ -254,14 +259,10 @@ void RunScript(std::string_view name) {
     if (g_line.text.empty()) SetCurrentLine(Text(" "));
     TraceLine();
     switch (g_line.text[0]) {
-      case '/':
-        Dispatch();
-        break;
+      case '/': Dispatch(); break;
       case ':':
-      case '*':
-        break;
-      default:
-        screen::ShowTextLine(g_line.text.view(), g_line.delimiter);
+      case '*': break;
+      default: screen::ShowTextLine(g_line.text.view(), g_line.delimiter);
     }
     if (!EndTest()) break;
     platform::PollExitSignal();
@@ -295,8 +296,9 @@ void Finish() {
   platform::MarkClosingLine();
   // The banner's own mark-up is split with the blank, whatever delimiter
   // the script left in force.
-  screen::ShowTextLine((Text("\xAF" "c 14 1\xAEVANO\xAFgy\xAE:\xAF#\xAE ") + g_engine.top_name.view() +
-                        " Complete!")
+  screen::ShowTextLine((Text("\xAF"
+                             "c 14 1\xAEVANO\xAFgy\xAE:\xAF#\xAE ") +
+                        g_engine.top_name.view() + " Complete!")
                            .view(),
                        lang::kBlank);
   platform::SetCursorShape(platform::CursorShape::Normal);

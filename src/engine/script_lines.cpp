@@ -25,7 +25,6 @@ bool SetPosition(std::uint32_t pos) {
   return true;
 }
 
-
 namespace {
 
 constexpr int kPreparedBitsMin = 6;
@@ -56,7 +55,8 @@ void ForgetPreparedLines() {
   EngineState& e = g_engine;
   DetachScriptLine();
   int bits = kPreparedBitsMin;
-  while (bits < kPreparedBitsMax && (std::uint32_t{1} << bits) < 2 * std::uint64_t{e.labels[e.level].lines}) ++bits;
+  while (bits < kPreparedBitsMax && (std::uint32_t{1} << bits) < 2 * std::uint64_t{e.labels[e.level].lines})
+    ++bits;
   e.prepared_bits = bits;
   e.prepared.assign(std::size_t{1} << bits, PreparedLine{});
   vars::DropForms();

@@ -35,8 +35,8 @@ void BuildLabelIndex();
 // of them beyond it, else the first in the file.
 struct JumpTarget {
   bool found = false;
-  std::uint32_t pos = 0;    // the line after the label
-  bool forward = false;     // the label lies beyond the current position
+  std::uint32_t pos = 0;  // the line after the label
+  bool forward = false;   // the label lies beyond the current position
 };
 JumpTarget FindJumpTarget(std::string_view a, std::string_view b);
 // Goes there; a forward jump leaves the loops it jumps out of. False when

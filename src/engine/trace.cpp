@@ -147,12 +147,14 @@ void TraceLoop() {
 
 void TraceCall() {
   if (Tracing())
-    Event("call " + platform::Cp437ToUtf8(g_engine.script_name.view()) + " (level " + std::to_string(g_engine.level) + ")");
+    Event("call " + platform::Cp437ToUtf8(g_engine.script_name.view()) + " (level " +
+          std::to_string(g_engine.level) + ")");
 }
 
 void TraceReturn() {
   if (Tracing())
-    Event("return to " + Place(LineNumberAt(g_engine.file.pos)) + " (level " + std::to_string(g_engine.level) + ")");
+    Event("return to " + Place(LineNumberAt(g_engine.file.pos)) + " (level " + std::to_string(g_engine.level) +
+          ")");
 }
 
 void TraceGosub(int depth) {

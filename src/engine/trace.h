@@ -21,14 +21,14 @@
 namespace engine {
 
 struct TraceState {
-  std::FILE* file = nullptr;  // the trace file, or none when not tracing
-  std::string where;          // "NAME:LINE [LEVEL]" of the line last noted
-  std::string line;           // that line as read (code page 437)
-  std::string substituted;    // the same line with its substitutions filled in
-  std::size_t matched = 0;    // how far into substituted the substitutions got
-  bool pending = false;       // the line is noted but not yet written
-  std::string numbered_host;  // the script whose line starts are known
-  std::size_t numbered_size = 0;  // its size then (a reloaded file that changed is counted afresh)
+  std::FILE* file = nullptr;               // the trace file, or none when not tracing
+  std::string where;                       // "NAME:LINE [LEVEL]" of the line last noted
+  std::string line;                        // that line as read (code page 437)
+  std::string substituted;                 // the same line with its substitutions filled in
+  std::size_t matched = 0;                 // how far into substituted the substitutions got
+  bool pending = false;                    // the line is noted but not yet written
+  std::string numbered_host;               // the script whose line starts are known
+  std::size_t numbered_size = 0;           // its size then (a reloaded file that changed is counted afresh)
   std::vector<std::uint32_t> line_starts;  // positions of its lines, in order
 };
 

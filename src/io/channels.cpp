@@ -91,13 +91,15 @@ void CloseChannel(int n) {
   const bool ok = FinishChannel(*ch, true);
   const int err = errno;
   if (!ok && !ch->replaces.empty())
-    platform::SayAtExit("vano: " + ch->replaces + " stays as it was: its new content could not be written: " +
-                        std::strerror(err));
+    platform::SayAtExit("vano: " + ch->replaces +
+                        " stays as it was: its new content could not be written: " + std::strerror(err));
   g_channels.slots[n - 1].reset();
   if (!ok) lang::Abort(WriteFailure(err));
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 constexpr std::size_t kCopyBlock = 1 << 20;  // a stop request is looked at once a block
 
@@ -148,7 +150,8 @@ bool CopyData(int in, int out, const CopyProgress* progress = nullptr) {
   const off_t size = st.st_size;
   if (size == 0) {
     // A file that tells no size (those of /proc) is read to its end.
-    if (!CopyRange(in, out, 0, std::numeric_limits<off_t>::max(), false, nullptr) || fstat(out, &st) != 0) return false;
+    if (!CopyRange(in, out, 0, std::numeric_limits<off_t>::max(), false, nullptr) || fstat(out, &st) != 0)
+      return false;
     return lseek(out, st.st_size, SEEK_SET) == st.st_size;
   }
   for (off_t at = 0; at < size;) {
@@ -159,7 +162,7 @@ bool CopyData(int in, int out, const CopyProgress* progress = nullptr) {
     off_t hole = lseek(in, data, SEEK_HOLE);
     if (hole < 0 || hole > size) hole = size;
 #else
-    const off_t data = at, hole = size;     // the web build's files have no holes
+    const off_t data = at, hole = size;  // the web build's files have no holes
 #endif
     if (!CopyRange(in, out, data, hole, true, progress)) return false;
     at = hole;
@@ -176,7 +179,8 @@ bool CopyData(int in, int out, const CopyProgress* progress = nullptr) {
 // leaves nothing of it; r takes it once it is ready. Answers the
 // descriptor, or -1.
 int NewFileFor(const std::string& host, const struct stat& like, int from, platform::Replacement& r,
-               const CopyProgress* progress = nullptr, platform::NewOwner owner = platform::NewOwner::Original) {
+               const CopyProgress* progress = nullptr,
+               platform::NewOwner owner = platform::NewOwner::Original) {
   int fd = platform::CreateReplacement(host, like, from, g_channels.copying, owner);
   if (fd < 0) return -1;
   if (from >= 0 && !CopyData(from, fd, progress)) {
@@ -190,7 +194,8 @@ int NewFileFor(const std::string& host, const struct stat& like, int from, platf
 
 }  // namespace
 
-bool CopyHostFile(const std::string& from, const std::string& to, const CopyProgress* progress, platform::NewOwner owner) {
+bool CopyHostFile(const std::string& from, const std::string& to, const CopyProgress* progress,
+                  platform::NewOwner owner) {
   if (!IsWritableTarget(to)) return false;
   struct stat src, dst;
   if (!platform::StatHost(from, src)) return false;
@@ -327,13 +332,15 @@ void CmdOpen() {
   // device is written itself.
   struct stat st;
   const bool replace = backed_up && mode != 'R' && platform::LstatHost(*host, st) && S_ISREG(st.st_mode);
-  bool opened = host && (backup_ok || mode != 'W') &&
-                (replace ? OpenReplacing(*ch, *host, st, mode, new_form) : OpenTextFile(ch->file, *host, mode, new_form));
+  bool opened =
+      host && (backup_ok || mode != 'W') &&
+      (replace ? OpenReplacing(*ch, *host, st, mode, new_form) : OpenTextFile(ch->file, *host, mode, new_form));
   if (opened) ch->saved = TextFilePosition(ch->file);
   g_channels.slots[n - 1] = std::move(ch);
   if (!opened)
-    lang::JumpToOutcome(lang::ArgCount() >= kOpenOutcome.label_word ? vars::SubstitutedArg(kOpenOutcome.label_word).view()
-                                                                    : kOpenOutcome.error,
+    lang::JumpToOutcome(lang::ArgCount() >= kOpenOutcome.label_word
+                            ? vars::SubstitutedArg(kOpenOutcome.label_word).view()
+                            : kOpenOutcome.error,
                         true);
 }
 
@@ -354,7 +361,8 @@ void CmdRead() {
     delimiters.truncate(kDelimiterMax);
     std::vector<Text> fields = SplitFields(line.view(), delimiters.view(), static_cast<std::size_t>(words - 3));
     for (std::size_t k = 0; k < fields.size(); ++k)
-      if (!vars::SetText(vars::SubstitutedArg(4 + static_cast<int>(k)).view(), fields[k].view())) lang::Abort(lang::kVariableNotStored);
+      if (!vars::SetText(vars::SubstitutedArg(4 + static_cast<int>(k)).view(), fields[k].view()))
+        lang::Abort(lang::kVariableNotStored);
   }
   ch->saved = TextFilePosition(ch->file);
   if (!ok) lang::JumpToOutcome(kReadOutcome.error, true);
@@ -370,9 +378,7 @@ void CmdWrite() {
   if (!WriteTextLine(ch->file, text.view(), line_end)) lang::Abort(WriteFailure(errno));
 }
 
-void CmdClose() {
-  CloseChannel(ChannelNumber());
-}
+void CmdClose() { CloseChannel(ChannelNumber()); }
 
 void CmdSearch() {
   Channel* ch = Slot(ChannelNumber());
@@ -425,7 +431,8 @@ void CmdFilePos() {
   Channel* ch = Slot(ChannelNumber());
   if (!ch) lang::Abort(lang::kChannelNotReady);
   std::int64_t pos = ch->file.fd < 0 ? -1 : Clamped(TextFilePosition(ch->file));
-  if (!vars::SetNumber(vars::SubstitutedArg(3).view(), static_cast<double>(pos))) lang::Abort(lang::kFilePosNotStored);
+  if (!vars::SetNumber(vars::SubstitutedArg(3).view(), static_cast<double>(pos)))
+    lang::Abort(lang::kFilePosNotStored);
 }
 
 void CmdFileSeek() {

@@ -27,13 +27,13 @@ using platform::Text;
 
 inline constexpr int kChannelCount = 10;
 struct Channel {
-  TextFile file;        // the channel's text file
-  Text name;            // the file name from the "/OPEN" line
-  std::string host;     // the host path that name resolved to at the open
-  char mode = 'R';      // 'R' read, 'W' write a new file, 'A' append
+  TextFile file;           // the channel's text file
+  Text name;               // the file name from the "/OPEN" line
+  std::string host;        // the host path that name resolved to at the open
+  char mode = 'R';         // 'R' read, 'W' write a new file, 'A' append
   std::int64_t saved = 0;  // start of the next line as of the last successful "/OPEN", "/READ" or "/SEARCH"
   platform::Replacement replacement;  // writing with a backup: the new file's place beside the original
-  std::string replaces; // the host file that the new file takes the place of at the close; empty: none
+  std::string replaces;  // the host file that the new file takes the place of at the close; empty: none
   // The file as the last "/SEARCH" opened it again, and the run's count of
   // file writes then: while both hold, the next search keeps the file open
   // with the form it was judged to have.

@@ -19,8 +19,8 @@ constexpr std::uint8_t kFieldAttr = 7;
 using namespace platform::key;
 using namespace platform::scan;
 // Ctrl with a letter gives the letter's place in the alphabet.
-constexpr int kCtrlA = 1, kCtrlD = 4, kCtrlF = 6, kCtrlG = 7, kCtrlL = 12, kCtrlP = 16,
-              kCtrlQ = 17, kCtrlR = 18, kCtrlS = 19, kCtrlT = 20, kCtrlX = 24, kCtrlY = 25;
+constexpr int kCtrlA = 1, kCtrlD = 4, kCtrlF = 6, kCtrlG = 7, kCtrlL = 12, kCtrlP = 16, kCtrlQ = 17,
+              kCtrlR = 18, kCtrlS = 19, kCtrlT = 20, kCtrlX = 24, kCtrlY = 25;
 
 int Size(const LineEditor& ed) { return static_cast<int>(ed.text.size()); }
 
@@ -96,10 +96,18 @@ void ApplyExtended(LineEditor& ed, int scan) {
 // The second key of a Ctrl-Q pair, with or without Ctrl, in either case.
 void ApplyCtrlQPair(LineEditor& ed, int code) {
   switch (code) {
-    case kCtrlL: case 'L': case 'l': Restore(ed); break;
-    case kCtrlS: case 'S': case 's': ed.pos = 0; break;
-    case kCtrlD: case 'D': case 'd': ed.pos = Size(ed); break;
-    case kCtrlY: case 'Y': case 'y': ed.text.truncate(static_cast<std::size_t>(ed.pos)); break;
+    case kCtrlL:
+    case 'L':
+    case 'l': Restore(ed); break;
+    case kCtrlS:
+    case 'S':
+    case 's': ed.pos = 0; break;
+    case kCtrlD:
+    case 'D':
+    case 'd': ed.pos = Size(ed); break;
+    case kCtrlY:
+    case 'Y':
+    case 'y': ed.text.truncate(static_cast<std::size_t>(ed.pos)); break;
     default: break;
   }
 }
@@ -108,9 +116,7 @@ EditEnd ApplyControl(LineEditor& ed, int code) {
   switch (code) {
     case kEnter: return EditEnd::Enter;
     case kEsc:
-    case kCtrlBreak:
-      Restore(ed);
-      return EditEnd::Escape;
+    case kCtrlBreak: Restore(ed); return EditEnd::Escape;
     case kCtrlR: Restore(ed); break;
     case kCtrlS: ApplyExtended(ed, kLeft); break;
     case kCtrlD: ApplyExtended(ed, kRight); break;
@@ -167,8 +173,10 @@ EditEnd ApplyEditKey(LineEditor& ed, int code) {
   ed.first_key = false;
   if (ed.extended) {
     ed.extended = false;
-    if (ed.ctrl_q) ed.ctrl_q = false;  // an extended key completes no pair
-    else ApplyExtended(ed, code);
+    if (ed.ctrl_q)
+      ed.ctrl_q = false;  // an extended key completes no pair
+    else
+      ApplyExtended(ed, code);
     return EditEnd::None;
   }
   if (ed.ctrl_q) {
@@ -197,8 +205,7 @@ void DrawField(const LineEditor& ed) {
   int row, col;
   CellOf(ed, ed.pos, row, col);
   platform::SetCursorAt(col, row);
-  platform::SetCursorShape(ed.insert ? platform::CursorShape::Insert
-                                     : platform::CursorShape::Overtype);
+  platform::SetCursorShape(ed.insert ? platform::CursorShape::Insert : platform::CursorShape::Overtype);
 }
 
 EditEnd RunEdit(LineEditor& ed) {

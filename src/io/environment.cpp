@@ -70,14 +70,14 @@ std::string HostForm(std::string_view entry) {
 }
 
 // The names a started program of a confined run gets, and from where.
-constexpr std::string_view kFromHost[] = {"USER", "LOGNAME", "TERM", "TZ", "CUPS_SERVER", "CUPS_USER",
-                                          "CUPS_ENCRYPTION"};
+constexpr std::string_view kFromHost[] = {"USER",        "LOGNAME",   "TERM",           "TZ",
+                                          "CUPS_SERVER", "CUPS_USER", "CUPS_ENCRYPTION"};
 constexpr std::string_view kHostDirs[] = {"HOME", "TMPDIR"};
 constexpr std::string_view kPrinterNames[] = {"PRINTER", "LPDEST"};
-constexpr std::string_view kLocaleNames[] = {"LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE", "LC_NUMERIC", "LC_TIME",
-                                             "LC_COLLATE", "LC_MONETARY", "LC_MESSAGES", "LC_PAPER", "LC_NAME",
-                                             "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT",
-                                             "LC_IDENTIFICATION"};
+constexpr std::string_view kLocaleNames[] = {
+    "LANG",    "LANGUAGE",   "LC_ALL",       "LC_CTYPE",       "LC_NUMERIC",
+    "LC_TIME", "LC_COLLATE", "LC_MONETARY",  "LC_MESSAGES",    "LC_PAPER",
+    "LC_NAME", "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION"};
 
 void HandOnFromHost(std::string_view name, std::vector<std::string>& env) {
   if (const char* v = std::getenv(std::string(name).c_str())) env.push_back(std::string(name) + "=" + v);
@@ -112,7 +112,8 @@ std::vector<std::string> ConfinedEnvironment() {
 // followed. Empty when there is none.
 std::string FindPrintCommand() {
   const bool confined = platform::g_drives.confined;
-  const std::string path = confined ? platform::SearchPathOutsideDrives(g_environment.host_path) : std::string();
+  const std::string path =
+      confined ? platform::SearchPathOutsideDrives(g_environment.host_path) : std::string();
   if (confined && path.empty()) return {};
   for (const char* name : {"lp", "lpr"}) {
     std::string program = confined ? platform::FindOnSearchPath(name, path, platform::OutsideDrives)
@@ -245,7 +246,8 @@ std::vector<std::string> HostEnvironment() {
       // A PATH the script left alone is handed on whole: directories that no
       // drive maps have no DOS form and would be lost on the way back.
       std::string_view dos = entry.substr(5);
-      env.push_back("PATH=" + (dos == g_environment.dos_path ? g_environment.host_path : platform::HostSearchPath(dos)));
+      env.push_back("PATH=" +
+                    (dos == g_environment.dos_path ? g_environment.host_path : platform::HostSearchPath(dos)));
     } else {
       env.push_back(HostForm(entry));
     }
@@ -277,7 +279,8 @@ void CmdPrint() {
     BellLine((name + " not found!").view());
     return;
   }
-  if (!RunPrintCommand(program, *host)) BellLine((Text("Cannot Print : ") + platform::DosPath(*host).view()).view());
+  if (!RunPrintCommand(program, *host))
+    BellLine((Text("Cannot Print : ") + platform::DosPath(*host).view()).view());
 }
 
 }  // namespace io

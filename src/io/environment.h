@@ -19,8 +19,8 @@ namespace io {
 
 using platform::Text;
 
-inline constexpr std::size_t kEnvironmentRoom = 1024;   // free room for "/SETENV" beyond the inherited strings
-inline constexpr std::size_t kEnvironmentMax = 32768;   // the largest block
+inline constexpr std::size_t kEnvironmentRoom = 1024;  // free room for "/SETENV" beyond the inherited strings
+inline constexpr std::size_t kEnvironmentMax = 32768;  // the largest block
 
 // A string of the block that start-up converted to code page 437 (UTF-8
 // beyond the code page's characters, bytes that are no UTF-8), and the
@@ -31,8 +31,8 @@ struct ConvertedString {
 };
 
 struct EnvironmentBlock {
-  std::string bytes;    // NAME=value strings, each ended by a NUL, then one more NUL
-  std::size_t size = 0; // the block's fixed size in bytes; bytes never grows beyond it
+  std::string bytes;      // NAME=value strings, each ended by a NUL, then one more NUL
+  std::size_t size = 0;   // the block's fixed size in bytes; bytes never grows beyond it
   std::string host_path;  // the host's PATH at start-up, handed on while the block's PATH is unchanged
   std::string dos_path;   // the block's PATH as start-up made it (DOS form)
   std::vector<ConvertedString> converted;  // handed on as the host's bytes while they stand in the block

@@ -41,14 +41,15 @@ namespace {
 constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
 constexpr std::size_t kLost = static_cast<std::size_t>(-2);  // a page of the mapping is gone
 constexpr std::int64_t kMapAtLeast = 4 * static_cast<std::int64_t>(kSearchBlock);  // smaller rests are read
-constexpr std::size_t kClassMax = 8;    // raw bytes one folded byte may stand for
+constexpr std::size_t kClassMax = 8;  // raw bytes one folded byte may stand for
 
 struct Searcher {
-  std::size_t m = 0;                       // length of the text
-  std::array<std::uint8_t, 256> fold{};    // each raw byte as it compares
-  std::array<std::uint8_t, 255> pat{};     // the text, folded
-  std::array<std::size_t, 256> skip{};     // shift for the raw byte under the text's last position
-  std::array<std::uint8_t, kClassMax> first_class{}, last_class{};  // raw bytes that fold to the first and last byte
+  std::size_t m = 0;                     // length of the text
+  std::array<std::uint8_t, 256> fold{};  // each raw byte as it compares
+  std::array<std::uint8_t, 255> pat{};   // the text, folded
+  std::array<std::size_t, 256> skip{};   // shift for the raw byte under the text's last position
+  std::array<std::uint8_t, kClassMax> first_class{},
+      last_class{};                             // raw bytes that fold to the first and last byte
   std::size_t first_count = 0, last_count = 0;  // bytes in each class; more than kClassMax: no parallel test
 };
 
@@ -100,7 +101,7 @@ struct WideClass {
 };
 
 __attribute__((target("avx2"))) inline WideClass MakeWideClass(const std::array<std::uint8_t, kClassMax>& cls,
-                                                                std::size_t count) {
+                                                               std::size_t count) {
   WideClass w;
   w.count = count;
   for (std::size_t k = 0; k < count; ++k) w.bytes[k] = _mm256_set1_epi8(static_cast<char>(cls[k]));
@@ -119,7 +120,7 @@ __attribute__((target("avx2"))) inline __m256i InClassWide(__m256i v, const Wide
 // The positions of 32 from at whose first and last byte fit.
 template <bool Single>
 __attribute__((target("avx2"))) inline __m256i PairHits(const std::uint8_t* p, std::size_t at, std::size_t back,
-                                                         const WideClass& first, const WideClass& last) {
+                                                        const WideClass& first, const WideClass& last) {
   __m256i hit = InClassWide<Single>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at)), first);
   if (back > 0)
     hit = _mm256_and_si256(
@@ -140,7 +141,7 @@ std::size_t Verify(const Searcher& s, const std::uint8_t* p, std::size_t at, std
 // time; i is left where fewer than 32 remain.
 template <bool Single>
 __attribute__((target("avx2"))) std::size_t ScanPairsWideOf(const Searcher& s, const std::uint8_t* p,
-                                                              std::size_t len, std::size_t& i) {
+                                                            std::size_t len, std::size_t& i) {
   const WideClass first = MakeWideClass(s.first_class, s.first_count);
   const WideClass last = MakeWideClass(s.last_class, s.last_count);
   const std::size_t m = s.m;
@@ -158,8 +159,8 @@ __attribute__((target("avx2"))) std::size_t ScanPairsWideOf(const Searcher& s, c
     if (at != kNotFound) return at;
   }
   for (; j + 31 + m <= len; j += 32) {
-    std::size_t at =
-        Verify(s, p, j, static_cast<std::uint32_t>(_mm256_movemask_epi8(PairHits<Single>(p, j, back, first, last))));
+    std::size_t at = Verify(
+        s, p, j, static_cast<std::uint32_t>(_mm256_movemask_epi8(PairHits<Single>(p, j, back, first, last))));
     if (at != kNotFound) return at;
   }
   i = j;
@@ -180,7 +181,8 @@ std::size_t ScanPairsNarrow(const Searcher& s, const std::uint8_t* p, std::size_
     return hit;
   };
   for (; i + 15 + s.m <= len; i += 16) {
-    __m128i hit = in_class(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), s.first_class, s.first_count);
+    __m128i hit =
+        in_class(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), s.first_class, s.first_count);
     if (s.m > 1)
       hit = _mm_and_si128(hit, in_class(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + s.m - 1)),
                                         s.last_class, s.last_count));
@@ -261,9 +263,7 @@ std::size_t ScanMapped(const Searcher& s, const std::uint8_t* p, std::size_t len
   return at;
 }
 
-std::size_t HeadFor(std::size_t m) {
-  return (m - 1 + kSearchPage - 1) / kSearchPage * kSearchPage;
-}
+std::size_t HeadFor(std::size_t m) { return (m - 1 + kSearchPage - 1) / kSearchPage * kSearchPage; }
 
 // The mapped part of the search: windows of the file from `from` to its
 // size as it is now. Returns the offset of the occurrence or -1; `from` is
@@ -282,8 +282,10 @@ std::int64_t FindMapped(const Searcher& s, int fd, std::int64_t& from) {
     platform::PollExitSignal();
     // The window decides the positions from `from` to its end less the
     // head; their texts reach into the head.
-    const std::int64_t base = from / static_cast<std::int64_t>(kSearchPage) * static_cast<std::int64_t>(kSearchPage);
-    const auto span = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(kSearchWindow + head), end - base));
+    const std::int64_t base =
+        from / static_cast<std::int64_t>(kSearchPage) * static_cast<std::int64_t>(kSearchPage);
+    const auto span = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(kSearchWindow + head), end - base));
     void* map = mmap(nullptr, span, PROT_READ, MAP_SHARED, fd, base);
     if (map == MAP_FAILED) break;
     madvise(map, span, MADV_SEQUENTIAL);

@@ -186,7 +186,8 @@ bool CopyFile(std::string_view from, std::string_view to) {
   // name and the file's name may not fit in one text together).
   if (platform::IsDirectory(*dst)) dst = platform::HostEntry(*dst, platform::Cp437Name(own_name));
   if (ChannelHoldsFile(*dst)) return false;
-  if (static_cast<std::uint64_t>(st.st_size) < kProgressFrom) return CopyHostFile(*src, *dst, nullptr, platform::NewOwner::Copier);
+  if (static_cast<std::uint64_t>(st.st_size) < kProgressFrom)
+    return CopyHostFile(*src, *dst, nullptr, platform::NewOwner::Copier);
   ShownProgress shown;
   shown.name = Text(platform::Cp437Name(own_name));
   shown.total = static_cast<std::uint64_t>(st.st_size);
@@ -235,7 +236,8 @@ void CmdGd() {
   if (dir.empty()) {
     const std::string& host = platform::CurrentHostDirectory();
     if (platform::IsDirectory(host))
-      platform::SayAtExit("vano: the DOS name of the current directory " + host + " is longer than 255 characters");
+      platform::SayAtExit("vano: the DOS name of the current directory " + host +
+                          " is longer than 255 characters");
     lang::Abort(lang::kNoCurrentDirectory);
   }
   if (!vars::SetText(lang::Arg(2).view(), dir.view())) lang::Abort(lang::kDirectoryNotStored);
@@ -265,9 +267,10 @@ void CmdFree() {
   std::optional<std::int64_t> needed = vars::ParseByteCount(vars::SubstitutedArg(3).view());
   if (!needed) lang::Abort(lang::kNotANumber);
   if (free >= static_cast<double>(*needed)) return;
-  lang::JumpToOutcome(lang::ArgCount() >= kFreeOutcome.label_word ? vars::SubstitutedArg(kFreeOutcome.label_word).view()
-                                                                     : kFreeOutcome.error,
-                        true);
+  lang::JumpToOutcome(lang::ArgCount() >= kFreeOutcome.label_word
+                          ? vars::SubstitutedArg(kFreeOutcome.label_word).view()
+                          : kFreeOutcome.error,
+                      true);
 }
 
 void CmdSize() {
@@ -295,7 +298,9 @@ void CmdSize() {
 // "/COPY" and "/MDPATH" are extensions of the language for installers; a
 // script of the name, where one is found, is called in their place (the
 // dispatcher sees to that).
-void CmdCopy() { Outcome(CopyFile(vars::SubstitutedArg(2).view(), vars::SubstitutedArg(3).view()), kCopyOutcome); }
+void CmdCopy() {
+  Outcome(CopyFile(vars::SubstitutedArg(2).view(), vars::SubstitutedArg(3).view()), kCopyOutcome);
+}
 
 void CmdMdPath() { Outcome(MakeDirectoryPath(vars::SubstitutedArg(2).view()), kMdPathOutcome); }
 

@@ -37,7 +37,6 @@ constexpr int kDefaultFieldLength = 78;
 constexpr int kNumberFieldLength = 20;
 constexpr char kEsc = 27;
 
-
 // The prompt goes to the display as written, and the display substitutes it
 // once. Substituting it here as well would read the values put into it - an
 // earlier answer of the user, a short file name with "~1" - as references.
@@ -140,9 +139,7 @@ char GetCharacter() {
     // key overwrites it; control keys show their glyph and do not act.
     platform::DirectWrite(platform::CursorRow(), platform::CursorCol(), std::string_view(&key, 1),
                           platform::Attr());
-    if (allowed.empty() || key == kEsc ||
-        allowed.view().find(key) != std::string_view::npos)
-      break;
+    if (allowed.empty() || key == kEsc || allowed.view().find(key) != std::string_view::npos) break;
     // A refused extended key is one keystroke: its scan code must not be
     // taken for a letter of the list (Down would answer "P").
     if (code == 0) platform::ReadKey();

@@ -9,12 +9,12 @@
 namespace io {
 
 struct OutcomeLabels {
-  std::string_view command;  // the command word
-  std::string_view ok;       // the label of success; empty: success goes on below
-  std::string_view error;    // the label of failure
-  int switch_word = 0;       // the word whose "N" turns both jumps off; 0: none
-  int label_word = 0;        // the word that names the failure label in place of error; 0: none
-  int jump_words = 0;        // the words the line needs before it can jump at all
+  std::string_view command;            // the command word
+  std::string_view ok;                 // the label of success; empty: success goes on below
+  std::string_view error;              // the label of failure
+  int switch_word = 0;                 // the word whose "N" turns both jumps off; 0: none
+  int label_word = 0;                  // the word that names the failure label in place of error; 0: none
+  int jump_words = 0;                  // the words the line needs before it can jump at all
   std::string_view failure = "fails";  // what the command does when it takes the error label
 };
 
@@ -34,8 +34,7 @@ inline constexpr OutcomeLabels kCopyOutcome{"/COPY", "COPYOK", "COPYERROR", 4};
 inline constexpr OutcomeLabels kMdPathOutcome{"/MDPATH", "MDPATHOK", "MDPATHERROR", 3};
 
 inline constexpr std::array<OutcomeLabels, 13> kOutcomes = {
-    kCdOutcome,   kMdOutcome,      kRdOutcome,   kExistOutcome,   kRenameOutcome, kEraseOutcome,
-    kFreeOutcome, kOpenOutcome,    kReadEndOutcome, kReadOutcome, kSearchOutcome, kCopyOutcome,
-    kMdPathOutcome};
+    kCdOutcome,   kMdOutcome,      kRdOutcome,   kExistOutcome,  kRenameOutcome, kEraseOutcome, kFreeOutcome,
+    kOpenOutcome, kReadEndOutcome, kReadOutcome, kSearchOutcome, kCopyOutcome,   kMdPathOutcome};
 
 }  // namespace io

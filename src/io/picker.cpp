@@ -55,7 +55,7 @@ constexpr int ColumnsThatFit() {
 constexpr int kColumns = ColumnsThatFit();
 static_assert(kColumns == 1, "the list draws one column");
 
-constexpr platform::Rect kWindow{1, 1, kColumns * kEntryWidth + 2, kPickRows + 2};
+constexpr platform::Rect kWindow{1, 1, kColumns* kEntryWidth + 2, kPickRows + 2};
 
 constexpr std::uint8_t kWindowAttr = 7, kHeaderAttr = 15;
 constexpr std::uint8_t kFileAttr = 7, kFileHighlight = 112;
@@ -65,8 +65,8 @@ using platform::key::kEnter;
 using platform::key::kEsc;
 using namespace platform::scan;
 // Ctrl with a letter gives the letter's place in the alphabet.
-constexpr int kCtrlC = 3, kCtrlD = 4, kCtrlE = 5, kCtrlQ = 17, kCtrlR = 18, kCtrlS = 19,
-              kCtrlW = 23, kCtrlX = 24, kCtrlZ = 26;
+constexpr int kCtrlC = 3, kCtrlD = 4, kCtrlE = 5, kCtrlQ = 17, kCtrlR = 18, kCtrlS = 19, kCtrlW = 23,
+              kCtrlX = 24, kCtrlZ = 26;
 
 Text JoinDos(const Text& dir, std::string_view name) {
   Text t = dir;
@@ -143,8 +143,7 @@ void DrawEntry(const PickList& l, int idx) {
   }
   const PickEntry& e = l.entries[static_cast<std::size_t>(idx)];
   const bool lit = idx == l.cursor.current;
-  const std::uint8_t attr =
-      e.is_dir ? (lit ? kDirHighlight : kDirAttr) : (lit ? kFileHighlight : kFileAttr);
+  const std::uint8_t attr = e.is_dir ? (lit ? kDirHighlight : kDirAttr) : (lit ? kFileHighlight : kFileAttr);
   platform::DirectWrite(row, col, FormatPickEntry(e).view(), attr);
 }
 
@@ -155,9 +154,10 @@ void DrawList(const PickList& l) {
   // The bottom frame line names the highlighted entry in full: names cut
   // in the list, and names that begin alike, are told apart there.
   const int width = kWindow.right - kWindow.left - 1;
-  platform::DirectWrite(kWindow.bottom, kWindow.left + 1,
-                        std::string(static_cast<std::size_t>(width), static_cast<char>(platform::GetFrameSet().horizontal)),
-                        kWindowAttr);
+  platform::DirectWrite(
+      kWindow.bottom, kWindow.left + 1,
+      std::string(static_cast<std::size_t>(width), static_cast<char>(platform::GetFrameSet().horizontal)),
+      kWindowAttr);
   if (l.cursor.current < count) {
     const PickEntry& e = l.entries[static_cast<std::size_t>(l.cursor.current)];
     platform::DirectWrite(kWindow.bottom, kWindow.left + 2,
@@ -335,8 +335,8 @@ Text FormatPickEntry(const PickEntry& e) {
   const std::string size = e.is_dir ? "<dir>" : std::to_string(e.size);
   const std::string name = CutName(e.shown.view(), kNamePlaces);
   char buf[96];
-  std::snprintf(buf, sizeof buf, " %-12s%8s  %2d/%02d/%02d  %2d:%02d%c ", name.c_str(), size.c_str(),
-                t.month, t.day, t.year % 100, hour12, t.minute, t.hour < 12 ? 'a' : 'p');
+  std::snprintf(buf, sizeof buf, " %-12s%8s  %2d/%02d/%02d  %2d:%02d%c ", name.c_str(), size.c_str(), t.month,
+                t.day, t.year % 100, hour12, t.minute, t.hour < 12 ? 'a' : 'p');
   Text line(buf);
   line.truncate(kEntryWidth);
   return line;
@@ -366,7 +366,7 @@ PickStep ApplyPickKey(PickCursor& c, const std::vector<PickEntry>& entries, int 
       case kHome: c.current = 0; break;
       case kEnd: c.current = std::max(0, count - 1); break;
       case kLeft:
-      case kRight:  // previous or next column: the list has one
+      case kRight:     // previous or next column: the list has one
       default: break;  // F1: no help is attached
     }
   } else if (c.ctrl_q) {
@@ -377,8 +377,10 @@ PickStep ApplyPickKey(PickCursor& c, const std::vector<PickEntry>& entries, int 
     switch (code) {
       case kEnter: return count > 0 ? PickStep::Choose : PickStep::None;
       case kEsc: return PickStep::Cancel;
-      case kCtrlE: case kCtrlW: MoveBy(c, count, -1); break;
-      case kCtrlX: case kCtrlZ: MoveBy(c, count, 1); break;
+      case kCtrlE:
+      case kCtrlW: MoveBy(c, count, -1); break;
+      case kCtrlX:
+      case kCtrlZ: MoveBy(c, count, 1); break;
       case kCtrlR: Page(c, count, -1); break;
       case kCtrlC: Page(c, count, 1); break;
       case kCtrlQ: c.ctrl_q = true; break;
@@ -416,7 +418,8 @@ Text PickFile(std::string_view mask, std::string_view form) {
     } else if (exists && S_ISREG(st.st_mode)) {
       if ((result = ChosenFileName(*host, ""))) return InForm(*result, form);
     } else if (exists) {
-      if ((result = FullNameWith(*host, std::string(" is ") + platform::KindOfEntry(st.st_mode)))) return *result;
+      if ((result = FullNameWith(*host, std::string(" is ") + platform::KindOfEntry(st.st_mode))))
+        return *result;
     } else {
       auto parent = platform::HostPath(dir_part.view());
       if (host && parent && platform::IsDirectory(*parent) && (result = FullNameWith(*host, kNewFile)))
@@ -445,7 +448,8 @@ void CmdDir() {
   if (words >= 3) form = Text("$") + vars::SubstitutedArg(3).view();
   mask.truncate(kArgumentMax);
   form.truncate(kArgumentMax);
-  if (!vars::SetText(vars::kFileName, PickFile(mask.view(), form.view()).view())) lang::Abort(lang::kFileNameNotStored);
+  if (!vars::SetText(vars::kFileName, PickFile(mask.view(), form.view()).view()))
+    lang::Abort(lang::kFileNameNotStored);
 }
 
 }  // namespace io

@@ -25,11 +25,11 @@ Text PickFile(std::string_view mask, std::string_view form);
 void CmdDir();
 
 struct PickEntry {
-  std::string host_name;      // the entry's name on the host
-  Text shown;                 // as listed: the host name in code page 437, in its own case
-  bool is_dir = false;        // a directory (".." included)
-  std::uint64_t size = 0;     // bytes, for a file
-  platform::DosStamp stamp{}; // last modification, local time
+  std::string host_name;       // the entry's name on the host
+  Text shown;                  // as listed: the host name in code page 437, in its own case
+  bool is_dir = false;         // a directory (".." included)
+  std::uint64_t size = 0;      // bytes, for a file
+  platform::DosStamp stamp{};  // last modification, local time
 };
 
 // The 40-character line of an entry: name, size or "<dir>", date, time. A

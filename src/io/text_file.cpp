@@ -44,15 +44,18 @@ int Peek(TextFile& f) {
 }
 
 constexpr int kStreamLookMillis = 100;  // a stalled FIFO is looked at for a stop request this often
-constexpr auto kStalledAtExit = std::chrono::seconds(1);  // after a stop request, a FIFO stalled this long is given up
+constexpr auto kStalledAtExit =
+    std::chrono::seconds(1);  // after a stop request, a FIFO stalled this long is given up
 
 // Waits until a FIFO or socket takes bytes again (stalled_since: when it
 // last took any). While the run goes on, a stop request ends it (the way
 // out writes what is still buffered); on the way out after one, a FIFO
 // stalled for kStalledAtExit is given up (false).
 bool WaitForStream(TextFile& f, std::chrono::steady_clock::time_point stalled_since) {
-  if (!platform::ExitInProgress()) platform::PollExitSignal();
-  else if (platform::ExitSignalPending() && std::chrono::steady_clock::now() - stalled_since >= kStalledAtExit) return false;
+  if (!platform::ExitInProgress())
+    platform::PollExitSignal();
+  else if (platform::ExitSignalPending() && std::chrono::steady_clock::now() - stalled_since >= kStalledAtExit)
+    return false;
   struct pollfd p = {f.fd, POLLOUT, 0};
   poll(&p, 1, kStreamLookMillis);
   return true;
@@ -230,8 +233,10 @@ bool ReadTextLine(TextFile& f, Text& line) {
       if (Peek(f) == '\n') ++f.next;
       break;
     }
-    if (!f.form.utf8) line.push_back(static_cast<char>(c));  // past 255 characters nothing is kept
-    else if (raw.size() < 4 * 255) raw.push_back(static_cast<char>(c));
+    if (!f.form.utf8)
+      line.push_back(static_cast<char>(c));  // past 255 characters nothing is kept
+    else if (raw.size() < 4 * 255)
+      raw.push_back(static_cast<char>(c));
   }
   if (f.form.utf8) line = Text(platform::Utf8TextToCp437(raw));
   return ok;

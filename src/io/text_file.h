@@ -31,16 +31,16 @@ struct TextForm {
 
 // A buffered text file: input (read ahead) or output (waiting to be written).
 struct TextFile {
-  int fd = -1;                    // host file descriptor; -1 when not open
-  bool output = false;            // open for writing; otherwise for reading
-  bool write_through = false;     // a device: each "/WRITE" goes out at once
-  bool stream = false;            // output to a FIFO or socket: written without blocking, the wait in poll
-  bool append = false;            // output appended (O_APPEND): lines go out whole
-  int write_error = 0;            // the errno of a write of this output that failed (it is not whole); 0: none
-  std::int64_t fd_pos = 0;        // the host file position of fd
-  std::size_t fill = 0;           // bytes held in buf
-  std::size_t next = 0;           // input: the next unread byte in buf
-  TextForm form;                  // how the text is written on the host
+  int fd = -1;                 // host file descriptor; -1 when not open
+  bool output = false;         // open for writing; otherwise for reading
+  bool write_through = false;  // a device: each "/WRITE" goes out at once
+  bool stream = false;         // output to a FIFO or socket: written without blocking, the wait in poll
+  bool append = false;         // output appended (O_APPEND): lines go out whole
+  int write_error = 0;         // the errno of a write of this output that failed (it is not whole); 0: none
+  std::int64_t fd_pos = 0;     // the host file position of fd
+  std::size_t fill = 0;        // bytes held in buf
+  std::size_t next = 0;        // input: the next unread byte in buf
+  TextForm form;               // how the text is written on the host
   std::array<char, kTextFileBuffer> buf{};  // the buffered bytes
 };
 

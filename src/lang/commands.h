@@ -29,7 +29,7 @@ struct CommandFacts {
 };
 
 struct CommandRow {
-  std::string_view word;        // upper case, with its "/"
+  std::string_view word;  // upper case, with its "/"
   Handler handler;
   std::uint8_t min_words;       // least words of the line, the command word included
   CommandFacts facts = {};      // what its words name, for the checker

@@ -120,7 +120,7 @@ struct Survey {
   std::string head;        // the first bytes, enough for the mark and the marker line
   std::size_t utf8_lines = 0, other_lines = 0;
   bool multi = false, bad = false;  // of the line being passed
-  int need = 0, cont = 0;  // continuation bytes still to come, and of the whole sequence
+  int need = 0, cont = 0;           // continuation bytes still to come, and of the whole sequence
   std::uint32_t value = 0;
   bool ascii = true, lf = false, cr = false;
   bool line_start = true;
@@ -131,8 +131,10 @@ constexpr std::size_t kHead = 16;
 
 void EndSurveyLine(Survey& s) {
   if (s.need) s.bad = true;  // a sequence cut short by the line's end
-  if (s.bad) ++s.other_lines;
-  else if (s.multi) ++s.utf8_lines;
+  if (s.bad)
+    ++s.other_lines;
+  else if (s.multi)
+    ++s.utf8_lines;
   s.multi = s.bad = false;
   s.need = 0;
 }
@@ -157,7 +159,8 @@ void FeedMulti(Survey& s, std::uint8_t c) {
     if (--s.need) return;
     const std::uint32_t v = s.value;
     // Overlong forms, surrogates and values past U+10FFFF are malformed.
-    if ((s.cont == 2 && v < 0x800) || (s.cont == 3 && v < 0x10000) || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF))
+    if ((s.cont == 2 && v < 0x800) || (s.cont == 3 && v < 0x10000) || v > 0x10FFFF ||
+        (v >= 0xD800 && v <= 0xDFFF))
       s.bad = true;
     else
       s.multi = true;
@@ -207,8 +210,10 @@ void Feed(Survey& s, std::string_view b) {
     }
     (c == '\r' ? s.cr : s.lf) = true;
     EndSurveyLine(s);
-    if (i + 1 < n) LineBegins(s, p[i + 1]);
-    else s.line_start = true;
+    if (i + 1 < n)
+      LineBegins(s, p[i + 1]);
+    else
+      s.line_start = true;
   }
 }
 
@@ -378,7 +383,6 @@ bool HoldBytes(ScriptFile& f, std::uint32_t pos, std::uint32_t n) {
   return LoadWindow(f, at);
 }
 
-
 Text Unscramble(std::string_view raw) {
   if (raw == "/VANO") return Text("*");
   Text out;
@@ -504,7 +508,8 @@ void ReadLongLine(ScriptFile& f, std::uint32_t& pos, bool scrambled, Text& line)
       line = Text(kept);
     } else {
       std::size_t whole = 0;  // the kept bytes up to the last whole character
-      while (whole < kept.size() && whole + platform::Utf8Length(static_cast<std::uint8_t>(kept[whole])) <= kept.size())
+      while (whole < kept.size() &&
+             whole + platform::Utf8Length(static_cast<std::uint8_t>(kept[whole])) <= kept.size())
         whole += platform::Utf8Length(static_cast<std::uint8_t>(kept[whole]));
       line = Text(platform::Utf8LineToCp437(std::string_view(kept).substr(0, whole)));
     }

@@ -67,25 +67,25 @@ struct OpenFd {
 struct ScriptFile {
   std::shared_ptr<const std::string> text = std::make_shared<const std::string>();
   std::string_view bytes() const { return *text; }  // a whole script: up to the file's end or a Ctrl-Z
-  bool utf8 = false;        // lines are UTF-8 and are turned into code page 437
-  std::uint32_t start = 0;  // position of line 1 (3 behind a UTF-8 byte-order mark)
-  bool marker = false;      // line 1 reads "/VANO" in any case: the script is scrambled
-  bool shebang = false;     // line 1 begins with "#!" (the host's interpreter line): a comment
-  bool host_form = false;   // written for this host: read as UTF-8, or plain ASCII with lone LF line ends
-  std::uint32_t pos = 0;    // position of the next line to read
-  std::uint32_t end = 0;    // position of the end: the file's end or its first Ctrl-Z
+  bool utf8 = false;                                // lines are UTF-8 and are turned into code page 437
+  std::uint32_t start = 0;                          // position of line 1 (3 behind a UTF-8 byte-order mark)
+  bool marker = false;                              // line 1 reads "/VANO" in any case: the script is scrambled
+  bool shebang = false;    // line 1 begins with "#!" (the host's interpreter line): a comment
+  bool host_form = false;  // written for this host: read as UTF-8, or plain ASCII with lone LF line ends
+  std::uint32_t pos = 0;   // position of the next line to read
+  std::uint32_t end = 0;   // position of the end: the file's end or its first Ctrl-Z
 
   std::uint32_t window_max = kScriptWindow;  // the window's size (tests lower it)
-  bool windowed = false;    // read a window at a time from fd
+  bool windowed = false;                     // read a window at a time from fd
   OpenFd fd;
-  std::string host_path;    // for diagnostics
-  std::string window;       // the window in use: bytes from window_at on
+  std::string host_path;  // for diagnostics
+  std::string window;     // the window in use: bytes from window_at on
   std::uint32_t window_at = 0;
   std::vector<ScriptWindow> kept;  // the windows used before it, the last used first
-  FileIdentity id;          // the file as its end was found
-  std::uint64_t writes_seen = 0;  // the run's file writes when id was last compared
-  bool changed = false;     // a load found the file changed; the holder resets it
-  std::uint32_t label_lines = 0;  // windowed: at least as many lines as can be labels
+  FileIdentity id;                 // the file as its end was found
+  std::uint64_t writes_seen = 0;   // the run's file writes when id was last compared
+  bool changed = false;            // a load found the file changed; the holder resets it
+  std::uint32_t label_lines = 0;   // windowed: at least as many lines as can be labels
 };
 
 // Reads a whole file into a script text (bytes up to a Ctrl-Z, the UTF-8

@@ -15,10 +15,10 @@ namespace lang {
 namespace {
 
 struct WordSpan {
-  int count;         // words completed
-  std::size_t start; // 0-based start of word n when count reached n
-  std::size_t end;   // 0-based end (exclusive)
-  std::size_t open;  // where a quote or parenthesis left open at the end opened, or npos
+  int count;          // words completed
+  std::size_t start;  // 0-based start of word n when count reached n
+  std::size_t end;    // 0-based end (exclusive)
+  std::size_t open;   // where a quote or parenthesis left open at the end opened, or npos
 };
 
 // Scans up to word n; record(start, end) is told of every word as it is
@@ -158,10 +158,11 @@ Words SplitWords(std::string_view text, char delimiter) {
     return w;
   }
   w.count = Scan(text, INT_MAX, delimiter, [&](std::size_t start, std::size_t end) {
-    if (w.kept == keep) return;
-    w.spans[w.kept++] = end < start ? WordPlace{} : WordPlace{static_cast<std::uint16_t>(start),
-                                                              static_cast<std::uint16_t>(end - start)};
-  }).count;
+              if (w.kept == keep) return;
+              w.spans[w.kept++] = end < start ? WordPlace{}
+                                              : WordPlace{static_cast<std::uint16_t>(start),
+                                                          static_cast<std::uint16_t>(end - start)};
+            }).count;
   return w;
 }
 
@@ -172,7 +173,9 @@ Text WordOf(std::string_view text, const Words& words, int n) {
   return Text(text.substr(p.start, p.size));
 }
 
-std::size_t UnclosedAt(std::string_view text, char delimiter) { return Scan(text, INT_MAX, delimiter, Ignore).open; }
+std::size_t UnclosedAt(std::string_view text, char delimiter) {
+  return Scan(text, INT_MAX, delimiter, Ignore).open;
+}
 
 std::string_view TrimBlanksAndControls(std::string_view s) {
   auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };

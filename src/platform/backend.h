@@ -12,15 +12,15 @@
 namespace platform {
 
 struct Backend {
-  const char* name;                       // "headless", "terminal" or "web"
-  void (*flush)();                        // show the model's changed cells
-  std::int64_t (*now)();                  // local time, microseconds since 1970-01-01 local
+  const char* name;       // "headless", "terminal" or "web"
+  void (*flush)();        // show the model's changed cells
+  std::int64_t (*now)();  // local time, microseconds since 1970-01-01 local
   // Waits until the deadline (a now() value) or, when wake_on_key is set,
   // until a key is waiting. Answers true when a key is waiting.
   bool (*wait)(std::int64_t deadline, bool wake_on_key);
-  bool (*key_waiting)();                  // a key can be read without waiting
-  int (*read_key)();                      // one code 0-255, waiting; -1: no keys will ever come
-  void (*shutdown)(int exit_code);        // give the terminal back, show what must stay visible
+  bool (*key_waiting)();            // a key can be read without waiting
+  int (*read_key)();                // one code 0-255, waiting; -1: no keys will ever come
+  void (*shutdown)(int exit_code);  // give the terminal back, show what must stay visible
 };
 
 extern const Backend* g_backend;

@@ -14,9 +14,7 @@ using Guard = std::lock_guard<std::mutex>;
 
 thread_local bool t_writing_aside = false;
 
-void Focus(int row) {
-  (t_writing_aside ? g_screen.aside_row : g_screen.focus_row) = std::clamp(row, 1, kRows);
-}
+void Focus(int row) { (t_writing_aside ? g_screen.aside_row : g_screen.focus_row) = std::clamp(row, 1, kRows); }
 
 Cell& At(int row, int col) { return g_screen.cells[(row - 1) * kCols + (col - 1)]; }
 
@@ -44,18 +42,12 @@ void NewLine() {
 void PutChar(char ch) {
   ScreenModel& s = g_screen;
   switch (static_cast<std::uint8_t>(ch)) {
-    case 13:
-      s.col = s.window.left;
-      break;
-    case 10:
-      NewLine();
-      break;
+    case 13: s.col = s.window.left; break;
+    case 10: NewLine(); break;
     case 8:
       if (s.col > s.window.left) --s.col;
       break;
-    case 7:
-      ++s.bells;
-      break;
+    case 7: ++s.bells; break;
     default:
       if (s.col > s.window.right) {  // cursor parked past the edge: wrap first
         s.col = s.window.left;
@@ -100,8 +92,7 @@ void PutCell(int row, int col, std::uint8_t ch, std::uint8_t attr) {
 
 // The frame with the frame set in force: lines first, then the corners, so
 // a frame of one row ends with its lower corners; the title goes last.
-void DrawFrameCells(const Rect& f, std::uint8_t frame_attr, std::uint8_t title_attr,
-                    std::string_view title) {
+void DrawFrameCells(const Rect& f, std::uint8_t frame_attr, std::uint8_t title_attr, std::string_view title) {
   const FrameSet& set = g_screen.frame;
   Focus(f.bottom);
   for (int c = f.left + 1; c < f.right; ++c) {
@@ -166,7 +157,6 @@ bool SetWindow(Rect r) {
   return true;
 }
 
-
 void GotoXY(int col, int row) {
   Guard g(g_screen.lock);
   const Rect& w = g_screen.window;
@@ -220,7 +210,6 @@ void SetCursorShape(CursorShape shape) {
   g_screen.shape = shape;
   ++g_screen.generation;
 }
-
 
 void Bell() {
   Guard g(g_screen.lock);

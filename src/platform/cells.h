@@ -25,8 +25,8 @@ inline constexpr int kCols = 80;
 inline constexpr int kRows = 25;
 
 struct Cell {
-  std::uint8_t ch = ' ';   // code page 437 character
-  std::uint8_t attr = 7;   // bits 0-3 foreground, 4-6 background, 7 blink
+  std::uint8_t ch = ' ';  // code page 437 character
+  std::uint8_t attr = 7;  // bits 0-3 foreground, 4-6 background, 7 blink
 };
 
 enum class CursorShape : std::uint8_t { Hidden, Normal, Block, Insert, Overtype };
@@ -47,35 +47,35 @@ struct FrameSet {
 
 // What showing a framed window saved, restored when it is removed.
 struct SavedScreen {
-  Rect outer;                  // the window's rectangle, frame included
-  std::vector<Cell> cells;     // the cells under it, row by row
-  Rect window;                 // the text window before
-  std::uint8_t attr;           // the text attribute before
-  int col, row;                // the cursor before (absolute)
-  CursorShape shape;           // the cursor shape before
+  Rect outer;               // the window's rectangle, frame included
+  std::vector<Cell> cells;  // the cells under it, row by row
+  Rect window;              // the text window before
+  std::uint8_t attr;        // the text attribute before
+  int col, row;             // the cursor before (absolute)
+  CursorShape shape;        // the cursor shape before
 };
 
 // A framed window before it is shown.
 struct FramedWindow {
-  Rect outer;                  // columns and rows, frame included
-  bool framed = true;          // draw a frame with the frame set
+  Rect outer;                                                    // columns and rows, frame included
+  bool framed = true;                                            // draw a frame with the frame set
   std::uint8_t window_attr = 7, frame_attr = 7, title_attr = 7;  // the inside, the frame, the title
-  Text title;                  // shown in the top frame line, centred
+  Text title;                                                    // shown in the top frame line, centred
 };
 
 struct ScreenModel {
-  std::array<Cell, kCols * kRows> cells;  // row-major, cells[(row-1)*80 + col-1]
-  Rect window{1, 1, kCols, kRows};        // the text window
-  int col = 1, row = 1;                   // the cursor, absolute
-  std::uint8_t attr = 7;                  // the current text attribute
-  CursorShape shape = CursorShape::Hidden;// the cursor shape
-  std::uint32_t bells = 0;                // bells sounded since start
-  FrameSet frame;                         // the frame set in force
-  std::vector<SavedScreen> saved;         // shown framed windows, innermost last
-  std::uint64_t generation = 0;           // bumped on every change, for backends
-  int focus_row = 1;                      // the row the script last wrote on (a short terminal keeps it in view)
-  int aside_row = 0;                      // the row last written aside (the clock's), 0: none
-  std::mutex lock;                        // guards everything above
+  std::array<Cell, kCols * kRows> cells;    // row-major, cells[(row-1)*80 + col-1]
+  Rect window{1, 1, kCols, kRows};          // the text window
+  int col = 1, row = 1;                     // the cursor, absolute
+  std::uint8_t attr = 7;                    // the current text attribute
+  CursorShape shape = CursorShape::Hidden;  // the cursor shape
+  std::uint32_t bells = 0;                  // bells sounded since start
+  FrameSet frame;                           // the frame set in force
+  std::vector<SavedScreen> saved;           // shown framed windows, innermost last
+  std::uint64_t generation = 0;             // bumped on every change, for backends
+  int focus_row = 1;  // the row the script last wrote on (a short terminal keeps it in view)
+  int aside_row = 0;  // the row last written aside (the clock's), 0: none
+  std::mutex lock;    // guards everything above
 };
 
 extern ScreenModel g_screen;

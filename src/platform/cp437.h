@@ -33,12 +33,8 @@ extern const std::array<char, 256> kLineDrawing;
 // accents, "+" for a frame's corner.
 extern const std::array<char, 256> kAsciiLike;
 
-inline char UpperChar(char c) {
-  return static_cast<char>(kUpperCase[static_cast<std::uint8_t>(c)]);
-}
-inline char LowerChar(char c) {
-  return static_cast<char>(kLowerCase[static_cast<std::uint8_t>(c)]);
-}
+inline char UpperChar(char c) { return static_cast<char>(kUpperCase[static_cast<std::uint8_t>(c)]); }
+inline char LowerChar(char c) { return static_cast<char>(kLowerCase[static_cast<std::uint8_t>(c)]); }
 Text UpperCase(std::string_view s);
 void UpperCaseInPlace(Text& t);
 

@@ -98,8 +98,8 @@ std::string NormalRoot(std::string r) {
 
 bool Under(std::string_view path, std::string_view root) {
   if (root == "/") return !path.empty() && path[0] == '/';
-  return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
-                          path[root.size()] == '/');
+  return path == root ||
+         (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
 }
 
 // The drive whose root holds the host path (the deepest root wins), or -1.
@@ -368,7 +368,8 @@ constexpr char kAccessList[] = "system.posix_acl_access";
 bool ReadAccessList(int fd, std::string& acl) {
   auto get = [fd](void* buf, std::size_t size) {
     ssize_t n = fgetxattr(fd, kAccessList, buf, size);
-    if (n < 0 && errno == EBADF) n = getxattr(("/proc/self/fd/" + std::to_string(fd)).c_str(), kAccessList, buf, size);
+    if (n < 0 && errno == EBADF)
+      n = getxattr(("/proc/self/fd/" + std::to_string(fd)).c_str(), kAccessList, buf, size);
     return n;
   };
   acl.clear();
@@ -436,7 +437,8 @@ void ReleaseReplacement(Replacement& r) {
 
 }  // namespace
 
-int CreateReplacement(const std::string& host, const struct stat& like, int original, Replacement& r, NewOwner owner) {
+int CreateReplacement(const std::string& host, const struct stat& like, int original, Replacement& r,
+                      NewOwner owner) {
   ReleaseReplacement(r);
   r.dir = OpenParentHost(host, r.name);
   if (r.dir < 0) return -1;
@@ -448,8 +450,8 @@ int CreateReplacement(const std::string& host, const struct stat& like, int orig
   errno = EOPNOTSUPP;
   if (can_link) fd = openat(r.dir, ".", O_TMPFILE | kFlags, 0);
   // File systems without unnamed files: a short name of its own.
-  for (int tries = 0; fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == EEXIST) &&
-                      tries < 100;
+  for (int tries = 0;
+       fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == EEXIST) && tries < 100;
        ++tries) {
     r.temp = ShortTempName();
     fd = openat(r.dir, r.temp.c_str(), kFlags | O_CREAT | O_EXCL | O_NOFOLLOW, 0);
@@ -507,8 +509,10 @@ std::string HostName(std::string_view cp437_name) {
   std::string out;
   for (char c : cp437_name) {
     auto b = static_cast<std::uint8_t>(c);
-    if (b < 128) out.push_back(c);
-    else AppendUtf8(out, kGlyph[b]);
+    if (b < 128)
+      out.push_back(c);
+    else
+      AppendUtf8(out, kGlyph[b]);
   }
   return out;
 }
@@ -548,8 +552,9 @@ bool InitDrives(std::string& error) {
         const int err = errno;
         struct stat st;
         if (stat(root.c_str(), &st) != 0)
-          problem = errno == ENOENT || errno == ENOTDIR ? "does not exist"
-                                                        : std::string("cannot be reached: ") + std::strerror(errno);
+          problem = errno == ENOENT || errno == ENOTDIR
+                        ? "does not exist"
+                        : std::string("cannot be reached: ") + std::strerror(errno);
         else if (!S_ISDIR(st.st_mode))
           problem = std::string("is ") + KindOfEntry(st.st_mode) + ", not a directory";
         else
@@ -629,9 +634,11 @@ std::optional<std::string> HostPath(std::string_view name, NameCase last_name) {
   const std::size_t last = name.find_last_not_of("\\/");
   ForEachPart(name, "\\/", [&](std::string_view comp) {
     const bool is_last = comp.data() + comp.size() == name.data() + last + 1;
-    if (comp == "..") path = ParentOf(path, root);
+    if (comp == "..")
+      path = ParentOf(path, root);
     else if (comp != ".")
-      path = JoinHost(path, ResolveComponent(path, WithoutTrailingDots(comp), is_last && last_name == NameCase::AsWritten));
+      path = JoinHost(
+          path, ResolveComponent(path, WithoutTrailingDots(comp), is_last && last_name == NameCase::AsWritten));
   });
   return path;
 }

@@ -48,9 +48,9 @@ struct DriveTable {
   // replaced (by a link, another directory) while the script runs is
   // still the drive.
   std::array<int, 26> root_fd = MissingRoots();
-  std::array<std::string, 26> cwd;   // each drive's current directory, a host path under root
-  int current = 2;                   // the current drive, 0 = A:
-  bool confined = false;             // VANO_DRIVES is set: no access outside the roots
+  std::array<std::string, 26> cwd;  // each drive's current directory, a host path under root
+  int current = 2;                  // the current drive, 0 = A:
+  bool confined = false;            // VANO_DRIVES is set: no access outside the roots
 };
 
 extern DriveTable g_drives;
@@ -135,9 +135,9 @@ bool CanEnterHostDir(const std::string& host_path);
 // name of its own beside the file (".vano-PID-N"), however long the file's
 // own name is. The file it replaces is never written.
 struct Replacement {
-  int dir = -1;       // the directory of the file replaced
-  std::string name;   // the file's name in it
-  std::string temp;   // the new file's own name there; empty while it has none
+  int dir = -1;      // the directory of the file replaced
+  std::string name;  // the file's name in it
+  std::string temp;  // the new file's own name there; empty while it has none
 };
 // Makes the new file for a host path (a link in its last name is not
 // followed: the entry itself is replaced), with the owner, group,

@@ -31,19 +31,19 @@ namespace platform {
 namespace {
 
 struct KeyEvent {
-  std::int64_t delay;     // microseconds after the previous key was read
-  std::uint8_t code;      // 0-255
-  bool snap_before;       // write a "snap" snapshot before delivering it
+  std::int64_t delay;  // microseconds after the previous key was read
+  std::uint8_t code;   // 0-255
+  bool snap_before;    // write a "snap" snapshot before delivering it
 };
 
 struct Headless {
-  std::vector<KeyEvent> keys;   // the keys of VANO_KEYS, in order
-  std::size_t next_key = 0;     // the first of them still to come
-  std::int64_t now = 0;         // virtual local time, microseconds
-  std::int64_t last_read = 0;   // when the previous key was read (or the start)
-  std::string dump_path;        // VANO_SCREEN_DUMP, empty for none
-  std::string svg_dir;          // VANO_SCREEN_SVG, empty for none
-  int snapshots = 0;            // snapshots taken so far (they number the images)
+  std::vector<KeyEvent> keys;  // the keys of VANO_KEYS, in order
+  std::size_t next_key = 0;    // the first of them still to come
+  std::int64_t now = 0;        // virtual local time, microseconds
+  std::int64_t last_read = 0;  // when the previous key was read (or the start)
+  std::string dump_path;       // VANO_SCREEN_DUMP, empty for none
+  std::string svg_dir;         // VANO_SCREEN_SVG, empty for none
+  int snapshots = 0;           // snapshots taken so far (they number the images)
 };
 
 Headless g_headless;
@@ -252,7 +252,7 @@ void HeadlessShutdown(int) {
   if (g_headless.dump_path.empty()) PrintScreenText();
 }
 
-const Backend kHeadless = {"headless",     HeadlessFlush,   HeadlessNow,     HeadlessWait,
+const Backend kHeadless = {"headless",         HeadlessFlush,   HeadlessNow,     HeadlessWait,
                            HeadlessKeyWaiting, HeadlessReadKey, HeadlessShutdown};
 
 std::string RowText(const std::array<Cell, kCols * kRows>& cells, int row) {
@@ -310,8 +310,8 @@ void RemoveEarlierImages() {
   for (const std::string& n : earlier) unlink((g_headless.svg_dir + "/" + n).c_str());
 }
 
-void WriteSvgFile(int number, const char* kind, const std::array<Cell, kCols * kRows>& cells, int col,
-                  int row, CursorShape shape) {
+void WriteSvgFile(int number, const char* kind, const std::array<Cell, kCols * kRows>& cells, int col, int row,
+                  CursorShape shape) {
   char name[64];
   std::snprintf(name, sizeof name, "/%03d-%s.svg", number, kind);
   char title[64];

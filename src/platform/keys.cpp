@@ -118,12 +118,18 @@ int ModifiedScan(int scan, int modifiers) {
     int plain, shift, ctrl, alt;
   };
   static constexpr Codes kCodes[] = {
-      {scan::kHome, scan::kHome, scan::kCtrlHome, 151},  {scan::kUp, scan::kUp, scan::kCtrlUp, 152},
-      {scan::kPgUp, scan::kPgUp, 132, 153},              {scan::kLeft, scan::kLeft, scan::kCtrlLeft, 155},
-      {scan::kRight, scan::kRight, scan::kCtrlRight, 157}, {scan::kEnd, scan::kEnd, scan::kCtrlEnd, 159},
-      {scan::kDown, scan::kDown, scan::kCtrlDown, 160},  {scan::kPgDn, scan::kPgDn, 118, 161},
-      {scan::kIns, scan::kIns, 146, 162},                {scan::kDel, scan::kDel, 147, 163},
-      {scan::kF11, 135, 137, 139},                       {scan::kF12, 136, 138, 140},
+      {scan::kHome, scan::kHome, scan::kCtrlHome, 151},
+      {scan::kUp, scan::kUp, scan::kCtrlUp, 152},
+      {scan::kPgUp, scan::kPgUp, 132, 153},
+      {scan::kLeft, scan::kLeft, scan::kCtrlLeft, 155},
+      {scan::kRight, scan::kRight, scan::kCtrlRight, 157},
+      {scan::kEnd, scan::kEnd, scan::kCtrlEnd, 159},
+      {scan::kDown, scan::kDown, scan::kCtrlDown, 160},
+      {scan::kPgDn, scan::kPgDn, 118, 161},
+      {scan::kIns, scan::kIns, 146, 162},
+      {scan::kDel, scan::kDel, 147, 163},
+      {scan::kF11, 135, 137, 139},
+      {scan::kF12, 136, 138, 140},
   };
   Codes k{-1, -1, -1, -1};
   if (scan >= scan::kF1 && scan <= scan::kF10) {

@@ -16,14 +16,15 @@ struct ProcessInfo {
   std::string program_file;      // the program file itself, links followed (host path)
   Text program_base;             // the program file's name without directory and extension, upper-cased
   Text script_name;              // that name with the extension "SCR"
-  std::string script_host;       // the top-level script named on the command line (host path); empty: searched by script_name
-  std::vector<std::string> args; // the command line words after the program name
+  std::string script_host;  // the top-level script named on the command line (host path); empty: searched by
+                            // script_name
+  std::vector<std::string> args;      // the command line words after the program name
   bool end_snapshot_written = false;  // the "end" snapshot exists
-  bool output_lost = false;      // output could not be written on the way out: the exit code says so
+  bool output_lost = false;           // output could not be written on the way out: the exit code says so
   std::array<Cell, kCols * kRows> end_cells;  // the screen of the "end" snapshot (under g_screen.lock)
-  int closing_row = 0;           // the final screen's row where the closing banner begins, 0: none
-  std::string exit_message;      // said on standard error once the terminal is given back
-  std::uint64_t file_writes = 0; // counts the run's writes to files (a script read by windows looks again)
+  int closing_row = 0;                        // the final screen's row where the closing banner begins, 0: none
+  std::string exit_message;                   // said on standard error once the terminal is given back
+  std::uint64_t file_writes = 0;  // counts the run's writes to files (a script read by windows looks again)
 };
 
 extern ProcessInfo g_process;

@@ -70,7 +70,9 @@ constexpr std::uint8_t kFirstLine = 179, kLastLine = 218;
 constexpr int kStroke = 2;  // the width of a line
 constexpr int kDouble = 2;  // a double line's two strokes lie this far from the middle
 
-bool IsShape(std::uint8_t ch) { return (ch >= kFirstLine && ch <= kLastLine) || (ch >= 176 && ch <= 178) || (ch >= 219 && ch <= 223); }
+bool IsShape(std::uint8_t ch) {
+  return (ch >= kFirstLine && ch <= kLastLine) || (ch >= 176 && ch <= 178) || (ch >= 219 && ch <= 223);
+}
 
 // The fill opacity of a shade (176-178); 1 for every other shape.
 double ShapeOpacity(std::uint8_t ch) { return ch >= 176 && ch <= 178 ? (ch - 175) * 0.25 : 1.0; }
@@ -112,7 +114,10 @@ void AppendAxis(int a, int b, int c, int e, int length, int middle, int across_m
 void AppendShape(std::string& d, std::uint8_t ch, int x0, int y0) {
   constexpr int w = kCellWidth, h = kCellHeight;
   switch (ch) {
-    case 176: case 177: case 178: case 219: AppendRect(d, x0, y0, w, h); return;
+    case 176:
+    case 177:
+    case 178:
+    case 219: AppendRect(d, x0, y0, w, h); return;
     case 220: AppendRect(d, x0, y0 + h / 2, w, h / 2); return;
     case 221: AppendRect(d, x0, y0, w / 2, h); return;
     case 222: AppendRect(d, x0 + w / 2, y0, w - w / 2, h); return;
@@ -224,7 +229,8 @@ std::string ScreenSvg(const std::array<Cell, kCols * kRows>& cells, int col, int
   out +=
       "<style>text{font-family:'DejaVu Sans Mono','Liberation Mono',Consolas,monospace;font-size:16px}"
       ".blink{animation:blink 1s step-end infinite}@keyframes blink{50%{opacity:0}}</style>\n";
-  AppendF(out, "<rect width=\"%d\" height=\"%d\" fill=\"#000000\"/>\n", kCols * kCellWidth, kRows * kCellHeight, 0, 0);
+  AppendF(out, "<rect width=\"%d\" height=\"%d\" fill=\"#000000\"/>\n", kCols * kCellWidth, kRows * kCellHeight,
+          0, 0);
   for (int r = 0; r < kRows; ++r) AppendBackgrounds(out, cells, r);
   for (int r = 0; r < kRows; ++r) AppendShapes(out, cells, r);
   for (int r = 0; r < kRows; ++r) AppendGlyphs(out, cells, r);

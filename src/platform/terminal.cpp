@@ -100,57 +100,57 @@ enum class Charset {
 };
 
 struct TerminalState {
-  std::mutex draw_lock;                  // guards every ncurses call and the fields below it
-  ColourMode colours = ColourMode::Mono; // how attributes become colours
-  int pair_base = 1;                     // the colour pair of black on black (0: no pair to spare)
-  Charset charset = Charset::Utf8;       // what glyphs are written in
-  std::array<bool, 256> glyph_fits{};    // the character set holds the byte's glyph (else a stand-in)
-  bool alternate_screen = false;         // the terminal switches to a full-screen buffer
-  std::string cursor_style;              // the terminfo "Ss" string (DECSCUSR), empty if none
-  std::string clear;                     // the terminfo "clear" string
-  std::array<Cell, kCols * kRows> shown; // the cells as last drawn
-  bool shown_valid = false;              // shown matches the terminal (false: repaint all)
-  std::uint64_t shown_generation = ~0ull;// the model generation last drawn
-  int shown_col = 0, shown_row = 0;      // the cursor as last drawn (absolute, from 1)
+  std::mutex draw_lock;                           // guards every ncurses call and the fields below it
+  ColourMode colours = ColourMode::Mono;          // how attributes become colours
+  int pair_base = 1;                              // the colour pair of black on black (0: no pair to spare)
+  Charset charset = Charset::Utf8;                // what glyphs are written in
+  std::array<bool, 256> glyph_fits{};             // the character set holds the byte's glyph (else a stand-in)
+  bool alternate_screen = false;                  // the terminal switches to a full-screen buffer
+  std::string cursor_style;                       // the terminfo "Ss" string (DECSCUSR), empty if none
+  std::string clear;                              // the terminfo "clear" string
+  std::array<Cell, kCols * kRows> shown;          // the cells as last drawn
+  bool shown_valid = false;                       // shown matches the terminal (false: repaint all)
+  std::uint64_t shown_generation = ~0ull;         // the model generation last drawn
+  int shown_col = 0, shown_row = 0;               // the cursor as last drawn (absolute, from 1)
   CursorShape shown_shape = CursorShape::Normal;  // the cursor shape as last drawn
-  int shown_visibility = -1;             // the curs_set level last set (-1: none yet)
-  int shown_style = 0;                   // the DECSCUSR style last sent (0: the terminal's own)
-  std::uint32_t shown_bells = 0;         // bells already rung
-  int view_top = 0;                      // the screen row (from 0) on the terminal's top line
-  int notice_line = -1;                  // the terminal line with the size notice (-1: none)
-  bool ended = false;                    // the terminal was given back: draw nothing more
+  int shown_visibility = -1;                      // the curs_set level last set (-1: none yet)
+  int shown_style = 0;                            // the DECSCUSR style last sent (0: the terminal's own)
+  std::uint32_t shown_bells = 0;                  // bells already rung
+  int view_top = 0;                               // the screen row (from 0) on the terminal's top line
+  int notice_line = -1;                           // the terminal line with the size notice (-1: none)
+  bool ended = false;                             // the terminal was given back: draw nothing more
 
   // Main thread only.
-  std::string pending;                   // key bytes not yet decoded
-  std::int64_t pending_since = 0;        // when the first pending byte arrived
-  std::deque<int> keys;                  // decoded key codes, waiting to be read
-  std::vector<KeySequence> sequences;    // the decoding table
-  mbstate_t typed_state{};               // the locale's decoding of typed bytes, between reads
+  std::string pending;                           // key bytes not yet decoded
+  std::int64_t pending_since = 0;                // when the first pending byte arrived
+  std::deque<int> keys;                          // decoded key codes, waiting to be read
+  std::vector<KeySequence> sequences;            // the decoding table
+  mbstate_t typed_state{};                       // the locale's decoding of typed bytes, between reads
   std::int64_t escape_wait = kEscapeWaitMicros;  // how long an incomplete sequence waits
 
   // Either thread, under input_lock.
-  std::mutex input_lock;                 // guards reading standard input and typed
-  std::string typed;                     // bytes read by the timer thread, not yet pending
-  std::int64_t last_way_out = 0;         // when Ctrl-\ was last read as a key (MonotonicMicros, 0: never)
-  std::atomic<bool> input_closed{false}; // standard input has ended
-  std::atomic<int> asking{0};            // the main thread is in a key read or key wait
-  std::atomic<std::int64_t> last_ask{0}; // when it last asked (MonotonicMicros)
-  pthread_t main_thread{};               // the thread that runs the script
+  std::mutex input_lock;                  // guards reading standard input and typed
+  std::string typed;                      // bytes read by the timer thread, not yet pending
+  std::int64_t last_way_out = 0;          // when Ctrl-\ was last read as a key (MonotonicMicros, 0: never)
+  std::atomic<bool> input_closed{false};  // standard input has ended
+  std::atomic<int> asking{0};             // the main thread is in a key read or key wait
+  std::atomic<std::int64_t> last_ask{0};  // when it last asked (MonotonicMicros)
+  pthread_t main_thread{};                // the thread that runs the script
 
   // Set once at start-up, read by the signal handlers.
-  int in_fd = 0, out_fd = 1;             // the terminal: standard input and output, or the controlling terminal
-  bool text_to_stdout = false;           // standard output is no terminal: the final screen's text goes there
-  struct termios saved_modes {};         // the terminal's modes before the run
-  std::string crash_reset;               // bytes that undo the full-screen modes
-  int main_pipe[2] = {-1, -1};           // wakes the main thread's waits
-  int timer_pipe[2] = {-1, -1};          // wakes the timer thread
+  int in_fd = 0, out_fd = 1;      // the terminal: standard input and output, or the controlling terminal
+  bool text_to_stdout = false;    // standard output is no terminal: the final screen's text goes there
+  struct termios saved_modes {};  // the terminal's modes before the run
+  std::string crash_reset;        // bytes that undo the full-screen modes
+  int main_pipe[2] = {-1, -1};    // wakes the main thread's waits
+  int timer_pipe[2] = {-1, -1};   // wakes the timer thread
 
-  std::thread timer;                     // the 18.2 Hz timer thread
-  std::atomic<bool> stop{false};         // the timer thread is to end
-  std::atomic<bool> resized{false};      // SIGWINCH arrived
-  std::atomic<bool> stop_asked{false};   // SIGTSTP arrived: give the terminal back and stop
-  std::atomic<bool> continued{false};    // SIGCONT arrived: the terminal may show anything
-  std::atomic<int> signal{0};            // SIGINT, SIGTERM or SIGHUP from outside
+  std::thread timer;                    // the 18.2 Hz timer thread
+  std::atomic<bool> stop{false};        // the timer thread is to end
+  std::atomic<bool> resized{false};     // SIGWINCH arrived
+  std::atomic<bool> stop_asked{false};  // SIGTSTP arrived: give the terminal back and stop
+  std::atomic<bool> continued{false};   // SIGCONT arrived: the terminal may show anything
+  std::atomic<int> signal{0};           // SIGINT, SIGTERM or SIGHUP from outside
 };
 
 TerminalState g_terminal;
@@ -300,16 +300,16 @@ void InitColours() {
 
 // An attribute byte in the terminal's terms.
 struct CellColours {
-  short fg, bg;   // curses colour numbers (fg 8-15 only with 16 colours)
-  bool bold;      // a bright foreground on a terminal of fewer colours
+  short fg, bg;  // curses colour numbers (fg 8-15 only with 16 colours)
+  bool bold;     // a bright foreground on a terminal of fewer colours
   bool blink;
 };
 
 CellColours ColoursOf(std::uint8_t attr) {
   int fg = attr & 15;
   bool full = g_terminal.colours == ColourMode::Full16;
-  return {static_cast<short>(kCursesColour[fg & 7] + (full ? (fg & 8) : 0)),
-          kCursesColour[(attr >> 4) & 7], !full && (fg & 8), (attr & 128) != 0};
+  return {static_cast<short>(kCursesColour[fg & 7] + (full ? (fg & 8) : 0)), kCursesColour[(attr >> 4) & 7],
+          !full && (fg & 8), (attr & 128) != 0};
 }
 
 void CellToCurses(const Cell& cell, cchar_t& out) {
@@ -338,8 +338,8 @@ bool TooSmall() { return LINES < kRows || COLS < kCols; }
 // The notice that asks for a larger terminal, on one terminal line.
 void DrawSizeNotice(int line) {
   char notice[128];
-  std::snprintf(notice, sizeof notice, " Please make the terminal at least %d x %d (now %d x %d) ",
-                kCols, kRows, COLS, LINES);
+  std::snprintf(notice, sizeof notice, " Please make the terminal at least %d x %d (now %d x %d) ", kCols,
+                kRows, COLS, LINES);
   move(line, 0);
   clrtoeol();
   attr_set(A_REVERSE, 0, nullptr);
@@ -415,8 +415,7 @@ int CursorStyle(CursorShape s) {
 // name a fixed one (a steady block, for tmux).
 std::string CursorStyleString(int style) {
   if (g_terminal.cursor_style.empty()) return {};
-  char* s = tparm(g_terminal.cursor_style.c_str(), static_cast<long>(style), 0L, 0L, 0L, 0L, 0L,
-                  0L, 0L, 0L);
+  char* s = tparm(g_terminal.cursor_style.c_str(), static_cast<long>(style), 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L);
   return s ? std::string(s) : std::string();
 }
 
@@ -557,7 +556,8 @@ void Suspend() {
   // shell can resume (an orphaned one) is not stopped at all. Sent to this
   // thread, it takes effect before pthread_kill returns: nothing is drawn
   // again until the process goes on.
-  struct sigaction ours {}, dfl {};
+  struct sigaction ours {
+  }, dfl{};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
   sigaction(SIGTSTP, &dfl, &ours);
@@ -629,8 +629,13 @@ std::string PrintAttribute(const PrintCapabilities& p, std::uint8_t attr) {
 // cut at its width, so that they stay in its scrollback.
 void PrintFinalScreen(int width) {
   const char* no_color = std::getenv("NO_COLOR");
-  PrintCapabilities p{Capability("sgr0"), Capability("setaf"), Capability("setab"),
-                      Capability("bold"), Capability("blink"), Capability("rev"), false};
+  PrintCapabilities p{Capability("sgr0"),
+                      Capability("setaf"),
+                      Capability("setab"),
+                      Capability("bold"),
+                      Capability("blink"),
+                      Capability("rev"),
+                      false};
   p.colours = g_terminal.colours != ColourMode::Mono && !p.setaf.empty() && !p.setab.empty() &&
               !(no_color && *no_color);
   std::string out;
@@ -734,7 +739,7 @@ std::string ReadTyped() {
   if (avail <= 0) {
     struct pollfd fd = {g_terminal.in_fd, POLLIN, 0};
     if (poll(&fd, 1, 0) <= 0) return bytes;  // the other thread took them
-    avail = 256;  // the end of the input or a hang-up: read answers at once
+    avail = 256;                             // the end of the input or a hang-up: read answers at once
   }
   bytes.resize(static_cast<std::size_t>(avail));
   ssize_t got = read(g_terminal.in_fd, bytes.data(), bytes.size());
@@ -847,8 +852,9 @@ void TimerLoop() {
         // thread may be in the middle of one of them.
         g_terminal.draw_lock.lock();
         LeaveScreen();
-        WriteAll(STDERR_FILENO, "vano: the run did not stop within 5 seconds of the signal; "
-                                "output of open channels is lost\n");
+        WriteAll(STDERR_FILENO,
+                 "vano: the run did not stop within 5 seconds of the signal; "
+                 "output of open channels is lost\n");
         std::_Exit(128 + sig);
       }
     }
@@ -939,9 +945,8 @@ std::int64_t EscapeWait() {
 // colours; any other type with its own.
 std::string DescriptionFor(const char* term) {
   static constexpr std::pair<std::string_view, const char*> kFamilies[] = {
-      {"xterm", "xterm-256color"},   {"xterm-debian", "xterm-256color"},
-      {"screen", "screen-256color"}, {"screen-bce", "screen-256color-bce"},
-      {"tmux", "tmux-256color"},
+      {"xterm", "xterm-256color"},           {"xterm-debian", "xterm-256color"}, {"screen", "screen-256color"},
+      {"screen-bce", "screen-256color-bce"}, {"tmux", "tmux-256color"},
   };
   for (const auto& [name, colourful] : kFamilies) {
     if (name != term) continue;
@@ -972,16 +977,18 @@ void ChooseCharset() {
     g_terminal.charset = Charset::Locale;
   else {
     g_terminal.charset = Charset::Ascii;
-    SayAtExit("vano: no UTF-8 locale (C.UTF-8) is installed: glyphs beyond ASCII were drawn with "
-              "the terminal's line-drawing characters or as ASCII");
+    SayAtExit(
+        "vano: no UTF-8 locale (C.UTF-8) is installed: glyphs beyond ASCII were drawn with "
+        "the terminal's line-drawing characters or as ASCII");
   }
   for (int ch = 0; ch < 256; ++ch) {
     const wchar_t wc = static_cast<wchar_t>(kGlyph[ch]);
     char bytes[MB_LEN_MAX];
     mbstate_t state{};
-    g_terminal.glyph_fits[ch] = g_terminal.charset == Charset::Utf8 || wc < 0x80 ||
-                                (g_terminal.charset == Charset::Locale &&
-                                 wcrtomb(bytes, wc, &state) != static_cast<std::size_t>(-1) && wcwidth(wc) == 1);
+    g_terminal.glyph_fits[ch] =
+        g_terminal.charset == Charset::Utf8 || wc < 0x80 ||
+        (g_terminal.charset == Charset::Locale && wcrtomb(bytes, wc, &state) != static_cast<std::size_t>(-1) &&
+         wcwidth(wc) == 1);
   }
 }
 
@@ -1047,8 +1054,8 @@ bool StartTerminal(int tty, std::string& error) {
   g_terminal.alternate_screen = !Capability("smcup").empty();
   g_terminal.cursor_style = Capability("Ss");
   g_terminal.clear = Capability("clear");
-  g_terminal.crash_reset = Capability("sgr0") + Capability("cnorm") + CursorStyleString(0) +
-                           Capability("rmcup") + "\r\n";
+  g_terminal.crash_reset =
+      Capability("sgr0") + Capability("cnorm") + CursorStyleString(0) + Capability("rmcup") + "\r\n";
   InstallCrashHandlers();
   g_terminal.sequences = DefaultKeySequences();
   g_terminal.escape_wait = EscapeWait();

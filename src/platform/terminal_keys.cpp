@@ -23,26 +23,26 @@ struct BuiltIn {
 // Normal and application cursor modes of xterm and its kin, the VT220
 // editing keys, rxvt's Home/End and Ctrl forms, the Linux console's F1-F5.
 constexpr BuiltIn kBuiltIn[] = {
-    {"\033[A", 0, kUp},        {"\033OA", 0, kUp},        {"\033[B", 0, kDown},
-    {"\033OB", 0, kDown},      {"\033[C", 0, kRight},     {"\033OC", 0, kRight},
-    {"\033[D", 0, kLeft},      {"\033OD", 0, kLeft},      {"\033[H", 0, kHome},
-    {"\033OH", 0, kHome},      {"\033[1~", 0, kHome},     {"\033[7~", 0, kHome},
-    {"\033[F", 0, kEnd},       {"\033OF", 0, kEnd},       {"\033[4~", 0, kEnd},
-    {"\033[8~", 0, kEnd},      {"\033[2~", 0, kIns},      {"\033[3~", 0, kDel},
-    {"\033[5~", 0, kPgUp},     {"\033[6~", 0, kPgDn},     {"\033OP", 0, kF1},
-    {"\033OQ", 0, kF2},        {"\033OR", 0, kF3},        {"\033OS", 0, kF4},
-    {"\033[11~", 0, kF1},      {"\033[12~", 0, kF2},      {"\033[13~", 0, kF3},
-    {"\033[14~", 0, kF4},      {"\033[15~", 0, kF5},      {"\033[[A", 0, kF1},
-    {"\033[[B", 0, kF2},       {"\033[[C", 0, kF3},       {"\033[[D", 0, kF4},
-    {"\033[[E", 0, kF5},       {"\033[17~", 0, kF6},      {"\033[18~", 0, kF7},
-    {"\033[19~", 0, kF8},      {"\033[20~", 0, kF9},      {"\033[21~", 0, kF10},
+    {"\033[A", 0, kUp},           {"\033OA", 0, kUp},         {"\033[B", 0, kDown},
+    {"\033OB", 0, kDown},         {"\033[C", 0, kRight},      {"\033OC", 0, kRight},
+    {"\033[D", 0, kLeft},         {"\033OD", 0, kLeft},       {"\033[H", 0, kHome},
+    {"\033OH", 0, kHome},         {"\033[1~", 0, kHome},      {"\033[7~", 0, kHome},
+    {"\033[F", 0, kEnd},          {"\033OF", 0, kEnd},        {"\033[4~", 0, kEnd},
+    {"\033[8~", 0, kEnd},         {"\033[2~", 0, kIns},       {"\033[3~", 0, kDel},
+    {"\033[5~", 0, kPgUp},        {"\033[6~", 0, kPgDn},      {"\033OP", 0, kF1},
+    {"\033OQ", 0, kF2},           {"\033OR", 0, kF3},         {"\033OS", 0, kF4},
+    {"\033[11~", 0, kF1},         {"\033[12~", 0, kF2},       {"\033[13~", 0, kF3},
+    {"\033[14~", 0, kF4},         {"\033[15~", 0, kF5},       {"\033[[A", 0, kF1},
+    {"\033[[B", 0, kF2},          {"\033[[C", 0, kF3},        {"\033[[D", 0, kF4},
+    {"\033[[E", 0, kF5},          {"\033[17~", 0, kF6},       {"\033[18~", 0, kF7},
+    {"\033[19~", 0, kF8},         {"\033[20~", 0, kF9},       {"\033[21~", 0, kF10},
     {"\033[1;5D", 0, kCtrlLeft},  {"\033[5D", 0, kCtrlLeft},  {"\033Od", 0, kCtrlLeft},
     {"\033[1;5C", 0, kCtrlRight}, {"\033[5C", 0, kCtrlRight}, {"\033Oc", 0, kCtrlRight},
     {"\033[1;5H", 0, kCtrlHome},  {"\033[7^", 0, kCtrlHome},  {"\033[1;5F", 0, kCtrlEnd},
-    {"\033[8^", 0, kCtrlEnd},  {"\033[Z", 0, kShiftTab},  {"\033OM", key::kEnter, -1},
-    {"\033[23~", 0, kF11},     {"\033[24~", 0, kF12},     {"\033Oa", 0, kCtrlUp},
-    {"\033Ob", 0, kCtrlDown},  {"\033[a", 0, kUp},        {"\033[b", 0, kDown},
-    {"\033[c", 0, kRight},     {"\033[d", 0, kLeft},
+    {"\033[8^", 0, kCtrlEnd},     {"\033[Z", 0, kShiftTab},   {"\033OM", key::kEnter, -1},
+    {"\033[23~", 0, kF11},        {"\033[24~", 0, kF12},      {"\033Oa", 0, kCtrlUp},
+    {"\033Ob", 0, kCtrlDown},     {"\033[a", 0, kUp},         {"\033[b", 0, kDown},
+    {"\033[c", 0, kRight},        {"\033[d", 0, kLeft},
 };
 
 // The keys of the numbered forms, ESC [ number and a final "~" (or rxvt's
@@ -53,23 +53,20 @@ struct NumberedKey {
   int scan;
 };
 constexpr NumberedKey kNumbered[] = {
-    {1, kHome},  {2, kIns},   {3, kDel},   {4, kEnd},   {5, kPgUp},  {6, kPgDn},
-    {7, kHome},  {8, kEnd},   {11, kF1},   {12, kF2},   {13, kF3},   {14, kF4},
-    {15, kF5},   {17, kF6},   {18, kF7},   {19, kF8},   {20, kF9},   {21, kF10},
-    {23, kF11},  {24, kF12},
+    {1, kHome}, {2, kIns}, {3, kDel}, {4, kEnd},  {5, kPgUp}, {6, kPgDn}, {7, kHome},
+    {8, kEnd},  {11, kF1}, {12, kF2}, {13, kF3},  {14, kF4},  {15, kF5},  {17, kF6},
+    {18, kF7},  {19, kF8}, {20, kF9}, {21, kF10}, {23, kF11}, {24, kF12},
 };
 struct LetteredKey {
   char letter;
   int scan;
 };
 constexpr LetteredKey kLettered[] = {
-    {'A', kUp}, {'B', kDown}, {'C', kRight}, {'D', kLeft}, {'H', kHome},
-    {'F', kEnd}, {'P', kF1},  {'Q', kF2},    {'R', kF3},   {'S', kF4},
+    {'A', kUp},  {'B', kDown}, {'C', kRight}, {'D', kLeft}, {'H', kHome},
+    {'F', kEnd}, {'P', kF1},   {'Q', kF2},    {'R', kF3},   {'S', kF4},
 };
 
-DecodedKey Key(std::size_t length, int code, int scan = -1) {
-  return {KeyStatus::Key, length, code, scan};
-}
+DecodedKey Key(std::size_t length, int code, int scan = -1) { return {KeyStatus::Key, length, code, scan}; }
 
 constexpr DecodedKey kNeedMore{KeyStatus::NeedMore, 0, 0, -1};
 
@@ -154,13 +151,13 @@ std::vector<KeySequence> DefaultKeySequences() {
 
 const std::vector<KeyCapability>& KeyCapabilities() {
   static const std::vector<KeyCapability> caps = {
-      {"kcuu1", 0, kUp},    {"kcud1", 0, kDown},  {"kcub1", 0, kLeft},  {"kcuf1", 0, kRight},
-      {"khome", 0, kHome},  {"kend", 0, kEnd},    {"kpp", 0, kPgUp},    {"knp", 0, kPgDn},
-      {"kich1", 0, kIns},   {"kdch1", 0, kDel},   {"kf1", 0, kF1},      {"kf2", 0, kF2},
-      {"kf3", 0, kF3},      {"kf4", 0, kF4},      {"kf5", 0, kF5},      {"kf6", 0, kF6},
-      {"kf7", 0, kF7},      {"kf8", 0, kF8},      {"kf9", 0, kF9},      {"kf10", 0, kF10},
-      {"kLFT5", 0, kCtrlLeft}, {"kRIT5", 0, kCtrlRight}, {"kHOM5", 0, kCtrlHome},
-      {"kEND5", 0, kCtrlEnd},  {"kcbt", 0, kShiftTab}, {"kf11", 0, kF11}, {"kf12", 0, kF12},
+      {"kcuu1", 0, kUp},       {"kcud1", 0, kDown},      {"kcub1", 0, kLeft},     {"kcuf1", 0, kRight},
+      {"khome", 0, kHome},     {"kend", 0, kEnd},        {"kpp", 0, kPgUp},       {"knp", 0, kPgDn},
+      {"kich1", 0, kIns},      {"kdch1", 0, kDel},       {"kf1", 0, kF1},         {"kf2", 0, kF2},
+      {"kf3", 0, kF3},         {"kf4", 0, kF4},          {"kf5", 0, kF5},         {"kf6", 0, kF6},
+      {"kf7", 0, kF7},         {"kf8", 0, kF8},          {"kf9", 0, kF9},         {"kf10", 0, kF10},
+      {"kLFT5", 0, kCtrlLeft}, {"kRIT5", 0, kCtrlRight}, {"kHOM5", 0, kCtrlHome}, {"kEND5", 0, kCtrlEnd},
+      {"kcbt", 0, kShiftTab},  {"kf11", 0, kF11},        {"kf12", 0, kF12},
   };
   return caps;
 }
@@ -171,15 +168,15 @@ DecodedKey DecodeKey(std::string_view b, const std::vector<KeySequence>& table, 
     bool prefix = false;
     for (const KeySequence& k : table) {
       if (b.substr(0, k.bytes.size()) == k.bytes) return Key(k.bytes.size(), k.code, k.scan);
-      if (k.bytes.size() > b.size() && std::string_view(k.bytes).substr(0, b.size()) == b)
-        prefix = true;
+      if (k.bytes.size() > b.size() && std::string_view(k.bytes).substr(0, b.size()) == b) prefix = true;
     }
     if (std::optional<DecodedKey> k = ModifiedKey(b)) return *k;
     if (prefix && !final) return kNeedMore;
     return UnknownEscape(b, final);
   }
-  if (first == key::kCtrlBackspace || first == key::kBackspace) return Key(1, key::kBackspace);  // Backspace, whichever byte
-  if (first == 0) return Key(1, 0, kCtrlAt);         // Ctrl-@, as a PC gives it
+  if (first == key::kCtrlBackspace || first == key::kBackspace)
+    return Key(1, key::kBackspace);           // Backspace, whichever byte
+  if (first == 0) return Key(1, 0, kCtrlAt);  // Ctrl-@, as a PC gives it
   if (first < 0x80) return Key(1, first);
   std::size_t n = Utf8Length(first);
   if (n > b.size() && !final) {

@@ -32,7 +32,7 @@ struct KeySequence {
 // Terminfo capability names of the keys the program knows, with their codes:
 // the terminal backend adds the strings its terminal gives for them.
 struct KeyCapability {
-  const char* name;   // terminfo capability, e.g. "kcuu1"
+  const char* name;  // terminfo capability, e.g. "kcuu1"
   int code;
   int scan;
 };

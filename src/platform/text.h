@@ -25,8 +25,8 @@ class Text {
  public:
   // The buffer is left uninitialised: only the first size() bytes are ever
   // read, and copies move just those.
-  Text() {}  // NOLINT: the buffer needs no initialisation
-  Text(std::string_view s) { assign(s); }  // NOLINT: implicit on purpose
+  Text() {}                                             // NOLINT: the buffer needs no initialisation
+  Text(std::string_view s) { assign(s); }               // NOLINT: implicit on purpose
   Text(const char* s) { assign(std::string_view(s)); }  // NOLINT
   Text(const Text& o) : len_(o.len_) { std::memcpy(buf_.data(), o.buf_.data(), len_); }
   Text& operator=(const Text& o) {
@@ -87,8 +87,8 @@ class Text {
   friend bool operator==(const Text& a, const char* b) { return a.view() == std::string_view(b); }
 
  private:
-  std::uint8_t len_ = 0;               // number of characters in use
-  std::array<char, kTextMax> buf_;     // the characters, code page 437
+  std::uint8_t len_ = 0;            // number of characters in use
+  std::array<char, kTextMax> buf_;  // the characters, code page 437
 };
 
 inline Text operator+(Text a, std::string_view b) {

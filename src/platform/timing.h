@@ -10,13 +10,13 @@
 namespace platform {
 
 struct DateTime {
-  int year, month, day;        // Gregorian
-  int hour, minute, second;    // 24-hour clock
+  int year, month, day;      // Gregorian
+  int hour, minute, second;  // 24-hour clock
   int microsecond;
-  int weekday;                 // 0 Sunday ... 6 Saturday
+  int weekday;  // 0 Sunday ... 6 Saturday
 };
 
-std::int64_t NowMicros();      // local time, microseconds since 1970-01-01 local
+std::int64_t NowMicros();  // local time, microseconds since 1970-01-01 local
 DateTime Now();
 DateTime ToDateTime(std::int64_t local_micros);
 

@@ -22,8 +22,8 @@ using vars::SubstitutedArg;
 namespace {
 
 struct Glyph {
-  char ch;                          // the character it draws
-  std::array<std::uint8_t, 5> rows; // top row first
+  char ch;                           // the character it draws
+  std::array<std::uint8_t, 5> rows;  // top row first
 };
 
 constexpr std::array<Glyph, 39> kFont = {{

@@ -33,8 +33,8 @@ std::uint8_t AttributeArg(int n) {
 
 }  // namespace
 
-void DrawBox(int left, int top, int right, int bottom, std::uint8_t frame_attr,
-             std::uint8_t title_attr, std::string_view title) {
+void DrawBox(int left, int top, int right, int bottom, std::uint8_t frame_attr, std::uint8_t title_attr,
+             std::string_view title) {
   if (right <= left) return;
   platform::DrawFrame({left, top, right, bottom}, frame_attr, title_attr, title);
 }

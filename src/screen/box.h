@@ -13,8 +13,8 @@ namespace screen {
 // Draws a frame with the frame set in frame_attr and an optional title,
 // centred on the top edge in title_attr. A box whose right column is not
 // greater than its left draws nothing; what passes the screen edge is cut.
-void DrawBox(int left, int top, int right, int bottom, std::uint8_t frame_attr,
-             std::uint8_t title_attr, std::string_view title);
+void DrawBox(int left, int top, int right, int bottom, std::uint8_t frame_attr, std::uint8_t title_attr,
+             std::string_view title);
 
 void CmdBox();
 void CmdFrame();

@@ -30,8 +30,7 @@ namespace {
 constexpr std::uint8_t kClockAttr = 7;
 
 std::uint32_t PackPosition(int row, int col) {
-  return (static_cast<std::uint32_t>(static_cast<std::uint16_t>(row)) << 16) |
-         static_cast<std::uint16_t>(col);
+  return (static_cast<std::uint32_t>(static_cast<std::uint16_t>(row)) << 16) | static_cast<std::uint16_t>(col);
 }
 
 int PositionRow(std::uint32_t p) { return static_cast<std::int16_t>(p >> 16); }

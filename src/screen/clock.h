@@ -14,10 +14,11 @@
 namespace screen {
 
 struct ClockState {
-  std::atomic<std::uint32_t> position{(1u << 16) | 70u};  // row in the high half, column in the low half (int16 each)
-  std::atomic<bool> installed{false};     // the tick hook is set
-  std::atomic<bool> running{false};       // ticks redraw the clock
-  std::atomic<std::uint8_t> redraw{32};   // counts down every running tick; bit 3 clear draws
+  std::atomic<std::uint32_t> position{(1u << 16) |
+                                      70u};  // row in the high half, column in the low half (int16 each)
+  std::atomic<bool> installed{false};        // the tick hook is set
+  std::atomic<bool> running{false};          // ticks redraw the clock
+  std::atomic<std::uint8_t> redraw{32};      // counts down every running tick; bit 3 clear draws
 };
 
 extern ClockState g_clock;

@@ -28,17 +28,31 @@ PresentationState g_presentation;
 
 namespace {
 
-
 enum class Action : std::uint8_t {
-  Window, Standard, Speed, Fast, Type, Click, Quiet, Colours, ColoursGiven, Clear, ClearEol,
-  Bell, Page, GoTo, Pause, Nothing, ResetCounter,
+  Window,
+  Standard,
+  Speed,
+  Fast,
+  Type,
+  Click,
+  Quiet,
+  Colours,
+  ColoursGiven,
+  Clear,
+  ClearEol,
+  Bell,
+  Page,
+  GoTo,
+  Pause,
+  Nothing,
+  ResetCounter,
 };
 
 struct CodeRow {
   std::string_view word;  // the code, upper case
   bool prefix;            // matches every word that begins with it
   Action action;
-  int fg = 0, bg = 0;     // the colours of an Action::Colours row
+  int fg = 0, bg = 0;  // the colours of an Action::Colours row
 };
 
 // ORDER MATTERS: the first matching row acts ("RE" is red, any other word
@@ -147,9 +161,7 @@ int RunCode(std::string_view word, const CodeWords& text, int k) {
   PresentationState& p = g_presentation;
   const CodeRow& row = FindCode(word);
   switch (row.action) {
-    case Action::Window:
-      WindowCode(text, k);
-      break;
+    case Action::Window: WindowCode(text, k); break;
     case Action::Standard:
       SetTextColours(7, 0);
       p.typing_delay = 0;
@@ -160,22 +172,14 @@ int RunCode(std::string_view word, const CodeWords& text, int k) {
       p.typing_delay = static_cast<std::int16_t>(ms.value_or(0));
       break;
     }
-    case Action::Fast:
-      p.typing_delay = 0;
-      break;
+    case Action::Fast: p.typing_delay = 0; break;
     case Action::Type:
       p.click = true;
       p.typing_delay = 75;
       break;
-    case Action::Click:
-      p.click = true;
-      break;
-    case Action::Quiet:
-      p.click = false;
-      break;
-    case Action::Colours:
-      SetTextColours(row.fg, row.bg);
-      break;
+    case Action::Click: p.click = true; break;
+    case Action::Quiet: p.click = false; break;
+    case Action::Colours: SetTextColours(row.fg, row.bg); break;
     case Action::ColoursGiven:
       SetTextColours(IntegerWord(text, k + 1).value_or(7), IntegerWord(text, k + 2).value_or(0));
       break;
@@ -183,12 +187,8 @@ int RunCode(std::string_view word, const CodeWords& text, int k) {
       platform::ClearWindow();
       p.line_counter = 0;
       break;
-    case Action::ClearEol:
-      platform::ClearEol();
-      break;
-    case Action::Bell:
-      platform::WriteChar('\a');
-      break;
+    case Action::ClearEol: platform::ClearEol(); break;
+    case Action::Bell: platform::WriteChar('\a'); break;
     case Action::Page:
       TakePromptRow(text.Word(k + 1).view());
       ShowPagePrompt();
@@ -201,14 +201,9 @@ int RunCode(std::string_view word, const CodeWords& text, int k) {
       p.line_counter = 0;
       break;
     }
-    case Action::Pause:
-      PauseSeconds(vars::Substitute(text.Word(k + 1).view()).view());
-      break;
-    case Action::ResetCounter:
-      p.line_counter = 0;
-      break;
-    case Action::Nothing:
-      break;
+    case Action::Pause: PauseSeconds(vars::Substitute(text.Word(k + 1).view()).view()); break;
+    case Action::ResetCounter: p.line_counter = 0; break;
+    case Action::Nothing: break;
   }
   return ArgumentWords(row, text, k);
 }
@@ -222,8 +217,7 @@ bool IsDirectiveLine(std::string_view text, char delimiter) {
 // The click and the typing delay after one position of a shown line.
 void TypingPause() {
   if (g_presentation.click) KeyClick();
-  if (g_presentation.typing_delay > 0)
-    platform::Wait(std::int64_t{g_presentation.typing_delay} * 1000, false);
+  if (g_presentation.typing_delay > 0) platform::Wait(std::int64_t{g_presentation.typing_delay} * 1000, false);
 }
 
 }  // namespace

@@ -24,15 +24,15 @@ inline constexpr char kMarkOpen = '\xAF';   // » starts mark-up
 inline constexpr char kMarkClose = '\xAE';  // « ends it
 
 struct PresentationState {
-  std::uint8_t line_counter = 0;   // text lines shown since the last reset
-  std::int16_t page_length = 23;   // lines per page; a page is full when the counter passes it
-  std::int16_t prompt_row = 0;     // page-prompt row: 0 below the cursor, >0 fixed, <0 once
-  Text prompt_text;                // the page prompt
-  std::int16_t typing_delay = 0;   // milliseconds waited after each shown character
-  bool click = false;              // key click after each shown character
-  bool blink_next = false;         // the next colour change blinks
+  std::uint8_t line_counter = 0;        // text lines shown since the last reset
+  std::int16_t page_length = 23;        // lines per page; a page is full when the counter passes it
+  std::int16_t prompt_row = 0;          // page-prompt row: 0 below the cursor, >0 fixed, <0 once
+  Text prompt_text;                     // the page prompt
+  std::int16_t typing_delay = 0;        // milliseconds waited after each shown character
+  bool click = false;                   // key click after each shown character
+  bool blink_next = false;              // the next colour change blinks
   platform::Rect window{1, 1, 80, 25};  // the rectangle last set by the "WI" code
-  platform::FrameSet saved_frame;  // the frame set of start-up, for "/FRAME RESET"
+  platform::FrameSet saved_frame;       // the frame set of start-up, for "/FRAME RESET"
 };
 
 extern PresentationState g_presentation;

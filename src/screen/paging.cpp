@@ -82,9 +82,7 @@ void CmdPage() {
   ShowPagePrompt();
 }
 
-void CmdPagePrompt() {
-  g_presentation.prompt_text = ArgCount() < 2 ? Text(kDefaultPrompt) : SubstitutedArg(2);
-}
+void CmdPagePrompt() { g_presentation.prompt_text = ArgCount() < 2 ? Text(kDefaultPrompt) : SubstitutedArg(2); }
 
 void CmdPause() {
   PauseSeconds(SubstitutedArg(2).view());

@@ -48,8 +48,10 @@ void CmdMath() {
     if (const std::optional<EvalResult> r = EvaluateCompiled(f->expression)) {
       CountFastRun(FastRun::Math);
       Variable* v = FindBound(f->name, f->bound);
-      if (v && v->kind == VariableKind::Number) v->number = r->value;
-      else if (!SetNumber(f->name, r->value)) lang::Abort(lang::kMathNotStored);
+      if (v && v->kind == VariableKind::Number)
+        v->number = r->value;
+      else if (!SetNumber(f->name, r->value))
+        lang::Abort(lang::kMathNotStored);
       return;
     }
   }
@@ -90,8 +92,10 @@ void Step(bool down) {
   Variable* v = FindVariableToChange(name);
   if (v && v->kind != VariableKind::Number) lang::Abort(lang::kStepOfText);
   if (down) step = -step;
-  if (v) v->number += step;
-  else SetNumber(name, 0 + step);  // a new variable starts from 0 (and -0 becomes 0)
+  if (v)
+    v->number += step;
+  else
+    SetNumber(name, 0 + step);  // a new variable starts from 0 (and -0 becomes 0)
 }
 
 }  // namespace
@@ -128,15 +132,20 @@ void CmdClear() {
     return;
   }
   Text arg = platform::UpperCase(SubstitutedArg(2).view());
-  if (arg == "ALL") ClearAll();
-  else if (arg == "CURRENT") ClearGroup(g_store.current_group.view());
-  else Remove(arg.view());
+  if (arg == "ALL")
+    ClearAll();
+  else if (arg == "CURRENT")
+    ClearGroup(g_store.current_group.view());
+  else
+    Remove(arg.view());
 }
 
 void CmdParse() {
   Text word = lang::Arg(2);
-  if (lang::ArgCount() >= 2 && !word.empty()) lang::SetDelimiter(word[0]);
-  else lang::ResetDelimiter();
+  if (lang::ArgCount() >= 2 && !word.empty())
+    lang::SetDelimiter(word[0]);
+  else
+    lang::ResetDelimiter();
 }
 
 namespace {

@@ -27,9 +27,9 @@ struct OperatorWord {
   Op op;                  // what it tests
 };
 constexpr std::array<OperatorWord, 21> kOperators = {{
-    {"EQ", Op::Eq},   {"=", Op::Eq},      {"==", Op::Eq},      {"NE", Op::Ne},        {"<>", Op::Ne},
-    {"!=", Op::Ne},   {"LT", Op::Lt},     {"<", Op::Lt},       {"GT", Op::Gt},        {">", Op::Gt},
-    {"GE", Op::Ge},   {">=", Op::Ge},     {"LE", Op::Le},      {"<=", Op::Le},        {"IN", Op::In},
+    {"EQ", Op::Eq},   {"=", Op::Eq},      {"==", Op::Eq},      {"NE", Op::Ne},           {"<>", Op::Ne},
+    {"!=", Op::Ne},   {"LT", Op::Lt},     {"<", Op::Lt},       {"GT", Op::Gt},           {">", Op::Gt},
+    {"GE", Op::Ge},   {">=", Op::Ge},     {"LE", Op::Le},      {"<=", Op::Le},           {"IN", Op::In},
     {"LK", Op::Like}, {"LIKE", Op::Like}, {"NL", Op::NotLike}, {"NOTLIKE", Op::NotLike}, {"AND", Op::And},
     {"OR", Op::Or},
 }};
@@ -82,7 +82,8 @@ lang::Words SplitCondition(std::string_view inner, char delimiter) {
 }  // namespace
 
 int EvaluateCondition(std::string_view condition, CaseMode mode) {
-  std::string_view inner = condition.size() >= 2 ? condition.substr(1, condition.size() - 2) : std::string_view();
+  std::string_view inner =
+      condition.size() >= 2 ? condition.substr(1, condition.size() - 2) : std::string_view();
   const lang::Words words = SplitCondition(inner, lang::Delimiter());
   auto word = [&](int n) { return lang::WordOf(inner, words, n); };
   // Word n where it stands in the condition; a copy in spare only for a

@@ -26,13 +26,13 @@ int EvaluateCondition(std::string_view condition, CaseMode mode);
 // Where both answer numbers of the default form's exact whole range, the
 // comparison is the general one's without a text between them.
 struct NumberOperand {
-  std::string name;   // the variable of a reference; empty for a number
-  double value = 0;   // the number
-  BoundName bound;    // the reference bound to its variable
+  std::string name;  // the variable of a reference; empty for a number
+  double value = 0;  // the number
+  BoundName bound;   // the reference bound to its variable
 };
 struct CompiledCondition {
-  char delimiter = ' ';   // the delimiter the condition was split under
-  std::uint8_t op = 0;    // the comparison
+  char delimiter = ' ';  // the delimiter the condition was split under
+  std::uint8_t op = 0;   // the comparison
   NumberOperand left, right;
 };
 // False when the condition is not of that form under the delimiter (and

@@ -17,21 +17,26 @@ using namespace std::chrono;
 
 constexpr std::size_t kDateLength = 21;  // characters of a date text looked at
 constexpr std::size_t kTimeLength = 11;  // characters of a time text looked at
-constexpr std::array<std::string_view, 12> kMonthNames = {
-    "JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
-    "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
-constexpr std::array<std::string_view, 7> kWeekdays = {"Sun", "Mon", "Tue", "Wed",
-                                                       "Thr", "Fri", "Sat"};
+constexpr std::array<std::string_view, 12> kMonthNames = {"JANUARY",   "FEBRUARY", "MARCH",    "APRIL",
+                                                          "MAY",       "JUNE",     "JULY",     "AUGUST",
+                                                          "SEPTEMBER", "OCTOBER",  "NOVEMBER", "DECEMBER"};
+constexpr std::array<std::string_view, 7> kWeekdays = {"Sun", "Mon", "Tue", "Wed", "Thr", "Fri", "Sat"};
 constexpr sys_days kDayZero = sys_days{year{1901} / January / 1};
 constexpr int kMaxYear = 32767;  // std::chrono::year::max()
 
 bool IsDateSeparator(char c) {
   switch (c) {
-    case ' ': case '(': case ')': case ',': case '-': case '.': case '/': case ':': case ';':
-    case '\xFA':
-      return true;
-    default:
-      return false;
+    case ' ':
+    case '(':
+    case ')':
+    case ',':
+    case '-':
+    case '.':
+    case '/':
+    case ':':
+    case ';':
+    case '\xFA': return true;
+    default: return false;
   }
 }
 using lang::IsDigit;
@@ -52,8 +57,7 @@ std::optional<int> Month(std::string_view field) {
   if (auto m = Digits(field, 12)) return *m >= 1 ? m : std::nullopt;
   Text upper = platform::UpperCase(field);
   for (std::size_t i = 0; i < kMonthNames.size(); ++i)
-    if (upper == kMonthNames[i] || upper == kMonthNames[i].substr(0, 3))
-      return static_cast<int>(i) + 1;
+    if (upper == kMonthNames[i] || upper == kMonthNames[i].substr(0, 3)) return static_cast<int>(i) + 1;
   return std::nullopt;
 }
 

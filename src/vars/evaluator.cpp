@@ -184,9 +184,9 @@ struct Parse {
 using lang::IsDigit;
 
 struct Scanned {
-  Token token;                          // the kind of token
-  double value = 0;                     // the value of a Number
-  Function function = Function::None;   // the name of a Function
+  Token token;                         // the kind of token
+  double value = 0;                    // the value of a Number
+  Function function = Function::None;  // the name of a Function
 };
 
 Scanned ReadNumber(Parse& p) {
@@ -369,7 +369,8 @@ EvalResult EvaluateExpression(std::string_view text) {
 
   Parse p;
   p.input = upper.view();
-  return Run(p, [&p] { return NextToken(p); }, [](int, const Scanned&) {});
+  return Run(
+      p, [&p] { return NextToken(p); }, [](int, const Scanned&) {});
 }
 
 namespace {
@@ -409,7 +410,8 @@ bool ScanPiece(std::string_view piece, std::vector<Piece>& tokens) {
 
 // Digits of a whole number from 0 to 10^15 exclusive.
 int DigitCount(double a) {
-  static constexpr double kPowers[] = {1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14};
+  static constexpr double kPowers[] = {1e1, 1e2, 1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14};
   int n = 1;
   for (double p : kPowers) {
     if (a < p) break;

@@ -93,7 +93,20 @@ inline FastForm* CachedForm(bool (*make)(FastForm&)) {
 // Lines run by their fast form since the start, by form.
 // Call and Return: a called script found kept, a caller that went on with
 // its bytes, both files unchanged.
-enum class FastRun : std::uint8_t { Inc, Dec, If, IfJump, Until, Goto, Gosub, Search, Call, Return, Math, Count };
+enum class FastRun : std::uint8_t {
+  Inc,
+  Dec,
+  If,
+  IfJump,
+  Until,
+  Goto,
+  Gosub,
+  Search,
+  Call,
+  Return,
+  Math,
+  Count
+};
 extern std::array<std::uint64_t, static_cast<std::size_t>(FastRun::Count)> g_fast_runs;
 inline void CountFastRun(FastRun r) { ++g_fast_runs[static_cast<std::size_t>(r)]; }
 // With VANO_FAST_COUNT=FILE, those numbers are written to FILE as the run

@@ -27,20 +27,35 @@ namespace {
 // ORDER FUNCTION: kNames.
 // "@HOST(" is an extension of the language, for installers: the host form
 // of a DOS name.
-enum class InlineFunction : std::uint8_t { Cpy, Del, Ins, Len, Pos, Pad, Trim, Day, Date, Time, Dtst, Tmst, Math, Host };
-constexpr std::array<std::string_view, 14> kNames = {"@CPY(", "@DEL(",  "@INS(",  "@LEN(",  "@POS(",
-                                                     "@PAD(", "@TRIM(", "@DAY(",  "@DATE(", "@TIME(",
+enum class InlineFunction : std::uint8_t {
+  Cpy,
+  Del,
+  Ins,
+  Len,
+  Pos,
+  Pad,
+  Trim,
+  Day,
+  Date,
+  Time,
+  Dtst,
+  Tmst,
+  Math,
+  Host
+};
+constexpr std::array<std::string_view, 14> kNames = {"@CPY(",  "@DEL(",  "@INS(",  "@LEN(",  "@POS(",
+                                                     "@PAD(",  "@TRIM(", "@DAY(",  "@DATE(", "@TIME(",
                                                      "@DTST(", "@TMST(", "@MATH(", "@HOST("};
 constexpr std::size_t kLongestName = 6;
 constexpr int kArguments = 3;  // arguments a call keeps; later ones are read and dropped
 
 struct PendingCall {
-  InlineFunction function;          // which function
-  int argument = 1;                 // 1 at the start, +1 at each separating comma
-  int depth = 0;                    // parentheses open inside the arguments
+  InlineFunction function;            // which function
+  int argument = 1;                   // 1 at the start, +1 at each separating comma
+  int depth = 0;                      // parentheses open inside the arguments
   std::array<Text, kArguments> args;  // the argument texts read so far
-  bool in_quote = false;            // inside a quoted section
-  char quote = 0;                   // the quote character that opened it
+  bool in_quote = false;              // inside a quoted section
+  char quote = 0;                     // the quote character that opened it
 };
 
 // The pending calls of the texts being substituted. Kept between calls so
@@ -72,7 +87,9 @@ double Number(const Text& arg) {
   return r.value;
 }
 // Start, count and position: truncated toward zero, held in 16 bits.
-int Position(const Text& arg) { return static_cast<int>(std::clamp(std::trunc(Number(arg)), -32768.0, 32767.0)); }
+int Position(const Text& arg) {
+  return static_cast<int>(std::clamp(std::trunc(Number(arg)), -32768.0, 32767.0));
+}
 
 char Side(const Text& arg, char empty) { return arg.empty() ? empty : platform::UpperChar(arg[0]); }
 
@@ -109,11 +126,11 @@ CallResult Evaluate(const PendingCall& c) {
       out += text.substr(at);
       return {out, false};
     }
-    case InlineFunction::Len:
-      return {FormatNumberPicture("@@@", static_cast<double>(text.size())), false};
+    case InlineFunction::Len: return {FormatNumberPicture("@@@", static_cast<double>(text.size())), false};
     case InlineFunction::Pos: {
       std::size_t p = c.args[1].empty() ? std::string_view::npos : text.find(c.args[1].view());
-      return {FormatNumberPicture("@@@", p == std::string_view::npos ? 0.0 : static_cast<double>(p + 1)), false};
+      return {FormatNumberPicture("@@@", p == std::string_view::npos ? 0.0 : static_cast<double>(p + 1)),
+              false};
     }
     case InlineFunction::Pad: {
       auto width = ParsePlainInteger(c.args[1].view());
@@ -146,10 +163,8 @@ CallResult Evaluate(const PendingCall& c) {
       auto day = ParseDate(text);
       return {day ? WeekdayName(*day) : Text(), false};
     }
-    case InlineFunction::Date:
-      return {Text(), true, static_cast<double>(ParseDate(text).value_or(0))};
-    case InlineFunction::Time:
-      return {Text(), true, static_cast<double>(ParseTime(text).value_or(0))};
+    case InlineFunction::Date: return {Text(), true, static_cast<double>(ParseDate(text).value_or(0))};
+    case InlineFunction::Time: return {Text(), true, static_cast<double>(ParseTime(text).value_or(0))};
     case InlineFunction::Dtst: {
       double day = std::clamp(std::trunc(Number(a)), -2147483648.0, 2147483647.0);
       return {DateText(static_cast<std::int32_t>(day)), false};
@@ -159,8 +174,7 @@ CallResult Evaluate(const PendingCall& c) {
       double s = std::fmod(std::trunc(Number(a)), 86400.0);
       return {TimeText(static_cast<std::int32_t>(s)), false};
     }
-    case InlineFunction::Math:
-      return {Text(), true, Number(a)};
+    case InlineFunction::Math: return {Text(), true, Number(a)};
   }
   return {Text(), false};
 }
@@ -191,8 +205,10 @@ bool EvaluateCall(std::string_view text, std::size_t& pos, Text& out) {
       ++pos;
     } else if (c == '"' || c == '\'') {
       if (top.in_quote) {
-        if (c == top.quote) top.in_quote = false;
-        else arg.push_back(c);
+        if (c == top.quote)
+          top.in_quote = false;
+        else
+          arg.push_back(c);
         ++pos;
       } else if (pos + 1 < text.size() && text[pos + 1] == c) {
         arg.push_back(c);

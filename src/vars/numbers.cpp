@@ -25,10 +25,15 @@ constexpr int kSignificant = 15;  // decimal digits a number is written with
 
 bool IsFieldChar(char c) {
   switch (c) {
-    case '#': case '@': case '*': case '$': case '-': case '+': case ',': case '.':
-      return true;
-    default:
-      return false;
+    case '#':
+    case '@':
+    case '*':
+    case '$':
+    case '-':
+    case '+':
+    case ',':
+    case '.': return true;
+    default: return false;
   }
 }
 bool IsDigitPosition(char c) { return c == '#' || c == '@' || c == '*' || c == '$'; }
@@ -37,9 +42,9 @@ bool IsDigitPosition(char c) { return c == '#' || c == '@' || c == '*' || c == '
 // integer part (no leading zeros, "0" for a value below one) and exactly
 // `places` fraction digits.
 struct DecimalForm {
-  std::array<char, 512> int_digits;  // integer part, most significant first
-  int int_len = 0;                   // digits in int_digits
-  std::array<char, 256> frac_digits; // the fraction digits
+  std::array<char, 512> int_digits;   // integer part, most significant first
+  int int_len = 0;                    // digits in int_digits
+  std::array<char, 256> frac_digits;  // the fraction digits
 };
 
 void RoundDecimal(double abs_value, int places, DecimalForm& out) {
@@ -133,8 +138,10 @@ void FormatField(std::string_view field, double value, Text& out) {
   };
   for (int i = 0; i < n; ++i) {
     char c = field[i];
-    if (c == '+') put(i, negative ? '-' : '+');
-    else if (c == '-') put(i, negative ? '-' : ' ');
+    if (c == '+')
+      put(i, negative ? '-' : '+');
+    else if (c == '-')
+      put(i, negative ? '-' : ' ');
   }
   if (!fits) {
     for (int i = 0; i < n; ++i)

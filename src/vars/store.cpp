@@ -174,8 +174,6 @@ void ClearAll() {
   g_store.slots.clear();
 }
 
-void SetCurrentGroup(std::string_view group) {
-  g_store.current_group = Text(group);
-}
+void SetCurrentGroup(std::string_view group) { g_store.current_group = Text(group); }
 
 }  // namespace vars

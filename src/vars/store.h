@@ -26,12 +26,12 @@ enum class VariableKind { Number = 0, Text = 1, Missing = 2 };
 // Entries hold their texts on the heap (or inline when short), sized for
 // what they hold rather than for the longest text.
 struct Variable {
-  std::string name;     // upper-cased, at most 32 characters
-  VariableKind kind;    // Number or Text, never Missing
-  std::uint32_t hash;   // hash of the name, as the index places it
-  std::string group;    // current group when created
-  std::string text;     // the value of a text variable
-  double number = 0;    // the value of a number variable
+  std::string name;    // upper-cased, at most 32 characters
+  VariableKind kind;   // Number or Text, never Missing
+  std::uint32_t hash;  // hash of the name, as the index places it
+  std::string group;   // current group when created
+  std::string text;    // the value of a text variable
+  double number = 0;   // the value of a number variable
 };
 
 struct VariableStore {
@@ -40,7 +40,7 @@ struct VariableStore {
   // at most half of them in use; a slot holds a place in the list plus one
   // (0: free). A name's probe starts at its hash's slot and walks forward.
   std::vector<std::uint32_t> slots;
-  Text current_group;          // group of the running script
+  Text current_group;  // group of the running script
   // Counts every removal from the list ("/CLEAR", a group cleared, a
   // variable removed): a place remembered under the same count still holds
   // the same variable, since appends never move one to another place.
@@ -50,14 +50,14 @@ struct VariableStore {
 extern VariableStore g_store;
 
 struct TextLookup {
-  Text value;           // the text, or "N/A!" when not found as text
-  bool found_as_text;   // false for a missing name or a number variable
+  Text value;          // the text, or "N/A!" when not found as text
+  bool found_as_text;  // false for a missing name or a number variable
 };
 
 struct NumberLookup {
-  double value;         // the number, 0 unless a number was found
-  bool found;           // the name exists (of either kind)
-  bool is_number;       // the name holds a number
+  double value;    // the number, 0 unless a number was found
+  bool found;      // the name exists (of either kind)
+  bool is_number;  // the name holds a number
 };
 
 void Init();

@@ -138,7 +138,8 @@ Text NumberText(std::string_view text, std::size_t& pos, double value) {
 }
 
 Text Justify(std::string_view value, int width, char side) {
-  if (width < 0 || width > static_cast<int>(platform::kTextMax) || value.size() >= static_cast<std::size_t>(width))
+  if (width < 0 || width > static_cast<int>(platform::kTextMax) ||
+      value.size() >= static_cast<std::size_t>(width))
     return Text(value);
   std::size_t pad = static_cast<std::size_t>(width) - value.size();
   std::size_t before = side == 'R' ? pad : side == 'C' ? pad / 2 : 0;
@@ -242,8 +243,10 @@ Text SubstituteWork(std::string_view text) {
   std::size_t pos = 0;
   while (pos < in.size()) {
     char c = in[pos];
-    if (c == '%') ReadVariableReference(in, pos, out);
-    else if (c == '~') ReadCharacterCode(in, pos, out);
+    if (c == '%')
+      ReadVariableReference(in, pos, out);
+    else if (c == '~')
+      ReadCharacterCode(in, pos, out);
     else if (c != '@' || !EvaluateCall(in, pos, out)) {
       out.push_back(c);
       ++pos;

@@ -73,7 +73,8 @@ bool GroupMatches(std::string_view e, char c) {
     items = comma == std::string_view::npos ? std::string_view() : items.substr(comma + 1);
     bool in = false;
     auto u = static_cast<unsigned char>(c);
-    if (item.size() == 1) in = item[0] == c;
+    if (item.size() == 1)
+      in = item[0] == c;
     else if (item.size() == 3 && item[1] == '-')
       in = u >= static_cast<unsigned char>(item[0]) && u <= static_cast<unsigned char>(item[2]);
     if (in != negated) return true;

@@ -67,15 +67,18 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"stop_missing", "/STOP QUIT\nend", "1:7 unknown-label"},
         CheckCase{"gotoc_keys", "/GOTOC \"Choice:\" 12\n:1\n:3", "1:18 unknown-label"},
         CheckCase{"gotoc_keys_lower", "/GOTOC \"Choice:\" yn\n:Y\n:N", ""},
-        CheckCase{"ask_fallback", "/SET OTHER green\n/ASK COLOUR OTHER \"Colour?\" 10\n:RED", "2:13 unknown-label"},
-        CheckCase{"ask_fallback_found", "/SET OTHER red\n/ASK C OTHER \"?\" 9\n:RED\n/SET O2 %C\n/ASK C O2", ""},
+        CheckCase{"ask_fallback", "/SET OTHER green\n/ASK COLOUR OTHER \"Colour?\" 10\n:RED",
+                  "2:13 unknown-label"},
+        CheckCase{"ask_fallback_found", "/SET OTHER red\n/ASK C OTHER \"?\" 9\n:RED\n/SET O2 %C\n/ASK C O2",
+                  ""},
         CheckCase{"outcome_labels", "/CD DIR\n:CDOK", "1:1 unknown-label"},
         CheckCase{"outcome_switched_off", "/CD DIR N\n/MD X n\n/RENAME A B N", ""},
         CheckCase{"open_label_word", "/OPEN 1 A.TXT R \"\" FAIL\n:FAIL\n/READ 1\n:EOF\n:READERROR", ""},
         CheckCase{"free_needs_a_need", "/FREE\n/FREE C: 1000\n:NOSPACE", ""},
         CheckCase{"inline_condition_jump", "/SET X 1\n/(%X EQ 1) /GOTO DONE\nmore", "2:18 unknown-label"},
         // Command words: unknown ones call a script, quiet when it exists.
-        CheckCase{"unknown_command", "/SETX A 1\n/MENU a b\n/SET NEXT MENU\n/%NEXT\n/", "1:1 unknown-command 5:1 unknown-command"},
+        CheckCase{"unknown_command", "/SETX A 1\n/MENU a b\n/SET NEXT MENU\n/%NEXT\n/",
+                  "1:1 unknown-command 5:1 unknown-command"},
         CheckCase{"known_commands", "/set A 1\n/Disp YE\n/INFO X\n/(%A EQ 1) shown", ""},
         // Loops and subroutines.
         CheckCase{"repeat_without_until", "/REPEAT\n/INC N", "1:1 repeat-without-until"},
@@ -84,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"return_fallen_into", "/GOSUB SUB\n:SUB\n/RETURN\nshown twice", "3:1 return-without-gosub"},
         CheckCase{"return_behind_halt", "/GOSUB SUB\n/HALT\n:SUB\n/RETURN", ""},
         // Too few words for a command, by the command table.
-        CheckCase{"too_few_words", "/MATH X\n/BOX 1 2 3\n/(1 EQ 1) /SUBST A B C", "1:1 too-few-words 2:1 too-few-words 3:11 too-few-words"},
+        CheckCase{"too_few_words", "/MATH X\n/BOX 1 2 3\n/(1 EQ 1) /SUBST A B C",
+                  "1:1 too-few-words 2:1 too-few-words 3:11 too-few-words"},
         CheckCase{"enough_words", "/MATH X 1+2\n/BOX 1 2 3 4\n/SUBST A B C D\n/SET X", ""},
         // Words the run needs as whole numbers, a number stored into a text,
         // a path that begins a line: each aborts.
@@ -100,13 +104,30 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"quotes_closed", "/SET MSG \"it's\"\n/SET B 'a b'\nIt's shown as it is (even this", ""},
         CheckCase{"unknown_function", "Length @LNE(abc) and @LEN(abc)\nmail me@host", "1:8 unknown-function"},
         CheckCase{"call_never_closed", "Part @CPY(abc,1,2", "1:6 unclosed-paren"},
-        CheckCase{"unclosed_markup", "shown \xAF" "YE yellow", "1:7 unclosed-markup"},
-        CheckCase{"markup_closed", "\xAF" "YE\xAEyellow \xAF\xAF \xAF" "C 14 1\xAE" "both\xAF#\xAE", ""},
-        CheckCase{"markup_codes", "\xAF" "YE\xAEyellow\xAF\xAF \xAF+RE\xAEred\xAFNO\xAE", ""},
-        CheckCase{"shown_rest_of_condition", "/SET A 1\n/(%A EQ 1) \xAF" "YE yellow\n/(%A EQ 1) /(%A EQ 1) .GO 1 1 YELLO",
+        CheckCase{"unclosed_markup",
+                  "shown \xAF"
+                  "YE yellow",
+                  "1:7 unclosed-markup"},
+        CheckCase{"markup_closed",
+                  "\xAF"
+                  "YE\xAEyellow \xAF\xAF \xAF"
+                  "C 14 1\xAE"
+                  "both\xAF#\xAE",
+                  ""},
+        CheckCase{"markup_codes",
+                  "\xAF"
+                  "YE\xAEyellow\xAF\xAF \xAF+RE\xAEred\xAFNO\xAE",
+                  ""},
+        CheckCase{"shown_rest_of_condition",
+                  "/SET A 1\n/(%A EQ 1) \xAF"
+                  "YE yellow\n/(%A EQ 1) /(%A EQ 1) .GO 1 1 YELLO",
                   "2:12 unclosed-markup 3:31 unknown-code"},
-        CheckCase{"unknown_code", ".GO 1 1 YELLO\n\xAF" "BLU\xAEx\xAFNO\xAE\n/SET C YE\n.%C", "1:9 unknown-code 2:2 unknown-code 4:2 unknown-code"},
-        CheckCase{"codes_with_arguments", ".WI 1 1 80 20 C 14 1 SP 5 PAUSE 1 GO 1 1\n.WI FULL CLR\n/DISP YE RE", ""},
+        CheckCase{"unknown_code",
+                  ".GO 1 1 YELLO\n\xAF"
+                  "BLU\xAEx\xAFNO\xAE\n/SET C YE\n.%C",
+                  "1:9 unknown-code 2:2 unknown-code 4:2 unknown-code"},
+        CheckCase{"codes_with_arguments", ".WI 1 1 80 20 C 14 1 SP 5 PAUSE 1 GO 1 1\n.WI FULL CLR\n/DISP YE RE",
+                  ""},
         // Variables.
         CheckCase{"inc_of_text", "/SET N 0\n/INC N", "2:6 inc-of-text"},
         CheckCase{"inc_of_number", "/MATH N 0\n/SET T x\n/INC N\n/INC COUNT\n/SET C 1\n/CLEAR C\n/INC C", ""},
@@ -117,16 +138,19 @@ INSTANTIATE_TEST_SUITE_P(
                   ""},
         // Labels twice, lines never reached.
         CheckCase{"duplicate_label", ":START\n/GOTO START\n:START", "3:1 duplicate-label"},
-        CheckCase{"labels_meant_to_repeat", "/IF (1 EQ 1)\n:ENDIF\n/IF (1 EQ 1)\n:ENDIF\n/CD A\n:CDOK\n:CDERROR\n"
-                  "/CD B\n:CDOK\n:CDERROR", ""},
+        CheckCase{"labels_meant_to_repeat",
+                  "/IF (1 EQ 1)\n:ENDIF\n/IF (1 EQ 1)\n:ENDIF\n/CD A\n:CDOK\n:CDERROR\n"
+                  "/CD B\n:CDOK\n:CDERROR",
+                  ""},
         CheckCase{"unreachable", "/GOTO END\n* a comment\n\nnever shown\n:END", "4:1 unreachable"},
-        CheckCase{"reachable_after_conditional", "/SET A 1\n/(%A EQ 1) /GOTO END\nshown\n/IF (%A EQ 1) END\nshown\n:END", ""},
+        CheckCase{"reachable_after_conditional",
+                  "/SET A 1\n/(%A EQ 1) /GOTO END\nshown\n/IF (%A EQ 1) END\nshown\n:END", ""},
         // "{date}" straight into a date function is a day of the 1900s; its
         // four-digit form, or a written date, is not.
         CheckCase{"date_two_digit_year", "Today is @DAY({date}), day @date({date})\n/SET D @DATE({date})+7",
                   "1:10 two-digit-year 1:28 two-digit-year 2:8 two-digit-year"},
-        CheckCase{"date_four_digits", "/SET TODAY @CPY({date},1,6)20@CPY({date},7,2)\n@DAY(%TODAY) @DAY(12/25/94) {date}",
-                  ""},
+        CheckCase{"date_four_digits",
+                  "/SET TODAY @CPY({date},1,6)20@CPY({date},7,2)\n@DAY(%TODAY) @DAY(12/25/94) {date}", ""},
         // The delimiter set by "/PARSE" splits the lines below it.
         CheckCase{"parse_delimiter", "/PARSE ,\n/GOTO,DONE\n:DONE\n/PARSE\n/GOTO NEXT\n:NEXT", ""},
         // A scrambled script's marker line reads as a comment; an empty script is clean.

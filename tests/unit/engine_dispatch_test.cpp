@@ -40,9 +40,9 @@ struct LeastWords {
 // and "/SEARCH" would abort "50" or "52" for their channel).
 TEST(Dispatch, ALineShortOfWordsAbortsBeforeItsHandler) {
   const std::vector<LeastWords> cases = {
-      {"/GOSUB", 2}, {"/IF", 2},      {"/MATH", 3},    {"/SUBST", 5},   {"/BOX", 5},
-      {"/FRAME", 2}, {"/CLOCK", 2},   {"/SIZE", 2},    {"/INFO", 2},    {"/OPEN", 4},
-      {"/CLOSE", 2}, {"/WRITE", 2},   {"/SEARCH", 3},  {"/FILEPOS", 3}, {"/FILESEEK", 3},
+      {"/GOSUB", 2}, {"/IF", 2},    {"/MATH", 3},   {"/SUBST", 5},   {"/BOX", 5},
+      {"/FRAME", 2}, {"/CLOCK", 2}, {"/SIZE", 2},   {"/INFO", 2},    {"/OPEN", 4},
+      {"/CLOSE", 2}, {"/WRITE", 2}, {"/SEARCH", 3}, {"/FILEPOS", 3}, {"/FILESEEK", 3},
   };
   vars::Init();
   for (const LeastWords& c : cases) {

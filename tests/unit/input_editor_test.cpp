@@ -63,8 +63,13 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"EndThenCharacterAppends", "abc", 10, {kEnd, "x"}, "abcx", 4, EditEnd::None},
         EditCase{"CursorKeyFirstKeepsDefault", "abc", 10, {kRight, "x"}, "axbc", 2, EditEnd::None},
         EditCase{"DefaultCutToMaximum", "abcdefgh", 5, {}, "abcde", 0, EditEnd::None},
-        EditCase{"LengthOf255Holds254", std::string(255, 'a'), 255, {kEnd, "b"},
-                 std::string(254, 'a'), 254, EditEnd::None},
+        EditCase{"LengthOf255Holds254",
+                 std::string(255, 'a'),
+                 255,
+                 {kEnd, "b"},
+                 std::string(254, 'a'),
+                 254,
+                 EditEnd::None},
         EditCase{"ControlKeyFirstKeepsDefault", "abc", 10, {{9}, "x"}, "xabc", 1, EditEnd::None},
         // Typing, insert and overtype, the maximum length.
         EditCase{"InsertRefusedWhenFull", "abc", 3, {kHome, "x"}, "abc", 0, EditEnd::None},
@@ -73,14 +78,11 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"InsTogglesBack", "abc", 10, {kRight, kIns, kIns, "x"}, "axbc", 2, EditEnd::None},
         EditCase{"CodesAbove127AreCharacters", "", 10, {{130, 255}}, "\x82\xff", 2, EditEnd::None},
         // Moving.
-        EditCase{"RightStopsOneBehindText", "ab", 10, {kRight, kRight, kRight, "x"}, "abx", 3,
-                 EditEnd::None},
+        EditCase{"RightStopsOneBehindText", "ab", 10, {kRight, kRight, kRight, "x"}, "abx", 3, EditEnd::None},
         EditCase{"LeftStopsAtStart", "ab", 10, {kLeft, "x"}, "xab", 1, EditEnd::None},
         EditCase{"CtrlSAndCtrlD", "abc", 10, {{4, 4, 19}, "x"}, "axbc", 2, EditEnd::None},
-        EditCase{"WordRight", "one two three", 20, {kCtrlRight, kCtrlRight}, "one two three", 8,
-                 EditEnd::None},
-        EditCase{"WordLeft", "one two three", 20, {kEnd, kCtrlLeft}, "one two three", 8,
-                 EditEnd::None},
+        EditCase{"WordRight", "one two three", 20, {kCtrlRight, kCtrlRight}, "one two three", 8, EditEnd::None},
+        EditCase{"WordLeft", "one two three", 20, {kEnd, kCtrlLeft}, "one two three", 8, EditEnd::None},
         EditCase{"CtrlAAndCtrlF", "one two", 20, {{6}, {6}, {1}}, "one two", 4, EditEnd::None},
         EditCase{"HomeAndEnd", "abc", 10, {kEnd, kHome, "x"}, "xabc", 1, EditEnd::None},
         // Deleting.
@@ -93,8 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"CtrlTDeletesToNextWord", "one two", 10, {{20}}, "two", 0, EditEnd::None},
         EditCase{"CtrlTOnBlanks", "a   b", 10, {kRight, {20}}, "ab", 1, EditEnd::None},
         EditCase{"CtrlEndDeletesToEnd", "abcd", 10, {kRight, kCtrlEnd}, "a", 1, EditEnd::None},
-        EditCase{"CtrlHomeDeletesToStart", "abcd", 10, {kRight, kRight, kCtrlHome}, "cd", 0,
-                 EditEnd::None},
+        EditCase{"CtrlHomeDeletesToStart", "abcd", 10, {kRight, kRight, kCtrlHome}, "cd", 0, EditEnd::None},
         EditCase{"CtrlXClears", "abc", 10, {kEnd, {24}}, "", 0, EditEnd::None},
         EditCase{"CtrlYClears", "abc", 10, {{25}}, "", 0, EditEnd::None},
         // Restoring and ending.
@@ -111,8 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"CtrlQUnknownSecondKey", "abc", 10, {{17}, "z", "x"}, "xabc", 1, EditEnd::None},
         EditCase{"CtrlQThenExtendedKey", "abc", 10, {{17}, kEnd, "x"}, "xabc", 1, EditEnd::None},
         // Keys that do nothing.
-        EditCase{"F1CtrlPUpAndTab", "abc", 10, {kF1, {16}, kUp, {9}, "x"}, "xabc", 1,
-                 EditEnd::None},
+        EditCase{"F1CtrlPUpAndTab", "abc", 10, {kF1, {16}, kUp, {9}, "x"}, "xabc", 1, EditEnd::None},
         EditCase{"ZeroLengthFieldTakesNothing", "abc", 0, {"xy", "\r"}, "", 0, EditEnd::Enter}),
     [](const ::testing::TestParamInfo<EditCase>& row) { return row.param.name; });
 
@@ -122,7 +122,9 @@ TEST(Editor, ForcedUpperCaseUsesTheCodePageRule) {
   io::LineEditor ed;
   io::BeginEdit(ed, 1, 1, "", 10);
   for (int code : {int{'a'}, 0x84 /* a umlaut */, 0xA4 /* n tilde */, int{'1'}}) io::ApplyEditKey(ed, code);
-  EXPECT_EQ(ed.text.str(), "A\x8E\xA5" "1");
+  EXPECT_EQ(ed.text.str(),
+            "A\x8E\xA5"
+            "1");
   io::InitEditor();
 }
 

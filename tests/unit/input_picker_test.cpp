@@ -42,10 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LineCase{Entry("readme.txt", false, 1234, {1994, 12, 25, 10, 5, 0}),
                  " readme.txt      1234  12/25/94  10:05a "},
-        LineCase{Entry("SUB", true, 4096, {2005, 1, 2, 13, 7, 0}),
-                 " SUB            <dir>   1/02/05   1:07p "},
-        LineCase{Entry("a", false, 0, {1999, 7, 4, 0, 0, 0}),
-                 " a                  0   7/04/99  12:00a "},
+        LineCase{Entry("SUB", true, 4096, {2005, 1, 2, 13, 7, 0}), " SUB            <dir>   1/02/05   1:07p "},
+        LineCase{Entry("a", false, 0, {1999, 7, 4, 0, 0, 0}), " a                  0   7/04/99  12:00a "},
         LineCase{Entry("noon.dat", false, 99999999, {2000, 10, 31, 12, 59, 0}),
                  " noon.dat    99999999  10/31/00  12:59p "},
         // A cut name ends in the mark: 11 characters and "»".
@@ -53,7 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
                  " a-very-long\xAF       5  12/25/94  11:01p "},
         LineCase{Entry("twelve.chars", false, 5, {1994, 12, 25, 23, 1, 0}),
                  " twelve.chars       5  12/25/94  11:01p "}),
-    [](const ::testing::TestParamInfo<LineCase>& row) { return unit::RowName(row.index, row.param.entry.shown.view()); });
+    [](const ::testing::TestParamInfo<LineCase>& row) {
+      return unit::RowName(row.index, row.param.entry.shown.view());
+    });
 
 std::vector<io::PickEntry> List(int dirs, int files) {
   std::vector<io::PickEntry> v;
@@ -117,9 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<KeyCase>& row) { return row.param.name; });
 
 TEST(PickKeys, TypedLetterMovesToNextEntryStartingWithIt) {
-  std::vector<io::PickEntry> entries = {Entry("..", true, 0), Entry("BIN", true, 0),
-                                        Entry("apple", false, 0), Entry("banana", false, 0),
-                                        Entry("berry", false, 0)};
+  std::vector<io::PickEntry> entries = {Entry("..", true, 0), Entry("BIN", true, 0), Entry("apple", false, 0),
+                                        Entry("banana", false, 0), Entry("berry", false, 0)};
   io::PickCursor cur;
   cur.current = 2;
   io::ApplyPickKey(cur, entries, 'b');
@@ -175,8 +174,8 @@ TEST_F(PickList, DirectoriesWhateverTheMaskThenMatchingFilesInCodeOrder) {
   io::PickList l = ListOf(d, "C:\\WORK", "*.TXT");
   ASSERT_EQ(io::ReadDirectory(l, true), io::PickCode::Chosen);
   // Names in their host case, ordered without regard to it.
-  EXPECT_EQ(Shown(l), (std::vector<std::string>{"..", ".git", "Alpha", "bin", ".hidden.txt",
-                                                "alpha.txt", "Zeta.TXT"}));
+  EXPECT_EQ(Shown(l),
+            (std::vector<std::string>{"..", ".git", "Alpha", "bin", ".hidden.txt", "alpha.txt", "Zeta.TXT"}));
   EXPECT_EQ(l.cursor.current, 4);  // the first file
 }
 

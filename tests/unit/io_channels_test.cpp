@@ -67,7 +67,9 @@ TEST(TextFileLines, EndAtCrCrLfOrLoneLfAndStopAtCtrlZ) {
       {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
       {"a\n\r\nb\r\r\n", {"a", "", "b", ""}},
       {"x\x1ay\r\n", {"x"}},
-      {"\x1a" "after", {}},
+      {"\x1a"
+       "after",
+       {}},
       {std::string(300, 'x') + "\r\nz", {std::string(255, 'x'), "z"}},
       // The LF of a CR LF that straddles two buffer fills belongs to the line end.
       {a4095 + "\r\nb", {a4095.substr(0, 255), "b"}},
@@ -87,10 +89,10 @@ TEST(TextFilePosition, CountsWhatIsBufferedAndSeeksInsideAndOutsideTheBuffer) {
   ASSERT_TRUE(io::ReadTextLine(f, line));
   EXPECT_EQ(line.str(), "line 3");
   std::int64_t far = static_cast<std::int64_t>(content.find("line 1500\r\n"));
-  io::SeekTextFile(f, far);               // outside it
+  io::SeekTextFile(f, far);  // outside it
   ASSERT_TRUE(io::ReadTextLine(f, line));
   EXPECT_EQ(line.str(), "line 1500");
-  io::SeekTextFile(f, 8);                 // back before the buffer
+  io::SeekTextFile(f, 8);  // back before the buffer
   ASSERT_TRUE(io::ReadTextLine(f, line));
   EXPECT_EQ(line.str(), "line 1");
   io::SeekTextFile(f, static_cast<std::int64_t>(content.size()) + 100);
@@ -166,12 +168,8 @@ TEST(Backup, NameReplacesTheExtensionBehindTheLastSeparator) {
     const char* name;
     const char* backup;
   } cases[] = {
-      {"CONFIG.SYS", "CONFIG.BAK"},
-      {"LOG", "LOG.BAK"},
-      {"C:\\DOS.D\\LOG", "C:\\DOS.D\\LOG.BAK"},
-      {"dir.x/notes", "dir.x/notes.BAK"},
-      {"A.B.C", "A.B.BAK"},
-      {"..\\CONFIG", "..\\CONFIG.BAK"},
+      {"CONFIG.SYS", "CONFIG.BAK"},       {"LOG", "LOG.BAK"},   {"C:\\DOS.D\\LOG", "C:\\DOS.D\\LOG.BAK"},
+      {"dir.x/notes", "dir.x/notes.BAK"}, {"A.B.C", "A.B.BAK"}, {"..\\CONFIG", "..\\CONFIG.BAK"},
   };
   for (const Case& c : cases) EXPECT_EQ(io::BackupName(c.name, "BAK").str(), c.backup) << c.name;
 }
@@ -224,8 +222,8 @@ TEST(Search, FindsOccurrencesThatSpanTwoBlocks) {
     for (std::int64_t start : {std::int64_t{0}, std::int64_t{1}, page - 1, 3 * page + 7}) {
       const std::int64_t first = start / page * page + block;  // where the first read ends
       const std::int64_t size = first + 2 * block;
-      for (std::int64_t at : {first - m + 1, first - m / 2, first - 1, first, first + block - m, first + block - 2,
-                              size - m}) {
+      for (std::int64_t at :
+           {first - m + 1, first - m / 2, first - 1, first, first + block - m, first + block - 2, size - m}) {
         std::string content(static_cast<std::size_t>(size), 'x');
         content.replace(static_cast<std::size_t>(at), lower.size(), lower);
         std::string path = TempFile("span", content);
@@ -258,9 +256,11 @@ TEST(Search, FileOfOneBlockAndTextsLongerThanWhatIsLeft) {
       {static_cast<std::int64_t>(block) - 2, "END", -1},
       {static_cast<std::int64_t>(block), "E", -1},
       {static_cast<std::int64_t>(block) + 10, "x", -1},
-      {static_cast<std::int64_t>(block) - 251, std::string(248, 'x') + "EN", static_cast<std::int64_t>(block) - 251},
+      {static_cast<std::int64_t>(block) - 251, std::string(248, 'x') + "EN",
+       static_cast<std::int64_t>(block) - 251},
       {static_cast<std::int64_t>(block) - 251, std::string(250, 'x') + "END", -1},
-      {static_cast<std::int64_t>(block) - 253, std::string(250, 'x') + "END", static_cast<std::int64_t>(block) - 253},
+      {static_cast<std::int64_t>(block) - 253, std::string(250, 'x') + "END",
+       static_cast<std::int64_t>(block) - 253},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Find(content, c.text, true, c.start), c.at) << c.text.substr(0, 8) << " from " << c.start;
@@ -427,14 +427,16 @@ TEST(TextFiles, FormOfTheFirstBlock) {
   } cases[] = {
       {"Krak\xC3\xB3w;M\xC3\xBCller\n", false, dos, true, true},
       {"Krak\xC3\xB3w\r\n", false, dos, true, false},
-      {"\x81" "ber\r\n", false, host, false, false},       // code page 437 is never UTF-8
+      {"\x81"
+       "ber\r\n",
+       false, host, false, false},                        // code page 437 is never UTF-8
       {"\xC3\xA4 and \x81\n", false, host, false, true},  // nor are the two mixed
       {"plain\n", false, dos, false, true},               // ASCII: the fallback's encoding
       {"plain\r\n", false, host, true, false},
       {"no line end", false, host, true, true},
       {"", false, dos, false, false},
-      {"abc\n\xC3\xBC\xE2\x82", true, dos, true, true},   // cut inside a character
-      {"abc\n\xC3\xBC\xE2\x82", false, dos, false, true}, // the whole file: a broken character
+      {"abc\n\xC3\xBC\xE2\x82", true, dos, true, true},    // cut inside a character
+      {"abc\n\xC3\xBC\xE2\x82", false, dos, false, true},  // the whole file: a broken character
   };
   for (const auto& c : cases) {
     io::TextForm f = io::FormOfBlock(c.block, c.cut, c.fallback);
@@ -447,7 +449,9 @@ TEST(TextFiles, FormOfTheFirstBlock) {
 // mark dropped; positions stay bytes of the file; lines written go out in
 // the file's form.
 TEST(TextFiles, Utf8LinesInAndOut) {
-  const std::string path = TempFile("utf8", "\xEF\xBB\xBF" "Krak\xC3\xB3w\n\xE2\x82\xAC 5\n");
+  const std::string path = TempFile("utf8",
+                                    "\xEF\xBB\xBF"
+                                    "Krak\xC3\xB3w\n\xE2\x82\xAC 5\n");
   io::TextFile f;
   ASSERT_TRUE(io::OpenTextFile(f, path, 'R'));
   EXPECT_TRUE(f.form.utf8);
@@ -460,14 +464,21 @@ TEST(TextFiles, Utf8LinesInAndOut) {
   io::CloseTextFile(f);
 
   ASSERT_TRUE(io::OpenTextFile(f, path, 'W', io::TextForm{true, true}));
-  ASSERT_TRUE(io::WriteTextLine(f, "Gr\x81\xE1" "e", true));
+  ASSERT_TRUE(io::WriteTextLine(f,
+                                "Gr\x81\xE1"
+                                "e",
+                                true));
   ASSERT_TRUE(io::WriteTextLine(f, "a&b", false));
   io::CloseTextFile(f);
-  EXPECT_EQ(ReadAll(path), "Gr\xC3\xBC\xC3\x9F" "e\na&b");
+  EXPECT_EQ(ReadAll(path),
+            "Gr\xC3\xBC\xC3\x9F"
+            "e\na&b");
   ASSERT_TRUE(io::OpenTextFile(f, path, 'A', io::TextForm{}));  // appending keeps the file's form
   ASSERT_TRUE(io::WriteTextLine(f, "\x81", true));
   io::CloseTextFile(f);
-  EXPECT_EQ(ReadAll(path), "Gr\xC3\xBC\xC3\x9F" "e\na&b\xC3\xBC\n");
+  EXPECT_EQ(ReadAll(path),
+            "Gr\xC3\xBC\xC3\x9F"
+            "e\na&b\xC3\xBC\n");
   std::remove(path.c_str());
 }
 

@@ -56,7 +56,7 @@ TEST(FreeSpace, TrueFigureAndMinusOneForADriveThatIsNotMapped) {
   const std::int64_t c = platform::FreeBytes(2);
   // Files may come and go between the two looks: allow 64 MiB of drift.
   EXPECT_NEAR(static_cast<double>(c), static_cast<double>(expected), 64.0 * 1024 * 1024);
-  EXPECT_EQ(platform::FreeBytes(3), 0);   // /proc has no free bytes
+  EXPECT_EQ(platform::FreeBytes(3), 0);    // /proc has no free bytes
   EXPECT_EQ(platform::FreeBytes(16), -1);  // Q: is not mapped
   unsetenv("VANO_DRIVES");
   ASSERT_TRUE(platform::InitDrives(error));

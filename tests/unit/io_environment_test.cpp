@@ -36,10 +36,10 @@ TEST(Environment, LookupUpperCasesOnlyAsciiLettersAndCutsTheNameAt31) {
       {"comspec", "C:\\COMMAND.COM"},
       {"PATH", "C:\\DOS"},
       {"PATHX", "no"},
-      {"lower", ""},             // a lower-case host name cannot be reached
+      {"lower", ""},  // a lower-case host name cannot be reached
       {"MISSING", ""},
       {long_name + "IGNORED", "long"},
-      {"\x84X", "accented"},     // only a-z are upper-cased
+      {"\x84X", "accented"},  // only a-z are upper-cased
       {"\x8eX", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(io::EnvLookup(c.name).str(), c.value) << c.name;

@@ -19,7 +19,8 @@ TEST(CopyProgress, LineShowsHowFarTheCopyHasCome) {
     const std::string line = io::CopyProgressLine("LOGO.BIN", c.done, c.total).str();
     ASSERT_EQ(line.size(), 80u);
     EXPECT_EQ(line.substr(0, 18), " Copying LOGO.BIN ");
-    EXPECT_EQ(line.substr(34, 40), std::string(c.filled, '\xDB') + std::string(40 - c.filled, '\xB0')) << c.done;
+    EXPECT_EQ(line.substr(34, 40), std::string(c.filled, '\xDB') + std::string(40 - c.filled, '\xB0'))
+        << c.done;
     EXPECT_EQ(line.substr(75, 4), c.percent) << c.done;
   }
   // A long name is cut to leave the bar its place.

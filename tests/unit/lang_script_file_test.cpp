@@ -92,15 +92,21 @@ TEST_P(ReadLines, SplitsAsScriptsAreRead) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, ReadLines,
-    ::testing::Values(
-        LineCase{"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
-        LineCase{"a\n\nb\n", {"a", "", "b"}},
-        LineCase{"a\r\n\x1a" "b\r\n", {"a"}},                  // Ctrl-Z ends the file
-        LineCase{std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
-        LineCase{std::string(300, 'y') + "\nz", {std::string(255, 'y'), "z"}},
-        LineCase{"\xEF\xBB\xBF\xC2\xBB" "A\xC2\xAB\n", {"\xAF" "A\xAE"}},  // UTF-8 becomes code page 437
-        LineCase{"\xC3\xA4\xE2\x82\xAC\n", {"\x84?"}},                      // a character it lacks is "?"
-        LineCase{"\xAF" "A\xAE\n", {"\xAF" "A\xAE"}}),                      // code page 437 bytes as they are
+    ::testing::Values(LineCase{"a\r\nb\rc\nd", {"a", "b", "c", "d"}}, LineCase{"a\n\nb\n", {"a", "", "b"}},
+                      LineCase{"a\r\n\x1a"
+                               "b\r\n",
+                               {"a"}},  // Ctrl-Z ends the file
+                      LineCase{std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
+                      LineCase{std::string(300, 'y') + "\nz", {std::string(255, 'y'), "z"}},
+                      LineCase{"\xEF\xBB\xBF\xC2\xBB"
+                               "A\xC2\xAB\n",
+                               {"\xAF"
+                                "A\xAE"}},                            // UTF-8 becomes code page 437
+                      LineCase{"\xC3\xA4\xE2\x82\xAC\n", {"\x84?"}},  // a character it lacks is "?"
+                      LineCase{"\xAF"
+                               "A\xAE\n",
+                               {"\xAF"
+                                "A\xAE"}}),  // code page 437 bytes as they are
     unit::NameBy(&LineCase::bytes));
 
 // A script written for this host makes its text files as Linux tools do;
@@ -110,13 +116,17 @@ TEST(ScriptForm, HostFormIsUtf8OrAsciiWithLoneLineFeeds) {
     std::string bytes;
     bool host_form;
   } cases[] = {
-      {"Gr\xC3\xBC\xC3\x9F" "e\r\n", true},  // UTF-8, whatever its line ends
+      {"Gr\xC3\xBC\xC3\x9F"
+       "e\r\n",
+       true},  // UTF-8, whatever its line ends
       {"plain\nascii\n", true},
       {"plain\r\nascii\r\n", false},
       {"mixed\nends\r\n", false},
       {"one line, no end", false},
-      {"\x81" "ber\n", false},              // code page 437
-      {"/VANO\n\xE5\n", false},          // scrambled
+      {"\x81"
+       "ber\n",
+       false},                   // code page 437
+      {"/VANO\n\xE5\n", false},  // scrambled
   };
   std::string path = ::testing::TempDir() + "form" + std::to_string(getpid()) + ".scr";
   for (const auto& c : cases) {
@@ -149,7 +159,8 @@ std::vector<WindowCase> WindowCases() {
   for (int n = 0; n <= 70; ++n) ends += std::string(n, static_cast<char>('a' + n % 26)) + "\r\n";
   cases.push_back({"CR LF at every offset", ends});
   std::string cuts;  // lines about the 255-byte cut, and longer than the windows
-  for (int n : {254, 255, 256, 257, 600, 3000}) cuts += std::string(n, static_cast<char>('0' + n % 10)) + "\r\n";
+  for (int n : {254, 255, 256, 257, 600, 3000})
+    cuts += std::string(n, static_cast<char>('0' + n % 10)) + "\r\n";
   cases.push_back({"255-byte cuts", cuts + "last, no line end"});
   cases.push_back({"lone CR and LF", "a\rb\nc\r\r\nd\n\ne\r" + Repeat("xy\r", 40) + Repeat("z\n", 40)});
   std::string scrambled = "/VANO\r\n";
@@ -160,18 +171,20 @@ std::vector<WindowCase> WindowCases() {
   scrambled += lang::ScrambleLine(std::string(700, '\x1a')) + "\r\n";  // escapes all along a long line
   cases.push_back({"scrambled", scrambled});
   const std::string utf8 = Repeat("\xC3\xA9t\xC3\xA9 \xE2\x94\x80\xF0\x9F\x98\x80\r\n", 30) +
-                           Repeat("\xE2\x94\x80", 400) + "\n" +        // longer than a window, valid
+                           Repeat("\xE2\x94\x80", 400) + "\n" +       // longer than a window, valid
                            Repeat("\xC3\xA9", 600) + "\xFF" + "\n" +  // longer, a bad byte at its end
-                           Repeat("\xE2\x94", 3) + "\n";               // a sequence cut short by its line end
+                           Repeat("\xE2\x94", 3) + "\n";              // a sequence cut short by its line end
   cases.push_back({"UTF-8", utf8});
   cases.push_back({"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + utf8});
   // One line not UTF-8 (its sequence cut by its line end) against three
   // that are: UTF-8 only when the cut line ends where its LF stands.
-  cases.push_back({"a sequence cut by a line end", "\xC3\n\xC3\xA9\n\xC3\xA9\n\xC3\xA9\n" + Repeat("ascii\n", 300)});
+  cases.push_back(
+      {"a sequence cut by a line end", "\xC3\n\xC3\xA9\n\xC3\xA9\n\xC3\xA9\n" + Repeat("ascii\n", 300)});
   // Malformed forms (overlong, a surrogate, past U+10FFFF, a sequence broken
   // by a plain character) against two lines
   // that are UTF-8: the script is UTF-8 only if they are taken for UTF-8.
-  for (const char* bad : {"\xE0\x80\xAF", "\xF0\x80\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xC1\xAF", "\xC3\x41\xA9"})
+  for (const char* bad :
+       {"\xE0\x80\xAF", "\xF0\x80\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xC1\xAF", "\xC3\x41\xA9"})
     cases.push_back({"malformed UTF-8", std::string(bad) + "\n\xC3\xA9\n\xC3\xA9\n" + Repeat("ascii\n", 300)});
   cases.push_back({"Ctrl-Z ends it", ends + "\x1a" + ends});
   cases.push_back({"host form", Repeat("plain ascii\n", 80)});
@@ -197,7 +210,8 @@ std::vector<ReadLine> AllLines(lang::ScriptFile& f) {
   std::vector<ReadLine> lines;
   std::uint32_t pos = f.start;
   platform::Text line;
-  for (std::uint32_t at = pos; lang::NextLine(f, pos, f.marker, line); at = pos) lines.push_back({at, pos, line.str()});
+  for (std::uint32_t at = pos; lang::NextLine(f, pos, f.marker, line); at = pos)
+    lines.push_back({at, pos, line.str()});
   return lines;
 }
 
@@ -265,7 +279,7 @@ TEST(WindowedScript, AChangedFileIsReadAsItNowIsAndAnErasedOneAsItWas) {
   std::vector<std::string> rest;
   while (lang::NextLine(f, pos, false, line)) rest.push_back(line.str());
   EXPECT_TRUE(f.changed);
-  EXPECT_EQ(f.end, 5u);  // at the Ctrl-Z
+  EXPECT_EQ(f.end, 5u);         // at the Ctrl-Z
   EXPECT_LT(rest.size(), 10u);  // what the window held when the file changed
   EXPECT_FALSE(lang::HoldBytes(f, 200, 4) && !lang::HeldBytes(f, 200, 4).empty());
 

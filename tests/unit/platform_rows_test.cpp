@@ -50,10 +50,9 @@ TEST(RowsToKeep, CellsThatShowSomething) {
   // Only a blank or a NUL on a black background shows nothing; the
   // foreground and the blink bit alone do not count.
   const Case cases[] = {
-      {' ', 0x07, false}, {0, 0x07, false},    {' ', 0x0F, false}, {0, 0x8F, false},
-      {' ', 0x10, true},  {0, 0x70, true},     {'A', 0x07, true},  {0xA0, 0x07, true},
-      {0xFF, 0x00, true}, {0x80, 0x07, true},  {0x21, 0x07, true}, {0xDF, 0x07, true},
-      {0x01, 0x00, true}, {'_', 0x07, true},
+      {' ', 0x07, false}, {0, 0x07, false},   {' ', 0x0F, false}, {0, 0x8F, false},   {' ', 0x10, true},
+      {0, 0x70, true},    {'A', 0x07, true},  {0xA0, 0x07, true}, {0xFF, 0x00, true}, {0x80, 0x07, true},
+      {0x21, 0x07, true}, {0xDF, 0x07, true}, {0x01, 0x00, true}, {'_', 0x07, true},
   };
   for (const Case& c : cases) {
     for (int col : {1, 40, kCols}) {

@@ -26,9 +26,9 @@ inline std::string RowName(std::size_t index, std::string_view text) {
   if (std::none_of(text.begin(), text.end(), alnum)) {
     static constexpr std::string_view kPunctuation = " !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~";
     static constexpr std::string_view kSpelled[] = {
-        "blank", "bang", "quote", "hash", "dollar", "pct", "amp", "apos", "lp", "rp", "star",
-        "plus", "comma", "minus", "dot", "slash", "colon", "semi", "lt", "eq", "gt", "q",
-        "at", "lb", "backslash", "rb", "caret", "underscore", "grave", "lc", "bar", "rc", "tilde"};
+        "blank", "bang",  "quote",     "hash", "dollar", "pct",        "amp",   "apos", "lp",  "rp", "star",
+        "plus",  "comma", "minus",     "dot",  "slash",  "colon",      "semi",  "lt",   "eq",  "gt", "q",
+        "at",    "lb",    "backslash", "rb",   "caret",  "underscore", "grave", "lc",   "bar", "rc", "tilde"};
     for (unsigned char c : text) {
       if (name.size() >= most) break;
       if (name.back() != '_') name += '_';

@@ -28,8 +28,9 @@ TEST(CalendarArithmetic, MatchesTheGregorianCalendarForYearsMinusOneTo100) {
       for (int d = 1; d <= days; ++d) {
         const sys_days date = year{gy} / month{m} / day{static_cast<unsigned>(d)};
         // Year 100 repeats the day numbers of year 0.
-        const auto expected = y == 100 ? (sys_days{year{2000} / month{m} / day{static_cast<unsigned>(d)}} - day0).count()
-                                       : (date - day0).count();
+        const auto expected =
+            y == 100 ? (sys_days{year{2000} / month{m} / day{static_cast<unsigned>(d)}} - day0).count()
+                     : (date - day0).count();
         const int n = screen::CalendarDayNumber(y, static_cast<int>(m), d);
         ASSERT_EQ(n, expected) << y << "-" << m << "-" << d;
         // 0 Saturday ... 6 Friday; weekday's c_encoding is 0 Sunday ... 6 Saturday.

@@ -19,9 +19,7 @@ std::uint32_t TicksAt(int h, int m, int s, int micros = 500000) {
   return platform::TicksSinceMidnight((std::int64_t{h} * 3600 + m * 60 + s) * 1000000 + micros);
 }
 
-void RunClockCommand(const char* line) {
-  unit::RunLine(line);
-}
+void RunClockCommand(const char* line) { unit::RunLine(line); }
 
 std::string CellsAt(int row, int col, int n) {
   std::string s;

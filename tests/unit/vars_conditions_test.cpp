@@ -56,9 +56,10 @@ INSTANTIATE_TEST_SUITE_P(
         ConditionCase{"(2+2 EQ 4)", kIgnore, 1}, ConditionCase{"(10 LT 9X)", kIgnore, 1},
         ConditionCase{"(10 LT 9)", kIgnore, 0}, ConditionCase{"(09/16/94 EQ 34592)", kIgnore, 0},
         // Every comparison word.
-        ConditionCase{"(a NE b)", kIgnore, 1}, ConditionCase{"(a <> a)", kIgnore, 0}, ConditionCase{"(a != b)", kIgnore, 1},
-        ConditionCase{"(abc < abd)", kIgnore, 1}, ConditionCase{"(ab LT abc)", kIgnore, 1},
-        ConditionCase{"(b > a)", kIgnore, 1}, ConditionCase{"(a GE a)", kIgnore, 1}, ConditionCase{"(a >= b)", kIgnore, 0},
+        ConditionCase{"(a NE b)", kIgnore, 1}, ConditionCase{"(a <> a)", kIgnore, 0},
+        ConditionCase{"(a != b)", kIgnore, 1}, ConditionCase{"(abc < abd)", kIgnore, 1},
+        ConditionCase{"(ab LT abc)", kIgnore, 1}, ConditionCase{"(b > a)", kIgnore, 1},
+        ConditionCase{"(a GE a)", kIgnore, 1}, ConditionCase{"(a >= b)", kIgnore, 0},
         ConditionCase{"(a LE a)", kIgnore, 1}, ConditionCase{"(b <= a)", kIgnore, 0},
         ConditionCase{"(\x82 GT z)", kAsIs, 1}, ConditionCase{"(5 %OP 3)", kIgnore, 1},
         ConditionCase{"(5 gt 3)", kIgnore, 1},
@@ -72,12 +73,15 @@ INSTANTIATE_TEST_SUITE_P(
         // Operands are substituted, so a template's "~" is written "~~".
         ConditionCase{"(Bob LIKE ^~~~~)", kAsIs, 1}, ConditionCase{"(Bob LK ^~~~~)", kAsIs, 1},
         ConditionCase{"(Bob LIKE ^~~~~)", kIgnore, 0}, ConditionCase{"(Bob NOTLIKE ^~~~~)", kIgnore, 1},
-        ConditionCase{"(Bob NL ^~~~~)", kAsIs, 0}, ConditionCase{"(Bob LIKE ^~~)", kAsIs, 0}, ConditionCase{"(%NAME LIKE B*)", kIgnore, 1},
+        ConditionCase{"(Bob NL ^~~~~)", kAsIs, 0}, ConditionCase{"(Bob LIKE ^~~)", kAsIs, 0},
+        ConditionCase{"(%NAME LIKE B*)", kIgnore, 1},
         // AND, OR and nesting.
-        ConditionCase{"((1 EQ 1) AND (2 EQ 2))", kIgnore, 1}, ConditionCase{"((1 EQ 1) AND (2 EQ 3))", kIgnore, 0},
-        ConditionCase{"((1 EQ 2) OR (2 EQ 2))", kIgnore, 1}, ConditionCase{"((1 EQ 2) or (2 EQ 3))", kIgnore, 0},
-        ConditionCase{"((1 EQ 2) AND (x BOGUS y))", kIgnore, 0}, ConditionCase{"((1 EQ 1) OR (x BOGUS y))", kIgnore, 1},
-        ConditionCase{"((1 EQ 1) OR junk)", kIgnore, 1},
+        ConditionCase{"((1 EQ 1) AND (2 EQ 2))", kIgnore, 1},
+        ConditionCase{"((1 EQ 1) AND (2 EQ 3))", kIgnore, 0},
+        ConditionCase{"((1 EQ 2) OR (2 EQ 2))", kIgnore, 1},
+        ConditionCase{"((1 EQ 2) or (2 EQ 3))", kIgnore, 0},
+        ConditionCase{"((1 EQ 2) AND (x BOGUS y))", kIgnore, 0},
+        ConditionCase{"((1 EQ 1) OR (x BOGUS y))", kIgnore, 1}, ConditionCase{"((1 EQ 1) OR junk)", kIgnore, 1},
         ConditionCase{"(((1 EQ 2) OR (a EQ a)) AND ((b IN abc) AND (c LIKE ?)))", kIgnore, 1},
         // Extra words are ignored.
         ConditionCase{"(1 EQ 1 junk more)", kIgnore, 1}, ConditionCase{"(1 EQ 2 EQ 2)", kIgnore, 0},
@@ -107,16 +111,47 @@ bool FastFor(const Value& v) {
 
 TEST(CompiledConditions, AgreeWithTheGeneralRoad) {
   const std::vector<std::string> conditions = {
-      "(%N EQ 1000000)", "(%N EQ 0)",   "(%N NE 2147483648)", "(%N LT 2147483648)", "(%N GT 2147483647)",
-      "(%N GE 900719925474099)", "(%N EQ \"5\")", "(%N LE 999999999999999)", "(%N = 5)", "(%N == 00005)", "(%N <> 5)",
-      "(%N != 0)", "(%N < 1)", "(%N > 1)", "(%N >= 0)", "(%N <= 0)", "(5 GT %N)", "(%N eq %M)",
-      "(%N LT %M)", "(%n EQ 34592)", "(%N EQ 1 junk)", "(0 EQ 0)",
+      "(%N EQ 1000000)",    "(%N EQ 0)",
+      "(%N NE 2147483648)", "(%N LT 2147483648)",
+      "(%N GT 2147483647)", "(%N GE 900719925474099)",
+      "(%N EQ \"5\")",      "(%N LE 999999999999999)",
+      "(%N = 5)",           "(%N == 00005)",
+      "(%N <> 5)",          "(%N != 0)",
+      "(%N < 1)",           "(%N > 1)",
+      "(%N >= 0)",          "(%N <= 0)",
+      "(5 GT %N)",          "(%N eq %M)",
+      "(%N LT %M)",         "(%n EQ 34592)",
+      "(%N EQ 1 junk)",     "(0 EQ 0)",
   };
   const std::vector<Value> values = {
-      Value{}, 0.0, -0.0, 1.0, -1.0, 5.0, 34592.0, 1000000.0, 2147483647.0, 2147483648.0, -2147483648.0,
-      9007199254740992.0, 9007199254740993.0, 999999999999999.0, 1e15, -99999999999999.0, -1e14, 0.5, 2.5,
-      -2.5, 1e-300, std::numeric_limits<double>::infinity(), Value{"5"}, Value{"1000000"}, Value{"09/16/94"},
-      Value{"abc"}, Value{""}, Value{"-0"},
+      Value{},
+      0.0,
+      -0.0,
+      1.0,
+      -1.0,
+      5.0,
+      34592.0,
+      1000000.0,
+      2147483647.0,
+      2147483648.0,
+      -2147483648.0,
+      9007199254740992.0,
+      9007199254740993.0,
+      999999999999999.0,
+      1e15,
+      -99999999999999.0,
+      -1e14,
+      0.5,
+      2.5,
+      -2.5,
+      1e-300,
+      std::numeric_limits<double>::infinity(),
+      Value{"5"},
+      Value{"1000000"},
+      Value{"09/16/94"},
+      Value{"abc"},
+      Value{""},
+      Value{"-0"},
   };
   for (const std::string& condition : conditions) {
     vars::CompiledCondition compiled;
@@ -127,11 +162,12 @@ TEST(CompiledConditions, AgreeWithTheGeneralRoad) {
       if (const double* x = std::get_if<double>(&n)) vars::SetNumber("N", *x);
       if (const std::string* t = std::get_if<std::string>(&n)) vars::SetText("N", *t);
       const std::string what = condition + " with N " +
-                               (std::get_if<double>(&n) ? std::to_string(std::get<double>(n))
-                                                        : std::get_if<std::string>(&n) ? std::get<std::string>(n)
-                                                                                       : "missing");
+                               (std::get_if<double>(&n)        ? std::to_string(std::get<double>(n))
+                                : std::get_if<std::string>(&n) ? std::get<std::string>(n)
+                                                               : "missing");
       const int fast = vars::EvaluateCompiled(compiled, ' ');
-      const bool uses_n = condition.find("%N") != std::string::npos || condition.find("%n") != std::string::npos;
+      const bool uses_n =
+          condition.find("%N") != std::string::npos || condition.find("%n") != std::string::npos;
       EXPECT_EQ(fast >= 0, !uses_n || FastFor(n)) << what;
       for (vars::CaseMode mode : {kIgnore, kAsIs}) {
         if (fast >= 0) {
@@ -144,11 +180,28 @@ TEST(CompiledConditions, AgreeWithTheGeneralRoad) {
 
 // Forms the compiled road leaves to the general one.
 TEST(CompiledConditions, OnlyPlainNumbersAndReferencesCompile) {
-  for (const char* condition :
-       {"(%N EQ 1.5)", "(%N EQ -5)", "(%N EQ 1234567890123456)", "(%N EQ 09/16/94)", "(%N EQ 1E3)",
-        "(%N IN 5)", "(%N LIKE 5)", "(%N EQ ~49)", "(%N(5) EQ 5)", "(%N(R5) EQ 5)", "(%N %OP 5)",
-        "(%N EQ @ABS(5))", "(%N EQ {X})", "(%N EQ $P)", "((%N EQ 1) OR (1 EQ 1))",
-        "(%N EQ)", "(%N)", "()", "(", "(%% EQ 5)", "(% EQ 5)", "(%N- EQ 5)"}) {
+  for (const char* condition : {"(%N EQ 1.5)",
+                                "(%N EQ -5)",
+                                "(%N EQ 1234567890123456)",
+                                "(%N EQ 09/16/94)",
+                                "(%N EQ 1E3)",
+                                "(%N IN 5)",
+                                "(%N LIKE 5)",
+                                "(%N EQ ~49)",
+                                "(%N(5) EQ 5)",
+                                "(%N(R5) EQ 5)",
+                                "(%N %OP 5)",
+                                "(%N EQ @ABS(5))",
+                                "(%N EQ {X})",
+                                "(%N EQ $P)",
+                                "((%N EQ 1) OR (1 EQ 1))",
+                                "(%N EQ)",
+                                "(%N)",
+                                "()",
+                                "(",
+                                "(%% EQ 5)",
+                                "(% EQ 5)",
+                                "(%N- EQ 5)"}) {
     vars::CompiledCondition compiled;
     EXPECT_FALSE(vars::CompileCondition(condition, ' ', compiled)) << condition;
   }
@@ -176,12 +229,20 @@ TEST(CompiledConditions, BindingsFollowTheStore) {
       {[] { vars::Remove("B"); }, 0},  // N moves one place down
       {[] { vars::SetNumber("N", 5); }, 1},
       {[] { vars::ClearGroup("SUB.SCR"); }, 1},  // and again
-      {[] { vars::SetNumber("Z", 5); }, 1},  // an append moves nothing
+      {[] { vars::SetNumber("Z", 5); }, 1},      // an append moves nothing
       {[] { vars::Remove("N"); }, -1},
       {[] { vars::SetText("N", "5"); }, -1},
       {[] { vars::ClearAll(); }, -1},
-      {[] { vars::SetNumber("B", 1); vars::SetNumber("N", 5); }, 1},
-      {[] { vars::ClearGroup("ALL"); vars::SetNumber("N", 4); }, 0},
+      {[] {
+         vars::SetNumber("B", 1);
+         vars::SetNumber("N", 5);
+       },
+       1},
+      {[] {
+         vars::ClearGroup("ALL");
+         vars::SetNumber("N", 4);
+       },
+       0},
   };
   for (std::size_t k = 0; k < steps.size(); ++k) {
     steps[k].change();

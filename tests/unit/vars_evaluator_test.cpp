@@ -48,9 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
         ExprCase{"SQRT(16)+ABS(-3)", 1, 7}, ExprCase{"sqrt(16)", 1, 4}, ExprCase{"SQRT 16", 0, 0},
         ExprCase{"SQRT16", 0, 0}, ExprCase{"ROUND(2.5)", 1, 3}, ExprCase{"ROUND(-2.5)", 1, -3},
         ExprCase{"TRUNC(-2.7)", 1, -2}, ExprCase{"SQR(3)", 1, 9}, ExprCase{"LN(EXP(2))", 1, 2},
-        ExprCase{"ATAN(1)*4", 1, 3.14159265358979}, ExprCase{"COS(0)+SIN(0)", 1, 1},
-        ExprCase{"SINX", 0, 0}, ExprCase{"ROUND(1E10)", 0, 0}, ExprCase{"TRUNC(-1E10)", 0, 0},
-        ExprCase{"SQR(2E18)", 0, 0}, ExprCase{"ABS", 0, 0}, ExprCase{"ABS()", 0, 0},
+        ExprCase{"ATAN(1)*4", 1, 3.14159265358979}, ExprCase{"COS(0)+SIN(0)", 1, 1}, ExprCase{"SINX", 0, 0},
+        ExprCase{"ROUND(1E10)", 0, 0}, ExprCase{"TRUNC(-1E10)", 0, 0}, ExprCase{"SQR(2E18)", 0, 0},
+        ExprCase{"ABS", 0, 0}, ExprCase{"ABS()", 0, 0},
         // Math errors.
         ExprCase{"1/0", 0, 0}, ExprCase{"LN(0)", 0, 0}, ExprCase{"SQRT(-1)", 0, 0}, ExprCase{"EXP(89)", 0, 0},
         ExprCase{"1E308*10", 0, 0}, ExprCase{"1E999", 0, 0}, ExprCase{"1/0+X", 0, 0},
@@ -77,8 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
 // the parser. Both must agree at every length, leading zeros included, and
 // texts that only look like numbers must not take the short road.
 TEST(PlainDigits, ReadAsTheParserReadsThem) {
-  std::vector<std::string> texts = {"0", "00", "007", "2147483647", "2147483648", "4294967296",
-                                    "9007199254740992", "9007199254740993"};
+  std::vector<std::string> texts = {
+      "0", "00", "007", "2147483647", "2147483648", "4294967296", "9007199254740992", "9007199254740993"};
   std::string digits;
   for (int n = 1; n <= 20; ++n) {
     digits.push_back(static_cast<char>('0' + (n * 7) % 10));
@@ -96,8 +96,14 @@ TEST(PlainDigits, ReadAsTheParserReadsThem) {
     int status;
     double value;
   };
-  for (const Near& c : std::vector<Near>{{"-5", 1, -5}, {"+5", 0, 0}, {" 5", 1, 5}, {"5 ", 1, 5}, {"1E3", 1, 1000},
-                                         {"12.5", 1, 12.5}, {"", 0, 0}, {"5A", 0, 0}}) {
+  for (const Near& c : std::vector<Near>{{"-5", 1, -5},
+                                         {"+5", 0, 0},
+                                         {" 5", 1, 5},
+                                         {"5 ", 1, 5},
+                                         {"1E3", 1, 1000},
+                                         {"12.5", 1, 12.5},
+                                         {"", 0, 0},
+                                         {"5A", 0, 0}}) {
     vars::EvalResult r = vars::EvaluateExpression(c.text);
     EXPECT_EQ(r.status, c.status) << c.text;
     EXPECT_EQ(r.value, c.value) << c.text;

@@ -61,10 +61,28 @@ TEST(DefaultNumberTextOfWholeNumbers, IsWhatThePictureWrites) {
     }
     return t.empty() ? std::string("0") : t;
   };
-  std::vector<double> values = {0, -0.0, 1, -1, 0.5, -0.5, 1e-20, 2147483647.0, 2147483648.0, -2147483648.0,
-                                -2147483649.0, 4294967296.0, 9007199254740992.0, 9007199254740993.0,
-                                999999999999999.0, 1e15, -99999999999999.0, -1e14, -999999999999999.0,
-                                999999999999999.5, 99999999999999.5, -99999999999999.5};
+  std::vector<double> values = {0,
+                                -0.0,
+                                1,
+                                -1,
+                                0.5,
+                                -0.5,
+                                1e-20,
+                                2147483647.0,
+                                2147483648.0,
+                                -2147483648.0,
+                                -2147483649.0,
+                                4294967296.0,
+                                9007199254740992.0,
+                                9007199254740993.0,
+                                999999999999999.0,
+                                1e15,
+                                -99999999999999.0,
+                                -1e14,
+                                -999999999999999.0,
+                                999999999999999.5,
+                                99999999999999.5,
+                                -99999999999999.5};
   double p = 1;
   for (int digits = 1; digits <= 17; ++digits, p *= 10)
     for (double v : {p, p - 1, p + 1, 7 * p / 3, -p, -(p - 1), -(p + 1)}) values.push_back(std::trunc(v));
@@ -103,9 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"###-", -5, "  5-"}, PictureCase{"####", -5, "  -5"}, PictureCase{"###", -123, "***"},
         PictureCase{"**##", -5, "***5"}, PictureCase{"+##", -123, "-**"},
         // The dollar sign in front of the first digit.
-        PictureCase{"$###.##", 12.5, " $12.50"}, PictureCase{"$$$$", -12, "-$12"}, PictureCase{"$$$$$", -12, " -$12"},
-        PictureCase{"$##", 123, "***"}, PictureCase{"$**,***.##", 123, "***$123.00"},
-        PictureCase{"@$##", 7, "0007"},
+        PictureCase{"$###.##", 12.5, " $12.50"}, PictureCase{"$$$$", -12, "-$12"},
+        PictureCase{"$$$$$", -12, " -$12"}, PictureCase{"$##", 123, "***"},
+        PictureCase{"$**,***.##", 123, "***$123.00"}, PictureCase{"@$##", 7, "0007"},
         // Separators among the fill and between digits; "," as the point.
         PictureCase{"#,###.##", 1234.5, "1,234.50"}, PictureCase{"#,###.##", 123, "  123.00"},
         PictureCase{"#,###.##", -123, " -123.00"}, PictureCase{"*,***", 5, "5,000"},
@@ -139,14 +157,15 @@ TEST_P(PlainInteger, Reads) {
 INSTANTIATE_TEST_SUITE_P(
     Numbers, PlainInteger,
     ::testing::Values(IntegerCase{"42", 42}, IntegerCase{"  -17  ", -17}, IntegerCase{"+8", 8},
-                      IntegerCase{"$1F", 31}, IntegerCase{"$ff", 255}, IntegerCase{"$7FFFFFFF", 2147483647}, IntegerCase{"$80000000", std::nullopt},
-                      IntegerCase{"2147483647", 2147483647}, IntegerCase{"-2147483648", INT32_MIN},
-                      IntegerCase{"2147483648", std::nullopt}, IntegerCase{"$FFFFFFFF", std::nullopt},
-                      IntegerCase{"", std::nullopt}, IntegerCase{"   ", std::nullopt},
-                      IntegerCase{"-", std::nullopt}, IntegerCase{"$", std::nullopt},
-                      IntegerCase{"2+3", std::nullopt}, IntegerCase{"1.0", std::nullopt},
-                      IntegerCase{"- 5", std::nullopt}, IntegerCase{"-$5", std::nullopt},
-                      IntegerCase{"99999999999999999999", std::nullopt}, IntegerCase{"\t5", std::nullopt}),
+                      IntegerCase{"$1F", 31}, IntegerCase{"$ff", 255}, IntegerCase{"$7FFFFFFF", 2147483647},
+                      IntegerCase{"$80000000", std::nullopt}, IntegerCase{"2147483647", 2147483647},
+                      IntegerCase{"-2147483648", INT32_MIN}, IntegerCase{"2147483648", std::nullopt},
+                      IntegerCase{"$FFFFFFFF", std::nullopt}, IntegerCase{"", std::nullopt},
+                      IntegerCase{"   ", std::nullopt}, IntegerCase{"-", std::nullopt},
+                      IntegerCase{"$", std::nullopt}, IntegerCase{"2+3", std::nullopt},
+                      IntegerCase{"1.0", std::nullopt}, IntegerCase{"- 5", std::nullopt},
+                      IntegerCase{"-$5", std::nullopt}, IntegerCase{"99999999999999999999", std::nullopt},
+                      IntegerCase{"\t5", std::nullopt}),
     unit::NameBy(&IntegerCase::text));
 
 // Counts of bytes read in the same forms, up to 2^53 either way.
@@ -155,11 +174,15 @@ TEST(Numbers, ByteCountsPass2To31) {
     std::string text;
     std::optional<std::int64_t> value;
   } cases[] = {
-      {"3000000000", 3000000000LL},          {" 9007199254740992 ", 9007199254740992LL},
-      {"-9007199254740992", -9007199254740992LL}, {"9007199254740993", std::nullopt},
+      {"3000000000", 3000000000LL},
+      {" 9007199254740992 ", 9007199254740992LL},
+      {"-9007199254740992", -9007199254740992LL},
+      {"9007199254740993", std::nullopt},
       {"-9007199254740993", std::nullopt},
-      {"$FFFFFFFF", 4294967295LL},           {"99999999999999999999", std::nullopt},
-      {"3e9", std::nullopt},                 {"", std::nullopt},
+      {"$FFFFFFFF", 4294967295LL},
+      {"99999999999999999999", std::nullopt},
+      {"3e9", std::nullopt},
+      {"", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(vars::ParseByteCount(c.text), c.value) << c.text;
 }

@@ -136,7 +136,8 @@ TEST_F(Store, BoundNamesFollowEveryRemoval) {
   std::vector<vars::BoundName> bound(names.size());
   auto check = [&](const char* step) {
     for (std::size_t k = 0; k < names.size(); ++k)
-      EXPECT_EQ(vars::FindBound(names[k], bound[k]), vars::FindVariableToChange(names[k])) << step << " " << names[k];
+      EXPECT_EQ(vars::FindBound(names[k], bound[k]), vars::FindVariableToChange(names[k]))
+          << step << " " << names[k];
   };
   vars::SetNumber("A", 1);
   vars::SetText("B", "x");
