@@ -13,7 +13,6 @@ keeps its owning group out shows the mask as its group bits; a new file
 with those bits and no list lets the owning group read it. The replacement
 and the backup get the original's list, never one the directory hands new
 files, and only the owner has access where the list cannot be kept."""
-import argparse
 import os
 import shutil
 import stat
@@ -23,15 +22,13 @@ import sys
 import tempfile
 import time
 
-FAILURES = []
+import checks
+from checks import check
+
 ACL = "system.posix_acl_access"
 DEFAULT_ACL = "system.posix_acl_default"
 UNDEFINED = 0xFFFFFFFF
 
-
-def check(name, cond, detail=""):
-    if not cond:
-        FAILURES.append("%s: %s" % (name, detail))
 
 
 def acl(*entries):
@@ -173,22 +170,7 @@ def test_root_swapped_while_running(vano):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--vano", required=True)
-    a = ap.parse_args()
-    tests = [v for k, v in sorted(globals().items()) if k.startswith("test_")]
-    failed = 0
-    for t in tests:
-        before = len(FAILURES)
-        t(a.vano)
-        if len(FAILURES) > before:
-            failed += 1
-            for f in FAILURES[before:]:
-                print("FAIL", t.__name__, "-", f)
-        else:
-            print("ok  ", t.__name__)
-    print("%d passed, %d failed" % (len(tests) - failed, failed))
-    return 1 if failed else 0
+    return checks.main(checks.tests_of(globals()))
 
 
 if __name__ == "__main__":

@@ -2,7 +2,6 @@
 """Runs that must not hang, lose data or report a failure as success: the
 real interpreter headless, driven and measured from outside (file size
 limits, FIFOs, endless input, signals, a killed run)."""
-import argparse
 import os
 import resource
 import signal
@@ -12,12 +11,10 @@ import tempfile
 import threading
 import time
 
-FAILURES = []
+import checks
+from checks import check
 
 
-def check(name, cond, detail=""):
-    if not cond:
-        FAILURES.append("%s: %s" % (name, detail))
 
 
 def start(vano, d, script, env_extra=None, **kw):
@@ -211,20 +208,7 @@ def test_search_survives_a_file_that_shrinks(vano):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--vano", required=True)
-    a = ap.parse_args()
-    tests = [v for k, v in sorted(globals().items()) if k.startswith("test_")]
-    failed = 0
-    for t in tests:
-        before = len(FAILURES)
-        t(a.vano)
-        if len(FAILURES) > before:
-            failed += 1
-            for f in FAILURES[before:]:
-                print("FAIL", t.__name__, "-", f)
-    print("%d passed, %d failed" % (len(tests) - failed, failed))
-    return 1 if failed else 0
+    return checks.main(checks.tests_of(globals()))
 
 
 if __name__ == "__main__":

@@ -10,19 +10,16 @@ way the host's bytes of what the script left alone reach them unchanged.
 Each world is a directory: c/ is drive C: (when confined), outside/ holds
 the host's own lp, which records its arguments, working directory and
 environment, and a mark file that appears when code of the script ran."""
-import argparse
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
 
-FAILURES = []
+import checks
+from checks import check
 
 
-def check(name, cond, detail=""):
-    if not cond:
-        FAILURES.append("%s: %s" % (name, detail))
 
 
 RECORDER = b"""#!/bin/sh
@@ -290,15 +287,8 @@ def test_host_bytes_handed_on(vano):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--vano", required=True)
-    a = ap.parse_args()
-    for t in (test_confined_loader_variables, test_confined_search_path, test_unconfined_as_always,
-              test_host_bytes_handed_on):
-        t(a.vano)
-    for f in FAILURES:
-        print("FAIL " + f)
-    return 1 if FAILURES else 0
+    return checks.main([test_confined_loader_variables, test_confined_search_path, test_unconfined_as_always,
+              test_host_bytes_handed_on])
 
 
 if __name__ == "__main__":

@@ -6,7 +6,6 @@ command with and without a backup, runs that end before their file is
 closed, a run that cannot link unnamed files, long names, owners and
 permissions, two runs appending at once, a sparse file backed up, a stop
 during a backup copy and a FIFO that takes nothing."""
-import argparse
 import contextlib
 import os
 import resource
@@ -18,13 +17,11 @@ import sys
 import tempfile
 import time
 
-FAILURES = []
+import checks
+from checks import check
+
 PAGE = 4096
 
-
-def check(name, cond, detail=""):
-    if not cond:
-        FAILURES.append("%s: %s" % (name, detail))
 
 
 def prepare(vano, d, script, copy=False):
@@ -496,22 +493,7 @@ def test_stop_during_a_stalled_fifo_write(vano):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--vano", required=True)
-    a = ap.parse_args()
-    tests = [v for k, v in sorted(globals().items()) if k.startswith("test_")]
-    failed = 0
-    for t in tests:
-        before = len(FAILURES)
-        t(a.vano)
-        if len(FAILURES) > before:
-            failed += 1
-            for f in FAILURES[before:]:
-                print("FAIL", t.__name__, "-", f)
-        else:
-            print("ok  ", t.__name__)
-    print("%d passed, %d failed" % (len(tests) - failed, failed))
-    return 1 if failed else 0
+    return checks.main(checks.tests_of(globals()))
 
 
 if __name__ == "__main__":

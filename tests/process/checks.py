@@ -1,0 +1,34 @@
+"""What the process tests of one kind share: a check that notes a failure
+and goes on, and a main that runs a module's test functions against the
+program named by --vano, one line a test, then the closing count."""
+import argparse
+
+FAILURES = []
+
+
+def check(name, cond, detail=""):
+    if not cond:
+        FAILURES.append("%s: %s" % (name, detail))
+
+
+def tests_of(namespace):
+    """The module's test_ functions, by name."""
+    return [v for k, v in sorted(namespace.items()) if k.startswith("test_") and callable(v)]
+
+
+def main(tests):
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--vano", required=True)
+    a = ap.parse_args()
+    failed = 0
+    for t in tests:
+        before = len(FAILURES)
+        t(a.vano)
+        if len(FAILURES) > before:
+            failed += 1
+            for f in FAILURES[before:]:
+                print("FAIL", t.__name__, "-", f)
+        else:
+            print("ok  ", t.__name__)
+    print("%d passed, %d failed" % (len(tests) - failed, failed))
+    return 1 if failed else 0
