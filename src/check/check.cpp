@@ -5,6 +5,7 @@
 #include "check/check.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <optional>
 #include <set>
@@ -17,6 +18,7 @@
 #include "platform/cp437.h"
 #include "screen/display.h"
 #include "vars/functions.h"
+#include "vars/dates.h"
 #include "vars/results.h"
 
 namespace check {
@@ -59,6 +61,7 @@ struct Checker {
   std::map<std::string, int> set_by_set;                // variables "/SET" stores, and where first
   std::map<std::string, std::vector<Text>> set_values;  // the values "/SET" gives them, as written
   std::set<std::string> numbers;                        // variables a number command stores
+  std::set<std::string> stored;                         // variables a command may store: its word 2
   bool clears_all = false;                              // a "/CLEAR" of all variables, or of a computed name
   std::set<std::string> cleared;                        // variables cleared by name
   std::set<int> top_returns;                            // "/RETURN" lines the run reaches without a "/GOSUB"
@@ -237,6 +240,7 @@ void NoteVariables(Checker& c, int index, const Words& w, std::string_view word,
     c.set_values[key].push_back(w.Word(3));
   }
   if (role == lang::Role::NumberVar) c.numbers.insert(key);
+  if (word != "/CLEAR") c.stored.insert(key);
   // A subroutine's label is the prefix of its argument variables.
   if (role == lang::Role::Call)
     c.prefixes.insert(NameKey(name.view().substr(0, std::min<std::size_t>(name.size(), 40))));
@@ -511,6 +515,17 @@ void CheckNumberWords(Checker& c, int index, std::string_view text, int first, i
   }
 }
 
+// The code a colour name written out means, or empty.
+std::string_view SpelledOutCode(std::string_view word) {
+  static constexpr std::pair<std::string_view, std::string_view> kSpelled[] = {
+      {"RED", "RE"},   {"GREEN", "GR"}, {"CYAN", "CY"}, {"MAGENTA", "MA"}, {"YELLOW", "YE"},
+      {"WHITE", "WH"}, {"BLUE", "BL"},  {"GREY", "GY"}, {"NORMAL", "NO"},  {"CLEAR", "CLR"},
+  };
+  for (const auto& [spelled, code] : kSpelled)
+    if (word == spelled) return code;
+  return {};
+}
+
 // The display codes of a text from word first on. Code words are never
 // substituted, so one written as a variable reference is no code either.
 void CheckCodes(Checker& c, int index, std::string_view text, int first, char delimiter, int column_base) {
@@ -520,9 +535,21 @@ void CheckCodes(Checker& c, int index, std::string_view text, int first, char de
     std::string_view w = word.view();
     if (w.starts_with('+')) w.remove_prefix(1);
     int arguments = 0;
+    const std::string_view meant = SpelledOutCode(w);
+    std::string spelled(w);
+    std::transform(spelled.begin(), spelled.end(), spelled.begin(),
+                   [](unsigned char ch) { return std::tolower(ch); });
+    const std::string meant_as = meant.empty() ? "" : "the code for " + spelled + " is " + std::string(meant);
+    const std::string hint = meant.empty() ? "" : " (" + meant_as + ")";
     if (!screen::DescribeDisplayCode(w, text, k, delimiter, arguments))
       c.Report(index, column_base + WordColumn(text, k, delimiter), Severity::Warning,
-               Utf8(word.view()) + " is no display code: it is ignored", "unknown-code");
+               Utf8(word.view()) + " is no display code: it is ignored" + hint, "unknown-code");
+    else if (w.size() > 2 && w.starts_with("RE") && !w.starts_with("RESET"))
+      c.Report(index, column_base + WordColumn(text, k, delimiter), Severity::Warning,
+               Utf8(word.view()) +
+                   " is read as a word beginning with RE, which resets the line counter and sets no colour" +
+                   (meant.empty() ? std::string() : ": " + meant_as),
+               "near-miss");
     if (w == std::string_view("GO"))
       CheckNumberWords(c, index, text, k + 1, k + 2, delimiter, column_base, "GO", 29);
     k += arguments;
@@ -702,6 +729,44 @@ void CheckLineTexts(Checker& c) {
                  "/MATH into " + Utf8(set->first) + ", which /SET stores as a text above (line " +
                      std::to_string(set->second + 1) + "): a number cannot be stored there (abort 21)",
                  "math-of-text");
+    }
+    // "/MATH" of a text that reads as a date stores the date's day number.
+    if (line.word == std::string_view("/MATH")) {
+      Text expression = lang::GetWord(text, 3, line.delimiter);
+      std::string_view e = expression.view();
+      std::size_t second = e.find('/', e.find('/') + 1);
+      if (!IsComputed(e) && second != std::string_view::npos && vars::ParseDate(e)) {
+        const std::size_t first = e.find('/');
+        const std::string meant = Utf8(e.substr(0, first)) + "/(" +
+                                  Utf8(e.substr(first + 1, second - first - 1)) + "*" +
+                                  Utf8(e.substr(second + 1)) + ")";
+        c.Report(index, WordColumn(text, 3, line.delimiter), Severity::Warning,
+                 Utf8(e) +
+                     " reads as a date (month/day/year): /MATH stores its day number, not a quotient; "
+                     "write " +
+                     meant + " to divide",
+                 "math-date");
+      }
+    }
+    // "/GETN" with a lowest value and no highest one aborts.
+    if (line.word == std::string_view("/GETN") || line.word == std::string_view("/GETNUMBER")) {
+      if (lang::WordCount(text, line.delimiter) == 4)
+        c.Report(
+            index, WordColumn(text, 4, line.delimiter), Severity::Error,
+            Utf8(line.word.view()) + " has a lowest value and no highest one (abort 58): give both, or neither",
+            "getn-range");
+    }
+    // "/GETS" starts its field with the text of its default variable.
+    if (line.word == std::string_view("/GETS") || line.word == std::string_view("/GETSTRING")) {
+      Text name = lang::GetWord(text, 3, line.delimiter);
+      const std::string key = NameKey(name.view());
+      bool set = !IsName(name.view()) || c.stored.count(key) > 0;
+      for (std::string_view r : vars::kResultVariables) set |= NameKey(r) == key;
+      if (!set)
+        c.Report(index, WordColumn(text, 3, line.delimiter), Severity::Warning,
+                 "the field starts with the text of " + Utf8(key) +
+                     ", which no command of this script stores: it shows \"N/A!\" unless a caller sets it",
+                 "unset-default");
     }
     if (line.word == std::string_view("/BOX")) {
       CheckNumberWords(c, index, text, 2, 2, line.delimiter, 0, "/BOX's left column", 25);

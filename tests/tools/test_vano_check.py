@@ -60,6 +60,17 @@ def main():
         expect("BAD.SCR:2:7: error: no label :NÖWHERE" in out, "the label in UTF-8: %r" % out)
         expect("BAD.SCR:4:7: warning: QQ is no display code" in out, "columns count characters: %r" % out)
 
+        # Near misses name the spelling meant; an abort of /GETN is an error.
+        write("HINTS.SCR", "»RED«red »GREEN«\n/MATH X 10/4/2\n/GETN N \"n?\" 1\n".encode("utf-8"))
+        code, out, err = run(check, "HINTS.SCR", cwd=d)
+        expect(code == 1, "the /GETN abort gives exit code 1, got %d" % code)
+        for want in ("HINTS.SCR:1:2: warning: RED is read as a word beginning with RE, which resets the line "
+                     "counter and sets no colour: the code for red is RE [near-miss]",
+                     "HINTS.SCR:1:11: warning: GREEN is no display code: it is ignored (the code for green is GR)",
+                     "write 10/(4*2) to divide [math-date]",
+                     "HINTS.SCR:3:14: error: /GETN has a lowest value and no highest one (abort 58)"):
+            expect(want in out, "%r in the findings: %r" % (want, out))
+
         code, out, err = run(check, "--format=json", "BAD.SCR", "MAIN.SCR", cwd=d)
         try:
             found = json.loads(out)

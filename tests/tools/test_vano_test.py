@@ -63,7 +63,7 @@ def main():
     with tempfile.TemporaryDirectory() as d:
         with open(os.path.join(d, "greet.scr"), "w") as f:
             f.write(SCRIPT)
-        good = CASE.format(snap=" N/A!", name="Ann", attrs="1e 1e", check="\n4 unset-variable")
+        good = CASE.format(snap=" N/A!", name="Ann", attrs="1e 1e", check="\n1 unset-default\n4 unset-variable")
         bad = CASE.format(snap="", name="Bob", attrs="07 07", check="")
         for name, text in (("good.case", good), ("bad.case", bad)):
             with open(os.path.join(d, name), "w") as f:

@@ -126,6 +126,19 @@ INSTANTIATE_TEST_SUITE_P(
                   ".GO 1 1 YELLO\n\xAF"
                   "BLU\xAEx\xAFNO\xAE\n/SET C YE\n.%C",
                   "1:9 unknown-code 2:2 unknown-code 4:2 unknown-code"},
+        // Near misses: a colour written out resets the line counter or is ignored.
+        CheckCase{"spelled_colours", "\xafRED\xaered \xafRESET\xae\n.REDX GREEN\n/DISP RE RESET",
+                  "1:2 near-miss 2:2 near-miss 2:7 unknown-code"},
+        // Input commands that abort or start from a value nobody set.
+        CheckCase{"getn_low_without_high",
+                  "/GETN X \"n?\" 1\n/GETN X \"n?\"\n/GETN X \"n?\" 1 9\n/GETNUMBER X n 0",
+                  "1:14 getn-range 4:16 getn-range"},
+        CheckCase{"gets_default_never_set",
+                  "/GETS NAME DEF \"Name?\"\n/GETS N2 N2\n/SET D x\n/GETS N3 D\n/GETS N4 %D\n/GETS N5",
+                  "1:12 unset-default"},
+        // A quotient written with two slashes reads as a date.
+        CheckCase{"math_date", "/MATH X 10/4/2\n/MATH Y 10/(4*2)\n/MATH Z 10/4\n/SET A 4\n/MATH W 10/%A/2",
+                  "1:9 math-date"},
         CheckCase{"codes_with_arguments", ".WI 1 1 80 20 C 14 1 SP 5 PAUSE 1 GO 1 1\n.WI FULL CLR\n/DISP YE RE",
                   ""},
         // Variables.
