@@ -409,7 +409,19 @@ void CmdSearch() {
     }
   }
   bool fold = lang::ArgCount() < 4 || platform::UpperCase(vars::SubstitutedArg(4).view()) != "ASIS";
-  std::int64_t found = FindInFile(fd, start, text, fold);
+  std::int64_t found = -1;
+  if (!text.empty()) {
+    // The searcher of the channel's last search serves while the text and
+    // its fold are the same; otherwise it is made anew.
+    if (ch->searcher.m > 0 && ch->needle_fold == fold && ch->needle == text && !vars::SubstitutionWatched()) {
+      vars::CountFastRun(vars::FastRun::SearchText);
+    } else {
+      ch->searcher = MakeSearcher(text, fold);
+      ch->needle = std::move(text);
+      ch->needle_fold = fold;
+    }
+    found = FindInFile(fd, start, ch->searcher);
+  }
   std::int64_t line_start = found >= 0 ? LineStartBefore(fd, found) : ch->saved;
   close(fd);
   if (kept) {

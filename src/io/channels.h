@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/file_search.h"
 #include "io/text_file.h"
 #include "lang/script_file.h"
 #include "platform/dosfs.h"
@@ -39,6 +40,12 @@ struct Channel {
   // with the form it was judged to have.
   lang::FileIdentity searched;
   std::uint64_t searched_writes = ~std::uint64_t{0};  // none
+  // The text the last "/SEARCH" looked for, as it searched it, and whether
+  // it upper-cased: while the next search's are the same, it searches with
+  // the searcher made then (m 0: none made).
+  std::string needle;
+  bool needle_fold = false;
+  Searcher searcher;
 };
 
 struct ChannelTable {

@@ -41,17 +41,6 @@ namespace {
 constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
 constexpr std::size_t kLost = static_cast<std::size_t>(-2);  // a page of the mapping is gone
 constexpr std::int64_t kMapAtLeast = 4 * static_cast<std::int64_t>(kSearchBlock);  // smaller rests are read
-constexpr std::size_t kClassMax = 8;  // raw bytes one folded byte may stand for
-
-struct Searcher {
-  std::size_t m = 0;                     // length of the text
-  std::array<std::uint8_t, 256> fold{};  // each raw byte as it compares
-  std::array<std::uint8_t, 255> pat{};   // the text, folded
-  std::array<std::size_t, 256> skip{};   // shift for the raw byte under the text's last position
-  std::array<std::uint8_t, kClassMax> first_class{},
-      last_class{};                             // raw bytes that fold to the first and last byte
-  std::size_t first_count = 0, last_count = 0;  // bytes in each class; more than kClassMax: no parallel test
-};
 
 std::size_t ClassOf(const Searcher& s, std::uint8_t folded, std::array<std::uint8_t, kClassMax>& out) {
   std::size_t count = 0;
@@ -61,20 +50,6 @@ std::size_t ClassOf(const Searcher& s, std::uint8_t folded, std::array<std::uint
       ++count;
     }
   return count;
-}
-
-Searcher MakeSearcher(std::string_view text, bool fold) {
-  Searcher s;
-  s.m = text.size();
-  for (int b = 0; b < 256; ++b) s.fold[b] = fold ? platform::kUpperCase[b] : static_cast<std::uint8_t>(b);
-  for (std::size_t j = 0; j < s.m; ++j) s.pat[j] = s.fold[static_cast<std::uint8_t>(text[j])];
-  std::array<std::size_t, 256> shift_of;
-  shift_of.fill(s.m);
-  for (std::size_t j = 0; j + 1 < s.m; ++j) shift_of[s.pat[j]] = s.m - 1 - j;
-  for (int b = 0; b < 256; ++b) s.skip[b] = shift_of[s.fold[b]];
-  s.first_count = ClassOf(s, s.pat[0], s.first_class);
-  s.last_count = ClassOf(s, s.pat[s.m - 1], s.last_class);
-  return s;
 }
 
 bool MatchesAt(const Searcher& s, const std::uint8_t* p) {
@@ -344,12 +319,28 @@ std::int64_t FindRead(const Searcher& s, int fd, std::int64_t from) {
 
 }  // namespace
 
-std::int64_t FindInFile(int fd, std::int64_t start, std::string_view text, bool fold) {
-  if (text.empty()) return -1;
-  const Searcher searcher = MakeSearcher(text, fold);
+Searcher MakeSearcher(std::string_view text, bool fold) {
+  Searcher s;
+  s.m = text.size();
+  for (int b = 0; b < 256; ++b) s.fold[b] = fold ? platform::kUpperCase[b] : static_cast<std::uint8_t>(b);
+  for (std::size_t j = 0; j < s.m; ++j) s.pat[j] = s.fold[static_cast<std::uint8_t>(text[j])];
+  std::array<std::size_t, 256> shift_of;
+  shift_of.fill(s.m);
+  for (std::size_t j = 0; j + 1 < s.m; ++j) shift_of[s.pat[j]] = s.m - 1 - j;
+  for (int b = 0; b < 256; ++b) s.skip[b] = shift_of[s.fold[b]];
+  s.first_count = ClassOf(s, s.pat[0], s.first_class);
+  s.last_count = ClassOf(s, s.pat[s.m - 1], s.last_class);
+  return s;
+}
+
+std::int64_t FindInFile(int fd, std::int64_t start, const Searcher& searcher) {
   std::int64_t from = start;
   std::int64_t found = FindMapped(searcher, fd, from);
   return found >= 0 ? found : FindRead(searcher, fd, from);
+}
+
+std::int64_t FindInFile(int fd, std::int64_t start, std::string_view text, bool fold) {
+  return text.empty() ? -1 : FindInFile(fd, start, MakeSearcher(text, fold));
 }
 
 std::int64_t FindInMapping(const std::uint8_t* p, std::size_t len, std::string_view text, bool fold) {

@@ -2,6 +2,7 @@
 // line that holds an offset. Offsets are 64-bit byte offsets of the file.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -15,8 +16,27 @@ inline constexpr std::size_t kSearchPage = 4096;
 // that reaches beyond (longer texts: as many pages as they need).
 inline constexpr std::size_t kSearchWindow = std::size_t{4} << 20;
 
-// The offset of the first occurrence of the text in the file from start
-// on, bytes upper-cased before comparing when fold is set; -1 when none.
+inline constexpr std::size_t kClassMax = 8;  // raw bytes one folded byte may stand for
+
+// A text of 1 to 255 bytes made ready to be searched for, bytes
+// upper-cased before comparing or not: what the search needs of the text.
+struct Searcher {
+  std::size_t m = 0;                     // length of the text
+  std::array<std::uint8_t, 256> fold{};  // each raw byte as it compares
+  std::array<std::uint8_t, 255> pat{};   // the text, folded
+  std::array<std::size_t, 256> skip{};   // shift for the raw byte under the text's last position
+  std::array<std::uint8_t, kClassMax> first_class{},
+      last_class{};                             // raw bytes that fold to the first and last byte
+  std::size_t first_count = 0, last_count = 0;  // bytes in each class; more than kClassMax: no parallel test
+};
+
+// The searcher for a text of 1 to 255 bytes.
+Searcher MakeSearcher(std::string_view text, bool fold);
+// The offset of the first occurrence of the searcher's text in the file
+// from start on; -1 when none.
+std::int64_t FindInFile(int fd, std::int64_t start, const Searcher& searcher);
+// The same for a text, bytes upper-cased before comparing when fold is
+// set; -1 also for an empty text.
 std::int64_t FindInFile(int fd, std::int64_t start, std::string_view text, bool fold);
 // The same over len bytes of a mapped file from p on, the offset from p;
 // -2 when a page of them is gone (the file shrank while mapped).

@@ -91,6 +91,8 @@ inline FastForm* CachedForm(bool (*make)(FastForm&)) {
 }
 
 // Lines run by their fast form since the start, by form.
+// Search: a "/SEARCH" that kept its channel's file; SearchText: one that
+// searched with the searcher of the channel's last search.
 // Call and Return: a called script found kept, a caller that went on with
 // its bytes, both files unchanged.
 enum class FastRun : std::uint8_t {
@@ -102,6 +104,7 @@ enum class FastRun : std::uint8_t {
   Goto,
   Gosub,
   Search,
+  SearchText,
   Call,
   Return,
   Math,

@@ -8,8 +8,12 @@ writes, the screens, exit code and output must agree.
 The scripts search, read, seek and note positions on a channel while the
 same file is changed under it: appended to through a second channel, made
 anew in the other form (code page 437 with CR LF, UTF-8 with LF), opened
-again. The test asks the program (VANO_FAST_COUNT) how many searches kept
-their file, and fails when none did without the trace, or any did with it."""
+again. A search's text is written as it stands or comes from a variable
+changed between the searches, so that the text searched for and its fold
+change from one search to the next and stay the same over others. The test
+asks the program (VANO_FAST_COUNT) how many searches kept their file and
+how many searched with the searcher of their channel's last search, and
+fails when none did either without the trace, or any did with it."""
 import argparse
 import os
 import random
@@ -33,6 +37,16 @@ def script(rng):
         if kind < 0.45:
             word = rng.choice(WORDS)
             asis = " ASIS" if rng.random() < 0.3 else ""
+            if rng.random() < 0.4:
+                # One search line whose text changes between its runs.
+                lines += [f"/SET WORD {word}", f"/GOTO S{block}", f":T{block}", f"/SET WORD {rng.choice(WORDS)}",
+                          f":S{block}", f"/SEARCH 1 %WORD{asis}", ":SEARCHOK", "/FILEPOS 1 AT"]
+                log(f"{block} found %WORD at %AT")
+                lines += [f"/GOTO B{block}", ":SEARCHERROR"]
+                log(f"{block} no %WORD")
+                lines.append(f":B{block}")
+                lines += [f"/INC R{block}", f"/IF %R{block} < 3 /GOTO T{block}"]
+                continue
             lines += [f"/SEARCH 1 {word}{asis}", ":SEARCHOK", "/FILEPOS 1 AT"]
             log(f"{block} found {word} at %AT")
             lines += [f"/GOTO B{block}", ":SEARCHERROR"]
@@ -88,8 +102,8 @@ def run(exe, d, files, trace):
         path = os.path.join(d, name)
         ended.append(open(path, "rb").read() if os.path.exists(path) else None)
     with open(os.path.join(d, "count")) as f:
-        kept = dict(line.rsplit(" ", 1) for line in f.read().splitlines())["/SEARCH"]
-    return ended, int(kept)
+        counts = dict(line.rsplit(" ", 1) for line in f.read().splitlines())
+    return ended, int(counts["/SEARCH"]), int(counts["/SEARCH text"])
 
 
 def main():
@@ -98,7 +112,7 @@ def main():
     ap.add_argument("--scripts", type=int, default=120)
     ap.add_argument("--seed", type=int, default=0)
     a = ap.parse_args()
-    failures = kept = traced_kept = 0
+    failures = kept = traced_kept = same = traced_same = 0
     with tempfile.TemporaryDirectory() as d:
         exe = os.path.join(d, "test")
         os.symlink(os.path.abspath(a.vano), exe)
@@ -106,9 +120,11 @@ def main():
             rng = random.Random(a.seed + i)
             text = script(rng)
             files = {"TEST.SCR": text.encode(), "DATA.TXT": data(rng)}
-            (plain, k), (traced, tk) = run(exe, d, files, False), run(exe, d, files, True)
+            (plain, k, t), (traced, tk, tt) = run(exe, d, files, False), run(exe, d, files, True)
             kept += k
             traced_kept += tk
+            same += t
+            traced_same += tt
             if plain != traced:
                 failures += 1
                 print(f"script {a.seed + i} ends otherwise with the trace on:\n{text}", file=sys.stderr)
@@ -116,8 +132,13 @@ def main():
     if not kept:
         print("no search kept its file", file=sys.stderr)
         return 1
-    if traced_kept:
-        print(f"{traced_kept} searches kept their file with the trace on", file=sys.stderr)
+    print(f"searches with the searcher of the last: {same}")
+    if not same:
+        print("no search used the searcher of its channel's last search", file=sys.stderr)
+        return 1
+    if traced_kept or traced_same:
+        print(f"{traced_kept} searches kept their file, {traced_same} their searcher with the trace on",
+              file=sys.stderr)
         return 1
     if failures:
         print(f"{failures} of {a.scripts} scripts differ", file=sys.stderr)
