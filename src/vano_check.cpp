@@ -30,6 +30,8 @@ constexpr const char* kUsage =
 // Whether the directory holds a file of that DOS name, in any case.
 bool HasScript(const std::string& dir, std::string_view dos_name) {
   // A name with a drive or a directory is found elsewhere: not judged here.
+  // Not a split but a doubt: any ":" or "\" leaves the name unjudged,
+  // so that the checker warns of no script it cannot be sure of.
   if (dos_name.find_first_of(":\\") != std::string_view::npos) return true;
   return !check::FindScriptIn(dir, dos_name).empty();
 }

@@ -76,19 +76,11 @@ void ClearRow24() {
   lang::Abort(lang::kScriptNotFound);
 }
 
-// The file name part of a DOS or host path.
-std::string_view BaseName(std::string_view p) {
-  std::size_t cut = p.find_last_of("\\/:");
-  return cut == std::string_view::npos ? p : p.substr(cut + 1);
-}
-
 }  // namespace
 
 Text WithDefaultExtension(std::string_view name) {
   Text t(name);
-  std::size_t slash = name.find_last_of("\\/");
-  std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) t += ".SCR";
+  if (platform::DosLastName(name).find('.') == std::string_view::npos) t += ".SCR";
   return t;
 }
 
@@ -265,7 +257,7 @@ void OpenScriptAt(std::string_view name, const std::string* found, const struct 
   if (e.script_name.empty()) e.script_name = Text(name);
   // The group is the whole file name: long names that begin alike are
   // different scripts, and "/ENDEXEC CLEAR" of one must not clear the other.
-  e.group = UpperCase(BaseName(e.script_name.view()));
+  e.group = UpperCase(platform::DosLastName(e.script_name.view()));
   vars::SetCurrentGroup(e.group.view());
   // Looked at before it is read (by the search): a change while it is
   // read shows next time.

@@ -10,6 +10,7 @@
 #include "engine/scripts.h"
 #include "engine/state.h"
 #include "platform/cp437.h"
+#include "platform/dosfs.h"
 #include "platform/process.h"
 #include "vars/substitute.h"
 
@@ -20,12 +21,6 @@ TraceState g_trace;
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 16;
-
-// The file name of a full path name (what comes after the last "\").
-std::string_view FileName(std::string_view path) {
-  std::size_t slash = path.find_last_of('\\');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
 
 }  // namespace
 
@@ -48,7 +43,7 @@ int LineNumberAt(std::uint32_t pos) {
 namespace {
 
 std::string Place(int line) {
-  return platform::Cp437ToUtf8(FileName(g_engine.script_name.view())) + ":" + std::to_string(line);
+  return platform::Cp437ToUtf8(platform::DosLastName(g_engine.script_name.view())) + ":" + std::to_string(line);
 }
 
 // The label line the script has just been positioned behind, with its place.

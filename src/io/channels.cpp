@@ -294,9 +294,9 @@ std::vector<Text> SplitFields(std::string_view line, std::string_view delimiters
 }
 
 Text BackupName(std::string_view name, std::string_view ext) {
-  std::size_t sep = name.find_last_of("\\/");
-  std::size_t dot = name.rfind('.');
-  bool has_ext = dot != std::string_view::npos && (sep == std::string_view::npos || dot > sep);
+  const std::size_t last = name.size() - platform::DosLastName(name).size();
+  const std::size_t dot = name.rfind('.');
+  const bool has_ext = dot != std::string_view::npos && dot >= last;
   Text out(name.substr(0, has_ext ? dot : name.size()));
   out += ".";
   out += ext;

@@ -220,8 +220,7 @@ PickCode Pick(PickList& l, Text& chosen) {
 Text InForm(const Text& full, std::string_view form) {
   if (form != "$F" && form != "$E") return full;
   std::string_view v = full.view();
-  std::size_t cut = v.find_last_of("\\:");
-  std::string_view name = cut == std::string_view::npos ? v : v.substr(cut + 1);
+  std::string_view name = platform::DosLastName(v);
   if (form == "$F") return Text(name);
   std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos) return Text();
@@ -398,9 +397,9 @@ PickStep ApplyPickKey(PickCursor& c, const std::vector<PickEntry>& entries, int 
 Text PickFile(std::string_view mask, std::string_view form) {
   Text m = UpperCase(mask);
   if (m.empty()) m = Text("*.*");
-  const std::size_t cut = m.view().find_last_of("\\/:");
-  Text dir_part = cut == std::string_view::npos ? Text() : Text(m.view().substr(0, cut + 1));
-  Text last = cut == std::string_view::npos ? m : Text(m.view().substr(cut + 1));
+  const std::string_view last_name = platform::DosLastName(m.view());
+  Text dir_part(m.view().substr(0, m.size() - last_name.size()));
+  Text last(last_name);
 
   // A last part without wildcards names a directory to list, or one file;
   // an entry that is neither (a FIFO, a device) is named for what it is.

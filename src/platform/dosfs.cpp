@@ -614,6 +614,12 @@ std::string_view CutAtNul(std::string_view name) { return name.substr(0, name.fi
 
 bool HasDriveLetter(std::string_view dos_name) { return HasDrive(CutAtNul(dos_name)); }
 
+std::string_view DosLastName(std::string_view dos_name) {
+  const std::size_t sep = dos_name.find_last_of("\\/");
+  if (sep != std::string_view::npos) return dos_name.substr(sep + 1);
+  return HasDrive(dos_name) ? dos_name.substr(2) : dos_name;
+}
+
 int DriveOf(std::string_view dos_name) {
   dos_name = CutAtNul(dos_name);
   return HasDrive(dos_name) ? DriveLetterIndex(dos_name[0]) : g_drives.current;

@@ -74,6 +74,10 @@ std::string_view CutAtNul(std::string_view name);
 bool HasDriveLetter(std::string_view dos_name);
 // The drive a DOS name names (its letter, or the current drive).
 int DriveOf(std::string_view dos_name);
+// The last name of a DOS name: what follows its last "\" or "/", else
+// what follows its drive ("C:" alone has none), else the whole name. A ":"
+// elsewhere is part of a name (one a host entry may hold).
+std::string_view DosLastName(std::string_view dos_name);
 
 // How the last name of a path is spelled on the host: as the entry that
 // matches it without regard to case (or as written when none does), or

@@ -62,4 +62,29 @@ TEST(FreeSpace, TrueFigureAndMinusOneForADriveThatIsNotMapped) {
   ASSERT_TRUE(platform::InitDrives(error));
 }
 
+// The last name of a DOS name, as the script search, the trace, the
+// backup names and the file picker take it.
+TEST(DosNames, LastNameAfterTheLastSeparatorOrTheDrive) {
+  struct Case {
+    const char* name;
+    const char* last;
+  } cases[] = {
+      {"README.TXT", "README.TXT"},      // no directory
+      {"C:", ""},                        // a drive alone
+      {"C:X.SCR", "X.SCR"},              // a drive, no directory
+      {"C:\\DOCS\\", ""},                // a trailing separator
+      {"C:\\DOCS\\A.TXT", "A.TXT"},      // a full name
+      {"DIR/SUB\\A.B", "A.B"},           // both separators
+      {"C:\\DOCS\\A:B.TXT", "A:B.TXT"},  // a host name holding ":"
+      {"AB:C", "AB:C"},                  // a ":" that is no drive
+      {"1:X", "1:X"},                    // nor is a digit one
+      {"C:\\DOCS\\A\\B.TXT", "B.TXT"},   // a host name holding "\" reads as two
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(platform::DosLastName(c.name), c.last);
+  }
+}
+
 }  // namespace
