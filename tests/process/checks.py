@@ -1,7 +1,9 @@
-"""What the process tests of one kind share: a check that notes a failure
-and goes on, and a main that runs a module's test functions against the
-program named by --vano, one line a test, then the closing count."""
+"""What the process tests share: a check that notes a failure and goes on,
+and a main that runs a module's test functions against the program named
+by --vano (a test fails by a check or by an assertion), one line a test,
+then the closing count."""
 import argparse
+import os
 
 FAILURES = []
 
@@ -23,7 +25,10 @@ def main(tests):
     failed = 0
     for t in tests:
         before = len(FAILURES)
-        t(a.vano)
+        try:
+            t(os.path.abspath(a.vano))
+        except AssertionError as e:
+            FAILURES.append(str(e))
         if len(FAILURES) > before:
             failed += 1
             for f in FAILURES[before:]:

@@ -5,13 +5,15 @@ a large binary file, an executable) byte for byte with the permissions
 kept, makes the nested directories, and writes a settings file that names
 them by their host paths. Without a package it says so and changes
 nothing; a target in the way of a directory fails with its code."""
-import argparse
 import os
 import shutil
 import random
 import stat
 import subprocess
+import sys
 import tempfile
+
+import checks
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 SCRIPT = os.path.join(ROOT, "examples", "INSTALL.SCR")
@@ -97,21 +99,8 @@ def test_it_fails_cleanly(vano):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--vano", required=True)
-    a = ap.parse_args()
-    tests = [test_it_installs, test_it_fails_cleanly]
-    failed = 0
-    for t in tests:
-        try:
-            t(os.path.abspath(a.vano))
-            print("ok   " + t.__name__)
-        except AssertionError as e:
-            failed += 1
-            print("FAIL %s: %s" % (t.__name__, e))
-    print("%d passed, %d failed" % (len(tests) - failed, failed))
-    raise SystemExit(1 if failed else 0)
+    return checks.main([test_it_installs, test_it_fails_cleanly])
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

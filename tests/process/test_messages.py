@@ -3,14 +3,16 @@
 program (one message for every code the program raises), the line on
 standard error for every abort, the "no script" note, and the usage text of
 the program run under its own name."""
-import argparse
 import glob
 import os
 import shutil
 import re
 import resource
 import subprocess
+import sys
 import tempfile
+
+import checks
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
@@ -252,23 +254,10 @@ def test_names_too_long_for_a_text(vano):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--vano", required=True)
-    a = ap.parse_args()
-    tests = [test_the_shipped_message_file, test_own_name_without_a_script,
+    return checks.main([test_the_shipped_message_file, test_own_name_without_a_script,
              test_abort_lines_and_which_message_file_wins, test_names_on_standard_error_are_escaped,
-             test_messages_say_what_is_there, test_a_script_that_cannot_be_read, test_names_too_long_for_a_text]
-    failed = 0
-    for t in tests:
-        try:
-            t(os.path.abspath(a.vano))
-            print("ok   " + t.__name__)
-        except AssertionError as e:
-            failed += 1
-            print("FAIL %s: %s" % (t.__name__, e))
-    print("%d passed, %d failed" % (len(tests) - failed, failed))
-    raise SystemExit(1 if failed else 0)
+             test_messages_say_what_is_there, test_a_script_that_cannot_be_read, test_names_too_long_for_a_text])
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

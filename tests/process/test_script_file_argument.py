@@ -5,11 +5,13 @@ script run as a program), a FILE that is not there is one line on standard
 error with exit code 2; --help and --version are the program's; under any
 other name, and with words that name no file, everything is as before.
 The other programs answer --version too."""
-import argparse
 import os
 import stat
 import subprocess
+import sys
 import tempfile
+
+import checks
 
 
 def run(exe, cwd, args=(), env_extra=None, path=None):
@@ -137,24 +139,11 @@ def test_the_tools_answer_version_and_help(vano):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--vano", required=True)
-    a = ap.parse_args()
-    tests = [test_a_file_runs_with_arguments_named_after_it, test_a_script_run_as_a_program,
+    return checks.main([test_a_file_runs_with_arguments_named_after_it, test_a_script_run_as_a_program,
              test_a_path_through_a_link,
              test_a_file_that_is_not_there, test_own_options_and_other_names,
-             test_the_tools_answer_version_and_help]
-    failed = 0
-    for t in tests:
-        try:
-            t(os.path.abspath(a.vano))
-            print("ok   " + t.__name__)
-        except AssertionError as e:
-            failed += 1
-            print("FAIL %s: %s" % (t.__name__, e))
-    print("%d passed, %d failed" % (len(tests) - failed, failed))
-    raise SystemExit(1 if failed else 0)
+             test_the_tools_answer_version_and_help])
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
