@@ -35,6 +35,9 @@ void SplitCurrentLine(char delimiter);
 // The dispatcher's reading of a script line dispatched before: the words
 // its slot keeps, and its fast form.
 void UsePreparedWords();
+// The run loop's reading of a script line it shows as a display line: its
+// fast form, from its second showing on.
+void UseShownForm();
 // The line "/GOTO LABEL" a jump writes, with its words split: "/GOTO"
 // reads it as two words, the label and no second one.
 void SetJumpLine(std::string_view line, const lang::Words& words);

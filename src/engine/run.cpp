@@ -262,7 +262,9 @@ void RunScript(std::string_view name) {
       case '/': Dispatch(); break;
       case ':':
       case '*': break;
-      default: screen::ShowTextLine(g_line.text.view(), g_line.delimiter);
+      default:
+        UseShownForm();
+        screen::ShowTextLine(g_line.text.view(), g_line.delimiter);
     }
     if (!EndTest()) break;
     platform::PollExitSignal();

@@ -82,6 +82,10 @@ void ReadLine() {
   if (known && slot->direct) {
     // The line's bytes go straight to the current line.
     SetScriptLine(std::string_view(e.file.text->data() + pos, slot->size), slot);
+  } else if (known && !e.file.windowed && slot->form < vars::kFormsMax &&
+             !vars::g_forms.records[slot->form].shown_line.empty()) {
+    // A display line of a UTF-8 or scrambled script, as read before.
+    SetScriptLine(vars::g_forms.records[slot->form].shown_line, slot);
   } else if (known && e.file.windowed && !e.file.utf8 && !e.scrambled &&
              (lang::WindowHolds(e.file, pos, slot->size) || lang::HoldBytes(e.file, pos, slot->size)) &&
              !e.file.changed) {

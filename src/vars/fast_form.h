@@ -18,6 +18,7 @@
 #include "vars/conditions.h"
 #include "vars/evaluator.h"
 #include "vars/store.h"
+#include "vars/substitute.h"
 
 namespace vars {
 
@@ -48,6 +49,24 @@ struct FastForm {
   std::string entry_name;
   std::vector<std::string> arg_names;
   std::string count_name;
+  // A display line: the line as read (in code page 437), its text split,
+  // under the delimiter it was read with, and each mark-up's code words
+  // found in the table of codes (a mark-up, the codes mark_codes[first]
+  // on, count of them).
+  std::string shown_line;
+  char shown_delimiter = lang::kBlank;
+  SplitText shown;
+  struct MarkUp {
+    std::string text;
+    std::uint16_t first = 0, count = 0;
+  };
+  struct MarkCode {
+    std::uint8_t row;   // its row in the table of codes
+    std::uint8_t word;  // its word in the mark-up
+    bool blink;         // written with a "+"
+  };
+  std::vector<MarkUp> marks;
+  std::vector<MarkCode> mark_codes;
   // Where the last lookup of the label led, from where, in which index.
   bool found = false;
   std::uint32_t found_epoch = 0;
@@ -108,6 +127,7 @@ enum class FastRun : std::uint8_t {
   Call,
   Return,
   Math,
+  Display,
   Count
 };
 extern std::array<std::uint64_t, static_cast<std::size_t>(FastRun::Count)> g_fast_runs;

@@ -48,6 +48,15 @@ struct DecimalForm {
 };
 
 void RoundDecimal(double abs_value, int places, DecimalForm& out) {
+  if (abs_value < 1e15 && abs_value == std::trunc(abs_value)) {
+    // A whole number of up to 15 digits is its 15 significant digits
+    // exactly: its digits, and zeros after the point.
+    auto r = std::to_chars(out.int_digits.data(), out.int_digits.data() + out.int_digits.size(),
+                           static_cast<std::int64_t>(abs_value));
+    out.int_len = static_cast<int>(r.ptr - out.int_digits.data());
+    std::fill_n(out.frac_digits.data(), places, '0');
+    return;
+  }
   // d0.d1...d14 x 10^exp, correctly rounded from the binary value.
   char buf[40];
   auto r = platform::ScientificChars(buf, buf + sizeof buf, abs_value, kSignificant - 1);
