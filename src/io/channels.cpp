@@ -368,9 +368,26 @@ void CmdRead() {
   if (!ok) lang::JumpToOutcome(kReadOutcome.error, true);
 }
 
+namespace {
+
+// "/WRITE" that runs again keeps its text split into its parts.
+bool MakeWriteForm(vars::FastForm& f) {
+  const std::optional<std::string_view> text = lang::WrittenArg(3);
+  return text && vars::SplitReferences(*text, f.split);
+}
+
+}  // namespace
+
 void CmdWrite() {
   int n = ChannelNumber();
-  Text text = vars::SubstitutedArg(3);
+  vars::FastForm* form = vars::SubstitutionWatched() ? nullptr : vars::CachedForm(MakeWriteForm);
+  Text text;
+  if (form) {
+    text = vars::SubstituteSplit(form->split);
+    vars::CountFastRun(vars::FastRun::Write);
+  } else {
+    text = vars::SubstitutedArg(3);
+  }
   bool line_end = text.empty() || text.back() != '&';
   if (!line_end) text.pop_back();
   Channel* ch = Slot(n);

@@ -87,10 +87,14 @@ void PutText(std::string_view s) {
       NewLine();
     }
     const std::size_t room = static_cast<std::size_t>(m.window.right - m.col + 1);
-    std::size_t n = 1;
-    while (n < room && i + n < s.size() && !IsStreamControl(static_cast<std::uint8_t>(s[i + n]))) ++n;
+    const std::size_t limit = std::min(room, s.size() - i);
     Cell* cell = &At(m.row, m.col);
-    for (std::size_t k = 0; k < n; ++k) cell[k] = {static_cast<std::uint8_t>(s[i + k]), m.attr};
+    std::size_t n = 0;
+    for (; n < limit; ++n) {
+      const auto c = static_cast<std::uint8_t>(s[i + n]);
+      if (c <= 13 && IsStreamControl(c)) break;
+      cell[n] = {c, m.attr};
+    }
     Focus(m.row);
     m.generation += n;
     i += n;

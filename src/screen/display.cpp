@@ -256,7 +256,7 @@ namespace {
 bool MakeShownForm(vars::FastForm& f) {
   const std::string_view text = lang::g_line.text.view();
   const char delimiter = lang::g_line.delimiter;
-  if (IsDirectiveLine(text, delimiter) || !vars::SplitReferences(text, f.shown)) return false;
+  if (IsDirectiveLine(text, delimiter) || !vars::SplitReferences(text, f.split)) return false;
   f.shown_line = std::string(text);
   f.shown_delimiter = delimiter;
   for (std::size_t i = text.find(kMarkOpen); i < text.size(); i = text.find(kMarkOpen, i + 1)) {
@@ -316,13 +316,8 @@ void ShowTextLine(std::string_view text, char delimiter) {
   ++p.line_counter;
   if (p.line_counter > p.page_length) ShowPagePrompt();
 
-  Text s;
-  if (form) {
-    s = vars::SubstituteSplit(form->shown);
-    vars::CountFastRun(vars::FastRun::Display);
-  } else {
-    s = vars::Substitute(text);
-  }
+  if (form) vars::CountFastRun(vars::FastRun::Display);
+  Text s = form ? vars::SubstituteSplit(form->split) : vars::Substitute(text);
   bool line_end = true;
   if (!s.empty() && s.back() == '&') {
     s.pop_back();

@@ -49,13 +49,13 @@ struct FastForm {
   std::string entry_name;
   std::vector<std::string> arg_names;
   std::string count_name;
-  // A display line: the line as read (in code page 437), its text split,
-  // under the delimiter it was read with, and each mark-up's code words
-  // found in the table of codes (a mark-up, the codes mark_codes[first]
-  // on, count of them).
+  // A display line's text, or the text "/WRITE" writes, split.
+  SplitText split;
+  // A display line: the line as read (in code page 437), the delimiter it
+  // was read with, and each mark-up's code words found in the table of
+  // codes (a mark-up, the codes mark_codes[first] on, count of them).
   std::string shown_line;
   char shown_delimiter = lang::kBlank;
-  SplitText shown;
   struct MarkUp {
     std::string text;
     std::uint16_t first = 0, count = 0;
@@ -128,6 +128,7 @@ enum class FastRun : std::uint8_t {
   Return,
   Math,
   Display,
+  Write,
   Count
 };
 extern std::array<std::uint64_t, static_cast<std::size_t>(FastRun::Count)> g_fast_runs;

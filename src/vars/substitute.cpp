@@ -283,6 +283,7 @@ bool SplitReferences(std::string_view text, SplitText& split) {
     text = text.size() == 1 ? std::string_view() : text.substr(1, text.size() - 2);
   // Picker forms, built-in names, character codes and calls are not split.
   if (text.find_first_of("${~@") != std::string_view::npos) return false;
+  split.scanned = text.find('%') != std::string_view::npos;
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t ref = text.find('%', pos);
@@ -337,7 +338,7 @@ Text SubstituteSplit(SplitText& split) {
     AppendValue(v, part.tail, pos, out);
     out += std::string_view(part.tail).substr(pos);
   }
-  if (out.view().find("\\\\") != std::string_view::npos) CollapseBackslashes(out);
+  if (split.scanned && out.view().find("\\\\") != std::string_view::npos) CollapseBackslashes(out);
   return out;
 }
 

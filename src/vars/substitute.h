@@ -37,6 +37,7 @@ struct SplitText {
     Text number_text{};
   };
   std::vector<Part> parts;
+  bool scanned = false;  // the text holds a "%": runs of backslashes in the result become one
 };
 // Splits text so; false when it holds anything else to substitute (a
 // picker form, a built-in name, a character code, a call) or is longer
