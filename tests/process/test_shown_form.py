@@ -23,9 +23,10 @@ it fails when either never ran without the trace, or ran at all with it."""
 import argparse
 import os
 import random
-import subprocess
 import sys
 import tempfile
+
+import checks
 
 OPEN, CLOSE = "»", "«"
 NAMES = ["A", "B", "Nm", "T"]
@@ -98,24 +99,12 @@ class Script:
 
 
 def run(exe, d, data, trace):
-    env = {k: v for k, v in os.environ.items() if not k.startswith("VANO_")}
-    env.update(VANO_TERM="headless", VANO_SCREEN_DUMP="dump", VANO_KEYS=" " * 400,
-               VANO_CLOCK="1994-12-25 10:00:00", VANO_FAST_COUNT="count")
-    if trace:
-        env["VANO_TRACE"] = "trace.log"
-    for name in ("dump", "trace.log", "count", "OUT.TXT"):
-        if os.path.exists(os.path.join(d, name)):
-            os.remove(os.path.join(d, name))
+    if os.path.exists(os.path.join(d, "OUT.TXT")):
+        os.remove(os.path.join(d, "OUT.TXT"))
     with open(os.path.join(d, "TEST.SCR"), "wb") as f:
         f.write(data)
-    r = subprocess.run([exe], cwd=d, env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
-    ended = [r.returncode, r.stdout, r.stderr]
-    for name in ("dump", "OUT.TXT"):
-        path = os.path.join(d, name)
-        ended.append(open(path, "rb").read() if os.path.exists(path) else None)
-    with open(os.path.join(d, "count")) as f:
-        counts = dict(line.rsplit(" ", 1) for line in f.read().splitlines())
-    return ended, int(counts["display"]), int(counts["/WRITE"])
+    ended, counts = checks.run_counted(exe, d, " " * 400, trace, kept=("dump", "OUT.TXT"))
+    return ended, counts.get("display", 0), counts.get("/WRITE", 0)
 
 
 def main():
@@ -140,17 +129,7 @@ def main():
                 failures += 1
                 print(f"script {a.seed + i} ends otherwise with the trace on:\n{text}", file=sys.stderr)
                 print(f"plain: {plain[:3]}\ntraced: {traced[:3]}", file=sys.stderr)
-    print(f"lines run by their fast form: {shown} display lines, {written} /WRITE lines")
-    if not shown or not written:
-        print("a fast form never ran", file=sys.stderr)
-        return 1
-    if traced_ran:
-        print(f"{traced_ran} lines ran by their fast form with the trace on", file=sys.stderr)
-        return 1
-    if failures:
-        print(f"{failures} of {a.scripts} scripts differ", file=sys.stderr)
-        return 1
-    return 0
+    return checks.fast_verdict({"display": shown, "/WRITE": written}, traced_ran, failures, a.scripts)
 
 
 if __name__ == "__main__":
