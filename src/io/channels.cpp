@@ -382,12 +382,10 @@ void CmdWrite() {
   int n = ChannelNumber();
   vars::FastForm* form = vars::SubstitutionWatched() ? nullptr : vars::CachedForm(MakeWriteForm);
   Text text;
-  if (form) {
-    text = vars::SubstituteSplit(form->split);
+  if (form && vars::SubstituteSplit(form->split, text))
     vars::CountFastRun(vars::FastRun::Write);
-  } else {
+  else
     text = vars::SubstitutedArg(3);
-  }
   bool line_end = text.empty() || text.back() != '&';
   if (!line_end) text.pop_back();
   Channel* ch = Slot(n);

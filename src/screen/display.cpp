@@ -316,8 +316,11 @@ void ShowTextLine(std::string_view text, char delimiter) {
   ++p.line_counter;
   if (p.line_counter > p.page_length) ShowPagePrompt();
 
-  if (form) vars::CountFastRun(vars::FastRun::Display);
-  Text s = form ? vars::SubstituteSplit(form->split) : vars::Substitute(text);
+  Text s;
+  if (form && vars::SubstituteSplit(form->split, s))
+    vars::CountFastRun(vars::FastRun::Display);
+  else
+    s = vars::Substitute(text);
   bool line_end = true;
   if (!s.empty() && s.back() == '&') {
     s.pop_back();

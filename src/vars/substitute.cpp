@@ -281,18 +281,36 @@ bool SplitReferences(std::string_view text, SplitText& split) {
   if (text.size() > kInputMax) return false;
   if (!text.empty() && text.front() == '"' && text.back() == '"')
     text = text.size() == 1 ? std::string_view() : text.substr(1, text.size() - 2);
-  // Picker forms, built-in names, character codes and calls are not split.
-  if (text.find_first_of("${~@") != std::string_view::npos) return false;
-  split.scanned = text.find('%') != std::string_view::npos;
+  // Picker forms and built-in names are not split.
+  for (std::string_view key : kPickerKeys)
+    if (text.find(key) != std::string_view::npos) return false;
+  for (std::string_view name : kBuiltInNames)
+    if (text.find(name) != std::string_view::npos) return false;
+  split.scanned = text.find_first_of("%@~") != std::string_view::npos;
   std::size_t pos = 0;
+  auto plain = [&split](std::string_view t) {
+    if (split.parts.empty() || split.parts.back().kind != SplitText::Plain)
+      split.parts.push_back({SplitText::Plain, std::string()});
+    split.parts.back().text += t;
+  };
   while (pos < text.size()) {
-    std::size_t ref = text.find('%', pos);
-    if (ref == std::string_view::npos) ref = text.size();
-    if (ref > pos) split.parts.push_back({SplitText::Plain, std::string(text.substr(pos, ref - pos))});
-    if ((pos = ref) == text.size()) break;
+    const char c = text[pos];
+    if (c == '@') return false;  // a call
+    if (c == '~') {
+      Text code;
+      ReadCharacterCode(text, pos, code);
+      plain(code.view());
+      continue;
+    }
+    if (c != '%') {
+      const std::size_t next = std::min(text.find_first_of("%@~", pos), text.size());
+      plain(text.substr(pos, next - pos));
+      pos = next;
+      continue;
+    }
     const std::size_t end = NameEnd(text, pos);
     if (end == pos + 1) {  // a lone or doubled "%" is a "%"
-      split.parts.push_back({SplitText::Plain, "%"});
+      plain("%");
       pos += end < text.size() && text[end] == '%' ? 2 : 1;
       continue;
     }
@@ -300,11 +318,12 @@ bool SplitReferences(std::string_view text, SplitText& split) {
     pos = end;
     if (pos < text.size() && text[pos] == '(') {
       // A picture or a justification, up to its ")"; a text that is neither
-      // leaves it as plain text, so it must hold no reference.
+      // leaves it to be read as it stands.
       const std::size_t close = text.find(')', pos);
       if (close == std::string_view::npos) return false;
       part.tail = std::string(text.substr(pos, close + 1 - pos));
       if (part.tail.find('%') != std::string::npos) return false;
+      part.plain_tail = part.tail.find_first_of("@~") == std::string::npos;
       pos = close + 1;
     }
     split.parts.push_back(std::move(part));
@@ -312,8 +331,8 @@ bool SplitReferences(std::string_view text, SplitText& split) {
   return true;
 }
 
-Text SubstituteSplit(SplitText& split) {
-  Text out;
+bool SubstituteSplit(SplitText& split, Text& out) {
+  out.clear();
   for (SplitText::Part& part : split.parts) {
     if (part.kind == SplitText::Plain) {
       out += part.text;
@@ -336,10 +355,12 @@ Text SubstituteSplit(SplitText& split) {
     }
     std::size_t pos = 0;
     AppendValue(v, part.tail, pos, out);
+    // What the value leaves of the parenthesis is read as it stands.
+    if (pos < part.tail.size() && !part.plain_tail) return false;
     out += std::string_view(part.tail).substr(pos);
   }
   if (split.scanned && out.view().find("\\\\") != std::string_view::npos) CollapseBackslashes(out);
-  return out;
+  return true;
 }
 
 bool SubstitutesToItself(std::string_view text) { return !g_substitute.observer && Inactive(text); }

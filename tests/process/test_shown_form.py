@@ -6,8 +6,9 @@ so each of many random scripts runs both ways: the screens, their colours,
 the file written, exit code and output must agree.
 
 Each script loops some dozens of passes over display lines and "/WRITE"
-lines of generated pieces: plain text, references with and without a
-picture or a justification, "%%" and a lone "%", mark-up of every kind of
+lines of generated pieces: plain text, character codes, calls, built-in
+names, references with and without a picture or a justification (a
+picture that holds a code or a call), "%%" and a lone "%", mark-up of every kind of
 code (a "+" for blink, codes with arguments, a code that switches the
 typing on), "»»", a "»" without its "«", a "&" at the end, double quotes,
 backslashes. Between the passes the loop gives the referenced variables
@@ -34,11 +35,12 @@ VALUES = ["0", "1", "7", "-3", "2.5", "12.345", "-0.5", "99999999999999", "10000
 TEXTS = ["Anna", "", "x" * 120, "»YE«yellow", "a«b", "»", "ends&", "back\\\\slash", "\\", "50%", "é", '"q"',
          "»»", "~065", "%A"]
 PICTURES = ["(#######)", "(###.##)", "(@@@)", "(#)", "(-###)", "($$$,$$$.##)", "(+#.#)", "(R8)", "(L3)",
-            "(C9)", "()", "(abc)", "(R-2)"]
+            "(C9)", "()", "(abc)", "(R-2)", "(~065)", "(@LEN(ab)", "(R5"]
 CODES = ["YE", "NO", "+RE", "C 15 4", "c 14 1", "GO 5 3", "EOL", "BO", "UL", "GY", "FA", "QU", "XYZ", "+",
          "WI 10 4 60 20", "WI FULL", "RE", "STD", "CLICK", "TYPE", "SP 0", "YE NO CY", "PAGE", "PA 0"]
 PLAIN = ["Item ", " costs ", " each", "x", " ", "a long stretch of plain text ", "%%", "50% off", "»»",
-         "é", '"', "\\\\", "&", "=", "(", ")"]
+         "é", '"', "\\\\", "&", "=", "(", ")", "~065~0661", "~", "~175YE~174", "@LEN(abc)", "a@b", "{X}",
+         "{date}", "$", "$$"]
 
 
 class Script:
