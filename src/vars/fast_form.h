@@ -51,6 +51,8 @@ struct FastForm {
   std::string count_name;
   // A display line's text, or the text "/WRITE" writes, split.
   SplitText split;
+  // "/WRITE": its channel's number when written as one (0: none).
+  int channel = 0;
   // A display line: the line as read (in code page 437), the delimiter it
   // was read with, and each mark-up's code words found in the table of
   // codes (a mark-up, the codes mark_codes[first] on, count of them).

@@ -83,7 +83,7 @@ class Script:
 
     def lines(self):
         rng = self.rng
-        lines = ["/OPEN 1 OUT.TXT W", "/MATH A 12", "/MATH B 12.5", "/SET Nm Anna", "/MATH T 7"]
+        lines = ["/OPEN 1 OUT.TXT W", "/MATH C1 1", "/MATH A 12", "/MATH B 12.5", "/SET Nm Anna", "/MATH T 7"]
         passes = rng.randint(5, 30)
         lines += ["/MATH G 0", "/REPEAT", "/INC G"]
         for _ in range(rng.randint(0, 3)):
@@ -95,7 +95,7 @@ class Script:
             lines += [f"/IF (%G NE {passes // 2}) {skip}", "/PARSE ,", f":{skip}"]
         for _ in range(rng.randint(1, 4)):
             lines.append(self.text().lstrip("/.:* ") or "x")
-            lines.append(f"/WRITE 1 {self.text()}")
+            lines.append(f"/WRITE {rng.choice(['1', '01', '+1', '%C1'])} {self.text()}")
         lines += [f"/UNTIL (%G EQ {passes})", "/CLOSE 1", "end %G"]
         return lines
 
