@@ -291,14 +291,17 @@ void CloseAllChannels(bool commit) {
 }
 
 std::vector<Text> SplitFields(std::string_view line, std::string_view delimiters, std::size_t max_fields) {
+  std::array<bool, 256> is_delimiter{};
+  for (char c : delimiters) is_delimiter[static_cast<std::uint8_t>(c)] = true;
   std::vector<Text> fields;
-  Text field;
+  fields.reserve(std::min(max_fields, line.size()));
+  std::size_t begin = 0;
   for (std::size_t i = 0; i < line.size() && fields.size() < max_fields; ++i) {
-    bool delimiter = delimiters.find(line[i]) != std::string_view::npos;
-    if (!delimiter) field.push_back(line[i]);
-    if (delimiter || i + 1 == line.size()) {
-      fields.push_back(field);
-      field.clear();
+    if (is_delimiter[static_cast<std::uint8_t>(line[i])]) {
+      fields.emplace_back(line.substr(begin, i - begin));
+      begin = i + 1;
+    } else if (i + 1 == line.size()) {
+      fields.emplace_back(line.substr(begin));
     }
   }
   return fields;
