@@ -48,6 +48,10 @@ Channel* Slot(int n) { return g_channels.slots[n - 1].get(); }
 
 // The channel number of word 2: a whole number (else "49") from 1 to 10 (else "50").
 int ChannelNumber() {
+  // A channel written as one digit is that channel: nothing in it substitutes.
+  if (const std::optional<std::string_view> w = lang::WrittenArg(2);
+      w && w->size() == 1 && (*w)[0] >= '1' && (*w)[0] <= '9' && !vars::SubstitutionWatched())
+    return (*w)[0] - '0';
   std::int32_t n = vars::IntegerArg(2, lang::kNotANumber);
   if (n < 1 || n > kChannelCount) lang::Abort(lang::kChannelOutOfRange);
   return n;
@@ -407,7 +411,8 @@ namespace {
 // The text of a "/SEARCH" as the file holds it: in UTF-8 for a UTF-8 file,
 // at most 255 bytes, cut where a character begins.
 std::string SearchText(bool utf8) {
-  std::string text = vars::SubstitutedArg(3).str();
+  Text scratch;
+  std::string text(vars::SubstitutedArgView(3, scratch));
   if (utf8) {
     text = platform::Cp437TextToUtf8(text);
     if (text.size() > 255) {

@@ -234,8 +234,11 @@ bool ReadTextLine(TextFile& f, Text& line) {
     // The bytes up to the line's end, or the buffer's, are taken at once.
     const char* const from = f.buf.data() + f.next;
     const char* const to = f.buf.data() + f.fill;
-    const char* stop = from;
-    while (stop < to && *stop != '\n' && *stop != '\r' && *stop != kCtrlZ) ++stop;
+    const char* stop = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(to - from)));
+    if (!stop) stop = to;
+    for (const char end : {'\r', kCtrlZ})
+      if (const void* at = std::memchr(from, end, static_cast<std::size_t>(stop - from)))
+        stop = static_cast<const char*>(at);
     const std::string_view run(from, static_cast<std::size_t>(stop - from));
     if (!f.form.utf8)
       line.append(run);  // past 255 characters nothing is kept
