@@ -403,7 +403,7 @@ bool MapWindow(SearchView& v, int fd, std::int64_t from, std::size_t m) {
   const auto page = static_cast<std::int64_t>(kSearchPage);
   const std::int64_t base = from / page * page;
   const auto span = static_cast<std::size_t>(
-      std::min<std::int64_t>(static_cast<std::int64_t>(kSearchWindow + HeadFor(m)), v.size - base));
+      std::min<std::int64_t>(static_cast<std::int64_t>(kViewWindow + HeadFor(m)), v.size - base));
   void* map = mmap(nullptr, span, PROT_READ, MAP_SHARED, fd, base);
   if (map == MAP_FAILED) return false;
   madvise(map, span, MADV_SEQUENTIAL);

@@ -45,6 +45,11 @@ std::int64_t FindInMapping(const std::uint8_t* p, std::size_t len, std::string_v
 // before it, or 0.
 std::int64_t LineStartBefore(int fd, std::int64_t pos);
 
+// The window a channel keeps of its file: smaller than a search's own, so
+// that the pages it has scanned, which stay with the process while the
+// window is kept, add little to its memory.
+inline constexpr std::size_t kViewWindow = std::size_t{512} << 10;
+
 // A window of a regular file mapped for searching, kept from one search of
 // a channel to the next while the file stays as it was: a search then
 // scans it, finds the start of the line and copies the line out without a

@@ -314,7 +314,7 @@ TEST(Search, FindsOccurrencesAcrossMappedWindows) {
 // side of a window's end; a line that begins before the window is read
 // from the file.
 TEST(SearchView, FindsLinesAndCopiesThemOut) {
-  const std::size_t window = io::kSearchWindow;
+  const std::size_t window = io::kViewWindow;
   std::string content = "first\r\nsecond KEY\r\nthird";
   content += std::string(window - content.size() - 3, 'x') + "\nab";
   content += std::string(window / 2, 'y') + " CROSS\rz";
