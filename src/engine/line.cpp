@@ -22,6 +22,7 @@ void SetCurrentLine(const platform::Text& line) {
 }
 
 void SetScriptLine(std::string_view bytes, PreparedLine* slot) {
+  if (bytes.empty()) return SetCurrentLine(platform::Text(" "));
   lang::LineState& l = g_line;
   l.held.assign(bytes);
   l.text = l.held.view();

@@ -28,7 +28,8 @@ extern PreparedLine* g_prepared_line;
 // when it is dispatched.
 void SetCurrentLine(const platform::Text& line);
 // A script line as read from the script at slot, its bytes copied (they
-// were converted, or lie in a window that moves).
+// were converted, or lie in a window that moves). An empty line is read as
+// one blank, a line the program wrote.
 void SetScriptLine(std::string_view bytes, PreparedLine* slot);
 // The script bytes the current line lies in, held for as long as the line
 // may be read: the running script may change under a handler (a call, a
@@ -36,7 +37,8 @@ void SetScriptLine(std::string_view bytes, PreparedLine* slot);
 extern std::shared_ptr<const std::string> g_line_source;
 void HoldLineSource(const std::shared_ptr<const std::string>& source);
 // A script line that is the size bytes at pos of a script's bytes as they
-// stand: the current line is those bytes, which it holds on to.
+// stand (at least one): the current line is those bytes, which it holds on
+// to.
 inline void SetScriptBytes(const std::shared_ptr<const std::string>& source, std::uint32_t pos,
                            std::uint32_t size, PreparedLine* slot) {
   lang::LineState& l = g_line;

@@ -256,7 +256,6 @@ void RunScript(std::string_view name) {
     } else {
       ReadLine();
     }
-    if (g_line.text.empty()) SetCurrentLine(Text(" "));
     if (Tracing()) TraceLine();
     switch (g_line.text[0]) {
       case '/': Dispatch(); break;

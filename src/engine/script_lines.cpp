@@ -103,8 +103,9 @@ void ReadLineAnew(std::uint32_t pos) {
       slot->pos = pos;
       slot->next = p;
       slot->size = static_cast<std::uint8_t>(line.size());
-      // A direct line is never the interpreter line, nor read unscrambled.
-      slot->direct = !e.file.utf8 && !e.scrambled && !e.file.windowed && !shebang;
+      // A direct line is never the interpreter line, nor read unscrambled,
+      // nor empty.
+      slot->direct = !e.file.utf8 && !e.scrambled && !e.file.windowed && !shebang && !line.empty();
       slot->scrambled = e.scrambled;
     }
     SetScriptLine(line.view(), slot);

@@ -35,11 +35,11 @@ using platform::UpperCase;
 inline constexpr std::uint8_t kNoCommand = 0xFF;
 struct PreparedLine {
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
-  std::uint32_t pos = kNone;          // position of the line (kNone: the slot is free)
-  std::uint32_t next = 0;             // position of the line after it
-  std::uint8_t size = 0;              // the line's length as read
-  bool direct = false;                // the line is its bytes as they stand (no UTF-8, not scrambled)
-  bool scrambled = false;             // it was read unscrambled
+  std::uint32_t pos = kNone;  // position of the line (kNone: the slot is free)
+  std::uint32_t next = 0;     // position of the line after it
+  std::uint8_t size = 0;      // the line's length as read
+  bool direct = false;        // the line is its bytes as they stand (no UTF-8, not scrambled, not empty)
+  bool scrambled = false;     // it was read unscrambled
   std::uint8_t command = kNoCommand;  // its entry in the command table, once known
   lang::Words words;                  // its words, once dispatched, under words.delimiter
   // Its fast form: made by its handler the second time the line is
