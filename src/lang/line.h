@@ -17,7 +17,12 @@ namespace lang {
 
 using platform::Text;
 
+// One record, the program's current line: text and words may point into
+// held and held_words, so it is never copied.
 struct LineState {
+  LineState() = default;
+  LineState(const LineState&) = delete;
+  LineState& operator=(const LineState&) = delete;
   std::string_view text;             // the line being processed: in the script's bytes, or in held
   const Words* words = &held_words;  // its words, once split (under words->delimiter)
   bool split = false;                // words belong to text as it stands
