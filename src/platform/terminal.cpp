@@ -163,12 +163,13 @@ using Guard = std::lock_guard<std::mutex>;
 
 // The functions and variables of ncursesw (and of its terminfo library) the
 // backend uses, each field named and typed as the library's own.
-#define VANO_CURSES_NAMES(X)                                                                                     \
-  X(newterm) X(set_term) X(endwin) X(raw) X(noecho) X(nonl) X(meta) X(keypad) X(scrollok) X(leaveok)             \
-  X(has_colors) X(start_color) X(assume_default_colors) X(init_pair) X(setcchar) X(wmove) X(wclrtoeol)          \
-  X(wattr_set) X(waddnstr) X(wadd_wch) X(move) X(refresh) X(erase) X(clearok) X(curs_set) X(beep)              \
-  X(resize_term) X(reset_prog_mode) X(setupterm) X(del_curterm) X(tigetstr) X(tigetnum) X(tparm) X(LINES)      \
-  X(COLS) X(COLORS) X(COLOR_PAIRS) X(stdscr) X(curscr) X(cur_term) X(acs_map)
+#define VANO_CURSES_NAMES(X)                                                                                   \
+  X(newterm)                                                                                                   \
+  X(set_term) X(endwin) X(raw) X(noecho) X(nonl) X(meta) X(keypad) X(scrollok) X(leaveok) X(has_colors)        \
+      X(start_color) X(assume_default_colors) X(init_pair) X(setcchar) X(wmove) X(wclrtoeol) X(wattr_set)      \
+          X(waddnstr) X(wadd_wch) X(move) X(refresh) X(erase) X(clearok) X(curs_set) X(beep) X(resize_term)    \
+              X(reset_prog_mode) X(setupterm) X(del_curterm) X(tigetstr) X(tigetnum) X(tparm) X(LINES) X(COLS) \
+                  X(COLORS) X(COLOR_PAIRS) X(stdscr) X(curscr) X(cur_term) X(acs_map)
 
 struct Curses {
 #define VANO_CURSES_FIELD(name) decltype(&::name) name = nullptr;
@@ -193,13 +194,14 @@ bool LoadCurses(std::string& error) {
   void* library = dlopen(VANO_CURSES_LIBRARY, RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
     const char* why = dlerror();
-    error = std::string("cannot load the terminal library ") + VANO_CURSES_LIBRARY + (why ? std::string(": ") + why : "");
+    error = std::string("cannot load the terminal library ") + VANO_CURSES_LIBRARY +
+            (why ? std::string(": ") + why : "");
     return false;
   }
   Curses found;
   const char* missing = nullptr;
-#define VANO_CURSES_FIND(name)                                                      \
-  found.name = reinterpret_cast<decltype(found.name)>(dlsym(library, #name));       \
+#define VANO_CURSES_FIND(name)                                                \
+  found.name = reinterpret_cast<decltype(found.name)>(dlsym(library, #name)); \
   if (found.name == nullptr && missing == nullptr) missing = #name;
   VANO_CURSES_NAMES(VANO_CURSES_FIND)
 #undef VANO_CURSES_FIND
@@ -381,7 +383,8 @@ void CellToCurses(const Cell& cell, cchar_t& out) {
     // The terminal's line-drawing character (curses gives an ASCII one
     // where the terminal has none), or an ASCII one like the glyph.
     const char letter = kLineDrawing[cell.ch];
-    const chtype stand_in = letter ? (*g_curses.acs_map)[static_cast<unsigned char>(letter)] : static_cast<chtype>(kAsciiLike[cell.ch]);
+    const chtype stand_in = letter ? (*g_curses.acs_map)[static_cast<unsigned char>(letter)]
+                                   : static_cast<chtype>(kAsciiLike[cell.ch]);
     wc[0] = static_cast<wchar_t>(stand_in & A_CHARTEXT);
     attrs |= stand_in & A_ATTRIBUTES;
   }
@@ -476,7 +479,8 @@ int CursorStyle(CursorShape s) {
 // name a fixed one (a steady block, for tmux).
 std::string CursorStyleString(int style) {
   if (g_terminal.cursor_style.empty()) return {};
-  char* s = g_curses.tparm(g_terminal.cursor_style.c_str(), static_cast<long>(style), 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L);
+  char* s =
+      g_curses.tparm(g_terminal.cursor_style.c_str(), static_cast<long>(style), 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L);
   return s ? std::string(s) : std::string();
 }
 
