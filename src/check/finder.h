@@ -1,5 +1,6 @@
-// Where the tools find a script that a line calls: in the directory of the
-// script that calls it, by its DOS name in any case.
+// Where the tools find a script that a line calls, as the run finds it: in
+// the current directory, the directory of the script the run starts, then
+// along PATH, by its DOS name in any case.
 #pragma once
 
 #include <string>
@@ -14,5 +15,13 @@ std::string BaseName(const std::string& path);
 // The host path of the script a call names (the command word without its
 // "/"; ".SCR" added when it has no extension) in the directory, or empty.
 std::string FindScriptIn(const std::string& dir, std::string_view dos_name);
+// The host path of the script a call names, looked for in the current
+// directory, in top_dir (the directory of the script the run starts) and
+// along PATH; empty when none has it. A name with a drive or a directory
+// is not looked for: empty as well.
+std::string FindCalledScript(const std::string& top_dir, std::string_view dos_name);
+// Whether a call of the name may find a script: one found, or a name with a
+// drive or a directory, which the tools cannot judge.
+bool MayFindScript(const std::string& top_dir, std::string_view dos_name);
 
 }  // namespace check
