@@ -552,51 +552,77 @@ std::optional<int> Target(const Checker& c, const Jump& jump, int index) {
 }
 
 // The lines the run may go to from each line: the next one, its jumps,
-// every label for a computed jump, the first line of a loop from its
-// "/UNTIL", from a "/RETURN" the line after every "/GOSUB".
+// the first line of a loop from its "/UNTIL". Two more nodes follow the
+// lines: kAnyLabel, which a computed jump goes to and which goes to every
+// label, and kComeBack, which a "/RETURN" goes to and which goes to the
+// line after every "/GOSUB".
+constexpr int kAnyLabel = 0;  // after the lines: n + kAnyLabel
+constexpr int kComeBack = 1;
+constexpr std::size_t kFlowWordsMax = std::size_t{1} << 21;
+
 std::vector<std::vector<int>> Successors(const Checker& c) {
   const int n = static_cast<int>(c.lines.size());
-  std::vector<std::vector<int>> next(c.lines.size());
-  std::vector<int> comebacks;
-  for (int i = 0; i < n; ++i)
-    if (c.lines[i].calls_sub) comebacks.push_back(i + 1);
+  std::vector<std::vector<int>> next(c.lines.size() + 2);
+  for (const auto& label : c.labels) next[n + kAnyLabel].push_back(label.second);
   for (int i = 0; i < n; ++i) {
     const Line& line = c.lines[i];
     std::vector<int>& to = next[i];
+    if (line.calls_sub && i + 1 < n) next[n + kComeBack].push_back(i + 1);
     for (const std::vector<Jump>* list : {&line.jumps, &line.subroutine_calls})
       for (const Jump& j : *list)
         if (auto at = Target(c, j, i)) to.push_back(*at);
     // A "/GOSUB" of its own comes back to the next line by a "/RETURN";
-    // one that finds no label aborts.
+    // one that finds no label aborts. A "/RETURN" without one goes on.
     const bool through =
         !line.ends_flow && !(line.enters && !line.computed_jump && !line.subroutine_calls.empty());
-    if (through || line.returns) to.push_back(i + 1);
-    if (line.returns) to.insert(to.end(), comebacks.begin(), comebacks.end());
-    if (line.computed_jump)
-      for (const auto& label : c.labels) to.push_back(label.second);
+    if ((through || line.returns) && i + 1 < n) to.push_back(i + 1);
+    if (line.returns) to.push_back(n + kComeBack);
+    if (line.computed_jump) to.push_back(n + kAnyLabel);
     if (auto back = c.loop_back.find(i); back != c.loop_back.end()) to.push_back(back->second);
-    std::erase_if(to, [n](int at) { return at < 0 || at >= n; });
   }
   return next;
 }
 
-// Follows what the lines store along the paths of the run. The start and
-// the stop labels are where a run begins; a stop label may be reached
-// from anywhere, so anything may be set there. Lines no path reaches
-// begin with anything set, and paths from them do not mix into the rest.
+// Follows what the lines store along the paths of the run, in sweeps over
+// the lines until nothing changes. The start and the stop labels are where
+// a run begins; a stop label may be reached from anywhere, so anything may
+// be set there. The lines no path reaches are followed apart, from where
+// they begin with anything set; their paths do not mix into the rest.
 void BuildFlow(Checker& c) {
   Flow& f = c.flow;
   const int n = static_cast<int>(c.lines.size());
+  const int nodes = n + 2;
+  // Only the variables a check asks about: those read, and those "/MATH",
+  // "/INC" and "/DEC" store into.
+  std::set<std::string> asked;
+  for (const Line& line : c.lines) {
+    std::string_view text = line.text.view();
+    for (std::size_t at = text.find('%'); at != std::string_view::npos; at = text.find('%', at + 1)) {
+      std::size_t end = at + 1;
+      while (end < text.size() && lang::IsLetterOrDigit(text[end])) ++end;
+      if (end > at + 1) asked.insert(NameKey(text.substr(at + 1, end - at - 1)));
+    }
+    if (line.word == std::string_view("/MATH") || line.word == std::string_view("/INC") ||
+        line.word == std::string_view("/DEC"))
+      asked.insert(NameKey(lang::GetWord(text, 2, line.delimiter).view()));
+  }
   for (const Line& line : c.lines)
-    for (const Store& s : line.stores) f.index.emplace(s.key, static_cast<int>(f.index.size()));
+    for (const Store& s : line.stores)
+      if (asked.count(s.key)) f.index.emplace(s.key, static_cast<int>(f.index.size()));
   f.words = static_cast<int>((f.index.size() + 63) / 64);
-  const std::vector<std::uint64_t> none(f.words, 0), all(f.words, ~std::uint64_t{0});
   f.reached.assign(c.lines.size(), false);
-  f.set.assign(c.lines.size(), none);
-  f.not_text.assign(c.lines.size(), none);
+  // A script too large to follow (beyond 16 MiB of sets) is not judged
+  // by paths: every variable counts as maybe set, none as surely a text.
+  if (static_cast<std::size_t>(nodes) * f.words > kFlowWordsMax) {
+    f.index.clear();
+    return;
+  }
+  const std::vector<std::uint64_t> none(f.words, 0), all(f.words, ~std::uint64_t{0});
+  f.set.assign(nodes, none);
+  f.not_text.assign(nodes, none);
   const std::vector<std::vector<int>> next = Successors(c);
-  std::vector<bool> seen(c.lines.size(), false);
-  std::vector<int> todo;
+  std::vector<bool> seen(nodes, false), dirty(nodes, false);
+  bool any_dirty = false;
   auto enter = [&](int i, const std::vector<std::uint64_t>& set, const std::vector<std::uint64_t>& not_text) {
     bool changed = !seen[i];
     for (int k = 0; k < f.words; ++k) {
@@ -604,32 +630,35 @@ void BuildFlow(Checker& c) {
       f.set[i][k] |= set[k];
       f.not_text[i][k] |= not_text[k];
     }
-    if (changed) {
-      seen[i] = true;
-      todo.push_back(i);
-    }
+    if (changed) seen[i] = dirty[i] = any_dirty = true;
   };
+  std::vector<std::uint64_t> set, not_text;
   auto run = [&](const std::vector<bool>* closed) {
-    while (!todo.empty()) {
-      const int i = todo.back();
-      todo.pop_back();
-      const Line& line = c.lines[i];
-      std::vector<std::uint64_t> set = f.set[i], not_text = f.not_text[i];
-      if (line.stores_all) {
-        set = all;
-        not_text = all;
-      }
-      for (int pass = 0; pass < 2; ++pass)
-        for (const Store& s : line.stores) {
-          if ((s.kind == StoreKind::Touched) != (pass == 0)) continue;
-          const int bit = f.index.at(s.key);
-          const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
-          set[bit / 64] |= mask;
-          if (s.kind == StoreKind::Touched) not_text[bit / 64] |= mask;
-          if (s.kind == StoreKind::Text) not_text[bit / 64] &= ~mask;
+    while (any_dirty) {
+      any_dirty = false;
+      for (int i = 0; i < nodes; ++i) {
+        if (!dirty[i]) continue;
+        dirty[i] = false;
+        set = f.set[i];
+        not_text = f.not_text[i];
+        const Line* line = i < n ? &c.lines[i] : nullptr;
+        if (line && line->stores_all) {
+          set = all;
+          not_text = all;
         }
-      for (int to : next[i])
-        if (!closed || !(*closed)[to]) enter(to, set, not_text);
+        for (int pass = 0; line && pass < 2; ++pass)
+          for (const Store& s : line->stores) {
+            auto known = f.index.find(s.key);
+            if (known == f.index.end() || (s.kind == StoreKind::Touched) != (pass == 0)) continue;
+            const int bit = known->second;
+            const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
+            set[bit / 64] |= mask;
+            if (s.kind == StoreKind::Touched) not_text[bit / 64] |= mask;
+            if (s.kind == StoreKind::Text) not_text[bit / 64] &= ~mask;
+          }
+        for (int to : next[i])
+          if (!closed || !(*closed)[to]) enter(to, set, not_text);
+      }
     }
   };
   enter(0, none, all);
@@ -639,6 +668,15 @@ void BuildFlow(Checker& c) {
         if (auto at = Resolve(c, j, i)) enter(*at, all, all);
   run(nullptr);
   f.reached = seen;
+  // The parts no path reaches begin where no line of them leads; a part
+  // that is a loop of its own begins at its first line.
+  std::vector<bool> led(nodes, false);
+  for (int i = 0; i < nodes; ++i)
+    if (!seen[i])
+      for (int to : next[i]) led[to] = true;
+  for (int i = 0; i < n; ++i)
+    if (!seen[i] && !led[i]) enter(i, all, all);
+  run(&f.reached);
   for (int i = 0; i < n; ++i)
     if (!seen[i]) {
       enter(i, all, all);
