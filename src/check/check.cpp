@@ -91,7 +91,7 @@ struct Checker {
   std::map<std::string, std::vector<Text>> set_values;  // the values "/SET" gives them, as written
   std::set<std::string> stored;                         // variables a command may store: its word 2
   std::set<int> top_returns;                            // "/RETURN" lines the run reaches without a "/GOSUB"
-  std::map<std::string, int> first_store;               // the first line that may store a variable
+  std::map<std::string, int> first_store;               // the first line that names a variable as its word 2
   std::map<std::string, int> gosub_arguments;           // the most arguments a "/GOSUB" passes a subroutine
   bool computed_gosub = false;                          // a "/GOSUB" of a computed label
   std::map<int, int> loop_back;                         // an "/UNTIL" line and the first line of its loop
@@ -283,7 +283,7 @@ void NoteVariables(Checker& c, int index, const Words& w, std::string_view word,
     if (!IsName(v.view())) continue;
     const std::string key = NameKey(v.view());
     c.set_names.insert(key);
-    c.first_store.emplace(key, index);
+    if (k == 2) c.first_store.emplace(key, index);
     StoreKind kind = StoreKind::Touched;
     if (k == 2 && role == lang::Role::TextVar && w.count >= 3)
       kind = top ? StoreKind::Text : StoreKind::MaybeText;
@@ -368,7 +368,7 @@ void ReadCommand(Checker& c, int index, std::string_view text, int column_base, 
   if (!entry) {
     // A call of another script, which may store any variable.
     line.stores_all = true;
-    std::string_view name = upper.view().substr(1);
+    std::string_view name = upper.view().substr(std::min<std::size_t>(1, upper.size()));
     if (IsComputed(name))
       c.outline.computed_calls = true;
     else if (!name.empty() && name.find('/') == std::string_view::npos)
@@ -938,12 +938,16 @@ void CheckSubstituted(Checker& c, int index, std::string_view text, bool calls_c
                  "%" + Utf8(key) +
                      " is read but never set in this script (it may come from a caller or the command line)",
                  "unset-variable");
-      if (named && !given && c.flow.reached[index] && !MaySet(c, index, key) && reported.insert(key).second)
-        c.Report(index, static_cast<int>(i), Severity::Warning,
-                 "%" + Utf8(key) + " is read before it is set: no way the run takes to this line passes line " +
-                     std::to_string(c.first_store.at(key) + 1) +
-                     " or another that sets it, so it reads as empty unless a caller sets it",
-                 "read-before-set");
+      if (named && !given && c.flow.reached[index] && !MaySet(c, index, key) && reported.insert(key).second) {
+        auto first = c.first_store.find(key);
+        c.Report(
+            index, static_cast<int>(i), Severity::Warning,
+            "%" + Utf8(key) + " is read before it is set: no way the run takes to this line passes " +
+                (first == c.first_store.end() ? std::string("a line")
+                                              : "line " + std::to_string(first->second + 1) + " or another") +
+                " that may set it, so it reads as empty unless a caller sets it",
+            "read-before-set");
+      }
       i = j - 1;
     }
   }

@@ -190,6 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "/SET TODAY @CPY({date},1,6)20@CPY({date},7,2)\n@DAY(%TODAY) @DAY(12/25/94) {date}", ""},
         // The delimiter set by "/PARSE" splits the lines below it.
         CheckCase{"parse_delimiter", "/PARSE ,\n/GOTO,DONE\n:DONE\n/PARSE\n/GOTO NEXT\n:NEXT", ""},
+        // A delimiter "/" leaves a command line without a word 1.
+        CheckCase{"parse_slash", "/PARSE /\n/BOX 1 2 3 4", ""},
         // A scrambled script's marker line reads as a comment; an empty script is clean.
         CheckCase{"empty", "", ""}),
     [](const ::testing::TestParamInfo<CheckCase>& row) { return row.param.name; });
