@@ -346,7 +346,8 @@ json Definition(const Document& d, const std::string& uri, int line, int at) {
     std::string word(text.substr(0, to));
     if (engine::LookupCommand(platform::UpperCase(word).view())) return nullptr;
     if (d.path.empty()) return nullptr;
-    std::string found = check::FindCalledScript(check::DirectoryOf(d.path), word.substr(1));
+    check::ScriptSearch search{check::DirectoryOf(d.path), {}};
+    std::string found = check::FindCalledScript(search, word.substr(1));
     if (found.empty()) return nullptr;
     if (char* real = realpath(found.c_str(), nullptr)) {  // one found in the current directory is relative
       found = real;

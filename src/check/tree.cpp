@@ -30,7 +30,7 @@ std::string RealPath(const std::string& path) {
   return out;
 }
 
-void Check(Script& s, const std::vector<Text>& lines, const std::string& top_dir) {
+void Check(Script& s, const std::vector<Text>& lines, ScriptSearch& search) {
   if (int at = BinaryLine(lines)) {
     s.findings.push_back(
         {at, 1, Severity::Error, "this is no script: the file holds binary data (a NUL byte)", "binary-file"});
@@ -38,7 +38,7 @@ void Check(Script& s, const std::vector<Text>& lines, const std::string& top_dir
   }
   s.findings = CheckScript(
       lines, platform::Utf8ToCp437(BaseName(s.path)),
-      [&top_dir](std::string_view name) { return MayFindScript(top_dir, name); }, &s.outline);
+      [&search](std::string_view name) { return MayFindScript(search, name); }, &s.outline);
 }
 
 std::string Utf8(std::string_view s) { return platform::Cp437ToUtf8(s); }
@@ -91,19 +91,19 @@ int BinaryLine(const std::vector<Text>& lines) {
 
 std::vector<FileFindings> CheckCallTree(const std::string& path, const std::vector<Text>& lines,
                                         std::set<std::string>& done) {
-  const std::string top_dir = DirectoryOf(path);
+  ScriptSearch search{DirectoryOf(path), {}};
   std::vector<Script> tree(1);
   tree[0].path = path;
   tree[0].real = path == "-" ? path : RealPath(path);
   if (done.count(tree[0].real)) return {};
-  Check(tree[0], lines, top_dir);
+  Check(tree[0], lines, search);
   bool computed_calls = false;
   // Breadth first: each script once, however many calls reach it.
   for (std::size_t i = 0; i < tree.size(); ++i) {
     computed_calls |= tree[i].outline.computed_calls;
     const std::vector<ScriptCall> calls = tree[i].outline.calls;  // the tree grows below
     for (const ScriptCall& call : calls) {
-      const std::string found = FindCalledScript(top_dir, call.name.view());
+      const std::string found = FindCalledScript(search, call.name.view());
       if (found.empty()) continue;
       const std::string real = RealPath(found);
       auto it = std::find_if(tree.begin(), tree.end(), [&real](const Script& t) { return t.real == real; });
@@ -116,7 +116,7 @@ std::vector<FileFindings> CheckCallTree(const std::string& path, const std::vect
         next.path = found;
         next.real = real;
         next.report = !done.count(real);
-        Check(next, called, top_dir);
+        Check(next, called, search);
         tree.push_back(std::move(next));
       }
       Script& callee = tree[at];

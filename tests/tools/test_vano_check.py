@@ -146,6 +146,13 @@ def main():
         os.mkdir(os.path.join(d, "FOLDER.SCR"))
         with open(os.path.join(d, "BINARY.SCR"), "wb") as f:
             f.write(b"\x7fELF\x02\x01\x01\x00\x00\x00\x00\n\x00\x00")
+        # A call finds regular files only: a directory or a FIFO of the name
+        # is passed over (and never opened), as the run passes it over.
+        os.mkfifo(os.path.join(d, "PIPE.SCR"))
+        write("CALLS.SCR", b"/FOLDER\n/PIPE\n")
+        code, out, err = run(check, "CALLS.SCR", cwd=d)
+        expect(code == 1 and [l.split(": ")[0] for l in out.splitlines()] == ["CALLS.SCR:1:1", "CALLS.SCR:2:1"]
+               and out.count("[unknown-command]") == 2, "calls of a directory and a FIFO: %d %r" % (code, out))
         for name, want in (("FOLDER.SCR", "FOLDER.SCR:1:1: error: the script cannot be read: it is a directory"),
                            ("BINARY.SCR", "BINARY.SCR:1:1: error: this is no script")):
             code, out, err = run(check, name, cwd=d)
