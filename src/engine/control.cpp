@@ -391,7 +391,8 @@ void JumpToOutcome(std::string_view label, bool jump) {
   const bool watched = vars::SubstitutionWatched();
   if (!watched) {
     for (OutcomeJump& o : g_outcome_jumps) {
-      if (o.form.jump && o.delimiter == g_line.delimiter && std::string_view(o.form.goto_line).substr(6) == label) {
+      if (o.form.jump && o.delimiter == g_line.delimiter &&
+          std::string_view(o.form.goto_line).substr(6) == label) {
         vars::CountFastRun(vars::FastRun::Goto);
         SetJumpLine(o.form.goto_line, o.form.goto_words);
         JumpByForm(o.form);
