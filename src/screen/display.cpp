@@ -254,7 +254,7 @@ namespace {
 // as ever, and one that reads as the line's own runs the codes kept for
 // it.
 bool MakeShownForm(vars::FastForm& f) {
-  const std::string_view text = lang::g_line.text.view();
+  const std::string_view text = lang::g_line.text;
   const char delimiter = lang::g_line.delimiter;
   if (IsDirectiveLine(text, delimiter) || !vars::SplitReferences(text, f.split)) return false;
   f.shown_line = std::string(text);
@@ -385,7 +385,7 @@ void SetTextColours(int fg, int bg) {
 // The click is a 440 Hz tone of 2 ms; without a speaker only its time passes.
 void KeyClick() { platform::Wait(2000, false); }
 
-void CmdDisplay() { ShowTextLine(lang::CurrentLine().view(), lang::Delimiter()); }
+void CmdDisplay() { ShowTextLine(lang::CurrentLine(), lang::Delimiter()); }
 
 void CmdVersion() {
   struct Piece {
