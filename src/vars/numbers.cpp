@@ -118,7 +118,8 @@ bool FormatWholeField(std::string_view field, double value, Text& out) {
   digits[0] = '-';
   const bool negative = value < 0;  // -0 writes as 0
   auto r = std::to_chars(digits + 1, digits + sizeof digits, static_cast<std::int64_t>(std::fabs(value)));
-  const std::string_view shown(negative ? digits : digits + 1, static_cast<std::size_t>(r.ptr - digits) - !negative);
+  const std::string_view shown(negative ? digits : digits + 1,
+                               static_cast<std::size_t>(r.ptr - digits) - !negative);
   if (shown.size() > field.size()) {
     out += std::string(field.size(), '*');
     return true;

@@ -30,8 +30,8 @@ struct SplitText {
   enum Kind : std::uint8_t { Plain, Reference };
   struct Part {
     Kind kind;
-    std::string text;      // the plain text, or the reference's name
-    std::string tail{};    // the "(...)" after the name, or nothing
+    std::string text;        // the plain text, or the reference's name
+    std::string tail{};      // the "(...)" after the name, or nothing
     bool plain_tail = true;  // the tail holds no code or call
     BoundName bound{};
     bool written = false;           // number_text holds what number_bits wrote
