@@ -32,6 +32,9 @@ struct Variable {
   std::string group;   // current group when created
   std::string text;    // the value of a text variable
   double number = 0;   // the value of a number variable
+  // Tells this variable from any other that held its place in the list
+  // before or after: the store's count of creations when it was made.
+  std::uint64_t serial = 0;
 };
 
 struct VariableStore {
@@ -41,10 +44,7 @@ struct VariableStore {
   // (0: free). A name's probe starts at its hash's slot and walks forward.
   std::vector<std::uint32_t> slots;
   Text current_group;  // group of the running script
-  // Counts every removal from the list ("/CLEAR", a group cleared, a
-  // variable removed): a place remembered under the same count still holds
-  // the same variable, since appends never move one to another place.
-  std::uint64_t removals = 1;
+  std::uint64_t serials = 0;  // variables made since the start (the last one's serial)
 };
 
 extern VariableStore g_store;
@@ -67,14 +67,21 @@ const Variable* FindVariable(std::string_view name);
 // The same, to change its value in place.
 Variable* FindVariableToChange(std::string_view name);
 // A name looked up once for a line that runs again: the place of its
-// variable in the list, valid while no variable has been removed since.
+// variable in the list, valid while that variable is still there (a
+// removal before it moves it, its own removal ends it).
 struct BoundName {
-  std::uint64_t removals = 0;  // the store's removals when bound (0: not bound)
-  std::uint32_t place = 0;     // the variable's place in the list
+  std::uint64_t serial = 0;  // the variable's serial (0: not bound)
+  std::uint32_t place = 0;   // the variable's place in the list
 };
+// The variable of that name looked up anew, and bound when found.
+Variable* FindAndBind(std::string_view name, BoundName& bound);
 // The variable of that name, as FindVariableToChange finds it, through the
 // place bound before when it still holds; binds it when found.
-Variable* FindBound(std::string_view name, BoundName& bound);
+inline Variable* FindBound(std::string_view name, BoundName& bound) {
+  std::vector<Variable>& l = g_store.list;
+  if (bound.place < l.size() && l[bound.place].serial == bound.serial) return &l[bound.place];
+  return FindAndBind(name, bound);
+}
 VariableKind KindOf(std::string_view name);
 TextLookup GetText(std::string_view name);
 bool SetText(std::string_view name, std::string_view value);
