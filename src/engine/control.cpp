@@ -39,10 +39,13 @@ Text WithColon(const Text& label) {
 }
 
 // The name of argument k: the prefix and k in the picture "@@", its two
-// digits written directly up to 99.
+// digits written directly up to 99; for k -1 the name of their count, the
+// prefix and "CNT".
 Text ArgumentName(std::string_view prefix, int k) {
   Text name(prefix);
-  if (k >= 0 && k <= 99) {
+  if (k == -1) {
+    name += "CNT";
+  } else if (k >= 0 && k <= 99) {
     name += static_cast<char>('0' + k / 10);
     name += static_cast<char>('0' + k % 10);
   } else {
@@ -61,9 +64,10 @@ void StoreArguments(std::string_view prefix, int first_word, int last_word) {
   }
 }
 
+// Last made, first removed: the store then frees their places at its end.
 void RemoveArguments(std::string_view prefix, int count) {
-  for (int k = 1; k <= count; ++k) vars::Remove(ArgumentName(prefix, k).view());
-  vars::Remove(std::string(prefix) + "CNT");
+  vars::Remove(ArgumentName(prefix, -1).view());
+  for (int k = count; k >= 1; --k) vars::Remove(ArgumentName(prefix, k).view());
 }
 
 Text GotoLine(std::string_view label) {
@@ -280,7 +284,7 @@ bool MakeGosubForm(vars::FastForm& f) {
   f.entry_name = name.str();
   f.label = WithColon(UpperCase(*label)).str();
   for (int k = 1; k <= g_line.word_count - 2; ++k) f.arg_names.push_back(ArgumentName(name.view(), k).str());
-  f.count_name = name.str() + "CNT";
+  f.count_name = ArgumentName(name.view(), -1).str();
   return true;
 }
 
@@ -301,13 +305,14 @@ void CmdGosub() {
   entry.arg_count = g_line.word_count - 2;
   if (entry.arg_count > 0) {
     if (f) {
+      Text scratch;
       for (int k = 1; k <= entry.arg_count; ++k)
-        if (!vars::SetText(f->arg_names[k - 1], vars::SubstitutedArg(k + 2).view()))
+        if (!vars::SetText(f->arg_names[k - 1], vars::SubstitutedArgView(k + 2, scratch)))
           lang::Abort(lang::kArgumentNotStored);
     } else {
       StoreArguments(entry.name.view(), 3, g_line.word_count);
     }
-    if (!vars::SetNumber(f ? f->count_name : entry.name.str() + "CNT", g_line.word_count - 1))
+    if (!vars::SetNumber(f ? f->count_name : ArgumentName(entry.name.view(), -1).view(), g_line.word_count - 1))
       lang::Abort(lang::kArgumentCountNotStored);
   }
   if (f) {

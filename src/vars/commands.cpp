@@ -19,8 +19,32 @@
 
 namespace vars {
 
+namespace {
+
+// "/SET NAME VALUE": NAME written as it stands.
+bool MakeSetForm(FastForm& f) {
+  const std::optional<std::string_view> name = lang::WrittenArg(2);
+  if (!name || !SubstitutesToItself(*name)) return false;
+  f.name = std::string(*name);
+  return true;
+}
+
+}  // namespace
+
 void CmdSet() {
   Text name_scratch, value_scratch;
+  // The fast form: a text variable that exists, found by its bound place.
+  if (FastForm* f = CachedForm(MakeSetForm); f && !SubstitutionWatched()) {
+    const std::string_view value = SubstitutedArgView(3, value_scratch);
+    Variable* v = FindBound(f->name, f->bound);
+    if (v && v->kind == VariableKind::Text) {
+      CountFastRun(FastRun::Set);
+      v->text.assign(value.data(), value.size());
+      return;
+    }
+    if (!SetText(f->name, value)) lang::Abort(lang::kSetNotStored);
+    return;
+  }
   std::string_view name = SubstitutedArgView(2, name_scratch);
   if (!SetText(name, SubstitutedArgView(3, value_scratch))) lang::Abort(lang::kSetNotStored);
 }

@@ -27,8 +27,8 @@ namespace vars {
 // handler with a fast form fills and reads its own fields; a record belongs
 // to one prepared line and goes with it.
 struct FastForm {
-  // "/INC NAME", "/DEC NAME", "/MATH NAME EXPRESSION": NAME written as it
-  // stands.
+  // "/INC NAME", "/DEC NAME", "/MATH NAME EXPRESSION", "/SET NAME VALUE":
+  // NAME written as it stands.
   std::string name;
   BoundName bound;
   // "/MATH": the expression read once.
@@ -108,6 +108,7 @@ enum class FastRun : std::uint8_t {
   Call,
   Return,
   Math,
+  Set,
   Count
 };
 extern std::array<std::uint64_t, static_cast<std::size_t>(FastRun::Count)> g_fast_runs;

@@ -28,7 +28,7 @@ import subprocess
 import sys
 import tempfile
 
-FORMS = ["/INC", "/DEC", "/IF", "/IF jump", "/UNTIL", "/GOTO", "/GOSUB"]
+FORMS = ["/INC", "/DEC", "/IF", "/IF jump", "/UNTIL", "/GOTO", "/GOSUB", "/SET"]
 GUARD_LIMIT = 3000
 
 
@@ -114,12 +114,16 @@ class Script:
             self.add(rng.choice(["/GOSUB SA", "/GOSUB SB %M", "/GOSUB sb 2 %A", "/GOSUB SC %M %A x",
                                  "/GOSUB %S", "/GOSUB SC"]))
         elif kind < 0.84:
-            self.add("M=%M A=%A")
-        elif kind < 0.89:
+            self.add("M=%M A=%A X=%X")
+        elif kind < 0.86:
+            # A text variable written, removed, made again, read.
+            self.add(rng.choice(["/SET X %M", "/SET x @LEN(%X)", "/CLEAR X", "/SET X", "/SET X \"%X \\\\\"",
+                                 "/SET X %X%M", "/SET X @CPY(%X,2,3)", "/SET A %M"]))
+        elif kind < 0.90:
             # A label that occurs twice: the jump finds the one ahead.
             f = self.label()
             self.add(f"/GOTO {f}", f":{f}", "/INC M", f":{f}")
-        elif kind < 0.91:
+        elif kind < 0.92:
             # The script's labels are dropped: every jump after it fails.
             self.add("/ENDEXEC")
         elif depth < 2:
@@ -167,14 +171,14 @@ class Script:
             self.add(step, f"/IF {done}")
 
     def text(self):
-        self.add("/MATH G 0", "/MATH M 0", "/MATH A 0", "/SET T L0", "/SET S SB", "/GOTO BEGIN",
+        self.add("/MATH G 0", "/MATH M 0", "/MATH A 0", "/SET T L0", "/SET S SB", "/SET X x", "/GOTO BEGIN",
                  ":SA", "/INC M", "/RETURN",
                  ":SB", "/SET A %SB01", "/RETURN",
                  ":SC", "/INC M", "/IF (%SCCNT EQ 3) SC1", "/SET A %SC02", ":SC1", "/RETURN",
                  ":BEGIN")
         for _ in range(self.rng.randint(1, 3)):
             self.loop()
-        self.add(":L0", ":END", "/PARSE", "end %G %M %A")
+        self.add(":L0", ":END", "/PARSE", "end %G %M %A %X")
         return "\r\n".join(self.lines) + "\r\n"
 
 
