@@ -15,10 +15,11 @@ returns went on with the caller's bytes, and fails when none did without
 the trace, or any did with it."""
 import argparse
 import os
-import subprocess
 import sys
 import tempfile
 import time
+
+import checks
 
 
 def lines(*ls):
@@ -71,19 +72,8 @@ def run(exe, d, files, trace):
             f.write(content)
     # Files changed in the last tenth of a second are read anew.
     time.sleep(0.15)
-    env = {k: v for k, v in os.environ.items() if not k.startswith("VANO_")}
-    env.update(VANO_TERM="headless", VANO_SCREEN_DUMP="dump", VANO_KEYS=" " * 10,
-               VANO_CLOCK="1994-12-25 10:00:00", VANO_FAST_COUNT="count")
-    if trace:
-        env["VANO_TRACE"] = "trace.log"
-    r = subprocess.run([exe], cwd=d, env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
-    ended = [r.returncode, r.stdout, r.stderr]
-    for name in ("dump", "LOG.TXT", "TEST.SCR"):
-        path = os.path.join(d, name)
-        ended.append(open(path, "rb").read() if os.path.exists(path) else None)
-    with open(os.path.join(d, "count")) as f:
-        counts = dict(line.rsplit(" ", 1) for line in f.read().splitlines())
-    return ended, int(counts.get("call", 0)) + int(counts.get("return", 0))
+    ended, counts = checks.run_counted(exe, d, " " * 10, trace, kept=("dump", "LOG.TXT", "TEST.SCR"))
+    return ended, counts.get("call", 0) + counts.get("return", 0)
 
 
 def main():

@@ -24,9 +24,10 @@ fast forms with the general code)."""
 import argparse
 import os
 import random
-import subprocess
 import sys
 import tempfile
+
+import checks
 
 FORMS = ["/INC", "/DEC", "/IF", "/IF jump", "/UNTIL", "/GOTO", "/GOSUB", "/SET"]
 GUARD_LIMIT = 3000
@@ -183,26 +184,7 @@ class Script:
 
 
 def run(exe, d, trace):
-    env = {k: v for k, v in os.environ.items() if not k.startswith("VANO_")}
-    env.update(VANO_TERM="headless", VANO_SCREEN_DUMP="dump", VANO_KEYS=" " * 400,
-               VANO_CLOCK="1994-12-25 10:00:00", VANO_FAST_COUNT="count")
-    if trace:
-        env["VANO_TRACE"] = "trace.log"
-    for name in ("dump", "trace.log", "count"):
-        if os.path.exists(os.path.join(d, name)):
-            os.remove(os.path.join(d, name))
-    try:
-        r = subprocess.run([exe], cwd=d, env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
-    except subprocess.TimeoutExpired:
-        return ("still running after 60 s",), dict.fromkeys(FORMS, 0)
-    with open(os.path.join(d, "dump"), "rb") as f:
-        dump = f.read()
-    counts = {}
-    with open(os.path.join(d, "count")) as f:
-        for line in f:
-            form, n = line.rsplit(" ", 1)
-            counts[form] = int(n)
-    return (r.returncode, r.stdout, r.stderr, dump), counts
+    return checks.run_counted(exe, d, " " * 400, trace, timeout=60)
 
 
 def main():
@@ -223,23 +205,12 @@ def main():
                 f.write(text)
             (plain, counts), (traced, traced_counts) = run(exe, d, False), run(exe, d, True)
             for form in FORMS:
-                ran[form] += counts[form]
+                ran[form] += counts.get(form, 0)
             traced_ran += sum(traced_counts.values())
             if plain != traced:
                 failures += 1
                 print(f"script {a.seed + i} ends otherwise with the trace on:\n{text}", file=sys.stderr)
-    print("lines run by their fast form: " + ", ".join(f"{form} {ran[form]}" for form in FORMS))
-    never = [form for form in FORMS if ran[form] == 0]
-    if never:
-        print(f"fast forms that never ran: {', '.join(never)}", file=sys.stderr)
-        return 1
-    if traced_ran:
-        print(f"{traced_ran} lines ran by their fast form with the trace on", file=sys.stderr)
-        return 1
-    if failures:
-        print(f"{failures} of {a.scripts} scripts differ", file=sys.stderr)
-        return 1
-    return 0
+    return checks.fast_verdict(ran, traced_ran, failures, a.scripts)
 
 
 if __name__ == "__main__":

@@ -21,9 +21,10 @@ code)."""
 import argparse
 import os
 import random
-import subprocess
 import sys
 import tempfile
+
+import checks
 
 NAMES = ["A", "B", "C", "Dd", "T"]
 VALUES = ["0", "1", "7", "12", "25", "94", "1994", "2", "-3", "-12", "2.5", "0.1", "-0.5", "99999999999999",
@@ -118,22 +119,10 @@ class Script:
 
 
 def run(exe, d, trace):
-    env = {k: v for k, v in os.environ.items() if not k.startswith("VANO_")}
-    env.update(VANO_TERM="headless", VANO_SCREEN_DUMP="dump", VANO_KEYS=" " * 400,
-               VANO_CLOCK="1994-12-25 10:00:00", VANO_FAST_COUNT="count")
-    if trace:
-        env["VANO_TRACE"] = "trace.log"
-    for name in ("dump", "trace.log", "count", "OUT.TXT"):
-        if os.path.exists(os.path.join(d, name)):
-            os.remove(os.path.join(d, name))
-    r = subprocess.run([exe], cwd=d, env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
-    ended = [r.returncode, r.stdout, r.stderr]
-    for name in ("dump", "OUT.TXT"):
-        path = os.path.join(d, name)
-        ended.append(open(path, "rb").read() if os.path.exists(path) else None)
-    with open(os.path.join(d, "count")) as f:
-        counts = dict(line.rsplit(" ", 1) for line in f.read().splitlines())
-    return ended, int(counts["/MATH"])
+    if os.path.exists(os.path.join(d, "OUT.TXT")):
+        os.remove(os.path.join(d, "OUT.TXT"))
+    ended, counts = checks.run_counted(exe, d, " " * 400, trace, kept=("dump", "OUT.TXT"))
+    return ended, counts.get("/MATH", 0)
 
 
 def main():
@@ -159,17 +148,7 @@ def main():
                 failures += 1
                 print(f"script {a.seed + i} ends otherwise with the trace on:\n{text}", file=sys.stderr)
                 print(f"plain: {plain[:3]}\ntraced: {traced[:3]}", file=sys.stderr)
-    print(f"/MATH lines run by their fast form: {ran}")
-    if ran == 0:
-        print("the fast form never ran", file=sys.stderr)
-        return 1
-    if traced_ran:
-        print(f"{traced_ran} lines ran by their fast form with the trace on", file=sys.stderr)
-        return 1
-    if failures:
-        print(f"{failures} of {a.scripts} scripts differ", file=sys.stderr)
-        return 1
-    return 0
+    return checks.fast_verdict({"/MATH": ran}, traced_ran, failures, a.scripts)
 
 
 if __name__ == "__main__":

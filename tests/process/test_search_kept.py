@@ -17,9 +17,10 @@ fails when none did either without the trace, or any did with it."""
 import argparse
 import os
 import random
-import subprocess
 import sys
 import tempfile
+
+import checks
 
 WORDS = ["setup", "files", "Buffers", "déjà", "ÄRGER", "device", "nothing", "x"]
 
@@ -91,19 +92,8 @@ def run(exe, d, files, trace):
     for name, content in files.items():
         with open(os.path.join(d, name), "wb") as f:
             f.write(content)
-    env = {k: v for k, v in os.environ.items() if not k.startswith("VANO_")}
-    env.update(VANO_TERM="headless", VANO_SCREEN_DUMP="dump", VANO_KEYS=" " * 100,
-               VANO_CLOCK="1994-12-25 10:00:00", VANO_FAST_COUNT="count")
-    if trace:
-        env["VANO_TRACE"] = "trace.log"
-    r = subprocess.run([exe], cwd=d, env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
-    ended = [r.returncode, r.stdout, r.stderr]
-    for name in ("dump", "LOG.TXT", "DATA.TXT"):
-        path = os.path.join(d, name)
-        ended.append(open(path, "rb").read() if os.path.exists(path) else None)
-    with open(os.path.join(d, "count")) as f:
-        counts = dict(line.rsplit(" ", 1) for line in f.read().splitlines())
-    return ended, int(counts["/SEARCH"]), int(counts["/SEARCH text"])
+    ended, counts = checks.run_counted(exe, d, " " * 100, trace, kept=("dump", "LOG.TXT", "DATA.TXT"))
+    return ended, counts.get("/SEARCH", 0), counts.get("/SEARCH text", 0)
 
 
 def main():
@@ -128,22 +118,9 @@ def main():
             if plain != traced:
                 failures += 1
                 print(f"script {a.seed + i} ends otherwise with the trace on:\n{text}", file=sys.stderr)
-    print(f"searches that kept their file: {kept}")
-    if not kept:
-        print("no search kept its file", file=sys.stderr)
-        return 1
-    print(f"searches with the searcher of the last: {same}")
-    if not same:
-        print("no search used the searcher of its channel's last search", file=sys.stderr)
-        return 1
-    if traced_kept or traced_same:
-        print(f"{traced_kept} searches kept their file, {traced_same} their searcher with the trace on",
-              file=sys.stderr)
-        return 1
-    if failures:
-        print(f"{failures} of {a.scripts} scripts differ", file=sys.stderr)
-        return 1
-    return 0
+    return checks.fast_verdict({"searches that kept their file": kept,
+                                "searches with the searcher of the last": same},
+                               traced_kept + traced_same, failures, a.scripts)
 
 
 if __name__ == "__main__":
