@@ -43,7 +43,7 @@ struct VariableStore {
   // at most half of them in use; a slot holds a place in the list plus one
   // (0: free). A name's probe starts at its hash's slot and walks forward.
   std::vector<std::uint32_t> slots;
-  Text current_group;  // group of the running script
+  Text current_group;         // group of the running script
   std::uint64_t serials = 0;  // variables made since the start (the last one's serial)
 };
 

@@ -223,8 +223,9 @@ unsigned ActiveSteps(std::string_view text) {
 
 // A text without any of them, short enough not to be cut, is its own result.
 bool Inactive(std::string_view text) {
-  return text.size() <= kInputMax &&
-         std::none_of(text.begin(), text.end(), [](char c) { return kActive[static_cast<unsigned char>(c)] != 0; });
+  return text.size() <= kInputMax && std::none_of(text.begin(), text.end(), [](char c) {
+           return kActive[static_cast<unsigned char>(c)] != 0;
+         });
 }
 
 // "%" and a name of letters and digits, nothing else: a reference alone,

@@ -192,7 +192,9 @@ TEST_F(Store, LookupsFollowRemovalsOfTheLast) {
     }
     for (const std::string& name : model) ASSERT_EQ(vars::GetText(name).value.str(), name + "=") << step;
     ASSERT_FALSE(vars::GetText("V3001").found_as_text);
-    if (step % 97 == 0) ASSERT_EQ(Names(), model) << step;
+    if (step % 97 == 0) {
+      ASSERT_EQ(Names(), model) << step;
+    }
   }
   for (int i = 0; i <= 3001; ++i) {
     const std::string name = "V" + std::to_string(i);
