@@ -280,7 +280,7 @@ double ApplyFunction(bool& error, Function f, double x) {
 // symbol of its right side; for rules 9 and 14, of the value b inside
 // ("-" b, f(b)). A value the number type cannot hold, 1/0 and the like set
 // error and answer 0.
-inline double Combine(bool& error, int r, double a, double b, Function f = Function::None) {
+[[gnu::always_inline]] inline double Combine(bool& error, int r, double a, double b, Function f = Function::None) {
   double v = 0;
   switch (r) {
     case 1: v = a + b; break;
@@ -515,7 +515,9 @@ namespace {
 // form's range is its digits; any other value's text is made and read as
 // the evaluator reads it, and kept for the next run with the same value.
 bool ReadBack(ExpressionReference& r, double x, double& value, std::size_t& chars, bool count) {
-  if (x > -1e14 && x < 1e15 && x == std::trunc(x)) {
+  // Within the range the cast to a whole number is exact, and gives x back
+  // only for a whole x.
+  if (x > -1e14 && x < 1e15 && static_cast<double>(static_cast<std::int64_t>(x)) == x) {
     value = x;
     if (count) chars = x < 0 ? 1 + DigitCount(-x) : DigitCount(x);
     return true;
@@ -572,16 +574,23 @@ std::optional<EvalResult> EvaluateCompiled(CompiledExpression& e) {
   std::array<double, kStackMax> stack;
   std::size_t depth = 0;
   bool error = false;
+  // Each rule's case combines with the rule known, as the parse would.
+  auto pair = [&](int rule) {
+    --depth;
+    stack[depth - 1] = Combine(error, rule, stack[depth - 1], stack[depth]);
+  };
   for (const ExpressionStep& s : e.steps) {
-    if (s.rule == 0) {
-      stack[depth++] = s.reference == kNoReference ? s.value : values[s.reference];
-      continue;
-    }
-    if (s.rule == 9 || s.rule == 14) {
-      stack[depth - 1] = Combine(error, s.rule, 0, stack[depth - 1], static_cast<Function>(s.function));
-    } else {
-      --depth;
-      stack[depth - 1] = Combine(error, s.rule, stack[depth - 1], stack[depth]);
+    switch (s.rule) {
+      case 0: stack[depth++] = s.reference == kNoReference ? s.value : values[s.reference]; continue;
+      case 1: pair(1); break;
+      case 2: pair(2); break;
+      case 4: pair(4); break;
+      case 5: pair(5); break;
+      case 7: pair(7); break;
+      case 9: stack[depth - 1] = Combine(error, 9, 0, stack[depth - 1]); break;
+      default:
+        stack[depth - 1] = Combine(error, 14, 0, stack[depth - 1], static_cast<Function>(s.function));
+        break;
     }
     if (error) return EvalResult{0, 0};
   }
