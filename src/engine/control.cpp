@@ -283,8 +283,11 @@ bool MakeGosubForm(vars::FastForm& f) {
   const Text name = Cut(*label, kEntryNameMax);
   f.entry_name = name.str();
   f.label = WithColon(UpperCase(*label)).str();
-  for (int k = 1; k <= g_line.word_count - 2; ++k) f.arg_names.push_back(ArgumentName(name.view(), k).str());
-  f.count_name = ArgumentName(name.view(), -1).str();
+  if (g_line.word_count > 2) {
+    for (int k = 1; k <= g_line.word_count - 2; ++k)
+      f.arg_names.push_back(vars::PrepareName(ArgumentName(name.view(), k)));
+    f.arg_names.push_back(vars::PrepareName(ArgumentName(name.view(), -1)));
+  }
   return true;
 }
 
@@ -296,24 +299,28 @@ void CmdGosub() {
   if (s.depth >= 10) lang::Abort(lang::kGosubTooDeep);
   vars::FastForm* f = vars::CachedForm(MakeGosubForm);
   if (f && (vars::SubstitutionWatched() ||
-            f->arg_names.size() != static_cast<std::size_t>(std::max(0, g_line.word_count - 2))))
+            f->arg_names.size() != static_cast<std::size_t>(g_line.word_count > 2 ? g_line.word_count - 1 : 0)))
     f = nullptr;
   ++s.depth;
   SubroutineEntry& entry = s.entries[s.depth - 1];
   entry.return_pos = CurrentPosition();
   entry.name = f ? Text(f->entry_name) : Cut(vars::SubstitutedArg(2).view(), kEntryNameMax);
   entry.arg_count = g_line.word_count - 2;
+  entry.arg_names.clear();
   if (entry.arg_count > 0) {
     if (f) {
       Text scratch;
       for (int k = 1; k <= entry.arg_count; ++k)
         if (!vars::SetText(f->arg_names[k - 1], vars::SubstitutedArgView(k + 2, scratch)))
           lang::Abort(lang::kArgumentNotStored);
+      if (!vars::SetNumber(f->arg_names.back(), g_line.word_count - 1))
+        lang::Abort(lang::kArgumentCountNotStored);
+      entry.arg_names = f->arg_names;
     } else {
       StoreArguments(entry.name.view(), 3, g_line.word_count);
+      if (!vars::SetNumber(ArgumentName(entry.name.view(), -1).view(), g_line.word_count - 1))
+        lang::Abort(lang::kArgumentCountNotStored);
     }
-    if (!vars::SetNumber(f ? f->count_name : ArgumentName(entry.name.view(), -1).view(), g_line.word_count - 1))
-      lang::Abort(lang::kArgumentCountNotStored);
   }
   if (f) {
     if (!KnownTarget(*f) || !TakeJump({true, f->found_pos, f->found_forward})) lang::Abort(lang::kNoLabel);
@@ -329,7 +336,12 @@ void CmdReturn() {
   SubroutineStack& s = *g_engine.subs;
   if (s.depth == 0) return;
   const SubroutineEntry& entry = s.entries[s.depth - 1];
-  if (entry.arg_count > 0) RemoveArguments(entry.name.view(), entry.arg_count);
+  // Last made, first removed, as RemoveArguments does.
+  if (!entry.arg_names.empty()) {
+    for (auto k = entry.arg_names.rbegin(); k != entry.arg_names.rend(); ++k) vars::Remove(*k);
+  } else if (entry.arg_count > 0) {
+    RemoveArguments(entry.name.view(), entry.arg_count);
+  }
   if (!SetPosition(entry.return_pos)) lang::Abort(lang::kReturnLost);
   --s.depth;
   TraceSubReturn(s.depth);

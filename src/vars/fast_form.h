@@ -43,11 +43,10 @@ struct FastForm {
   lang::Words goto_words;
   std::string label;
   // "/GOSUB LABEL ARGS", the label written as it stands: the entry's name,
-  // its arguments' names and their count's name ("/GOSUB" keeps the
-  // upper-cased label with its colon in label).
+  // and the names of its arguments and then of their count, prepared
+  // ("/GOSUB" keeps the upper-cased label with its colon in label).
   std::string entry_name;
-  std::vector<std::string> arg_names;
-  std::string count_name;
+  std::vector<PreparedName> arg_names;
   // Where the last lookup of the label led, from where, in which index.
   bool found = false;
   std::uint32_t found_epoch = 0;

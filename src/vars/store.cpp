@@ -18,19 +18,16 @@ VariableStore g_store;
 
 namespace {
 
-constexpr std::size_t kNameMax = 32;
+constexpr std::size_t kNameMax = sizeof(PreparedName::bytes);
 
-// A name cut to 32 characters and upper-cased, with its hash (FNV-1a over
-// the upper-cased bytes, the high half folded into the low).
-struct Key {
-  char bytes[kNameMax];
-  std::size_t size;
-  std::uint32_t hash;
-  std::string_view view() const { return {bytes, size}; }
-};
+using Key = PreparedName;
 
-Key NormalName(std::string_view name) {
-  Key k;
+}  // namespace
+
+// The hash is FNV-1a over the upper-cased bytes, the high half folded into
+// the low.
+PreparedName PrepareName(std::string_view name) {
+  PreparedName k;
   k.size = std::min(name.size(), kNameMax);
   std::uint64_t h = 14695981039346656037ull;
   for (std::size_t i = 0; i < k.size; ++i) {
@@ -40,6 +37,8 @@ Key NormalName(std::string_view name) {
   k.hash = static_cast<std::uint32_t>(h ^ (h >> 32));
   return k;
 }
+
+namespace {
 
 // The slot that holds the key's place, or the free slot where its probe ends.
 std::uint32_t& SlotOf(const Key& key) {
@@ -103,11 +102,11 @@ void Init() {
   g_store.current_group.clear();
 }
 
-const Variable* FindVariable(std::string_view name) { return Find(NormalName(name)); }
-Variable* FindVariableToChange(std::string_view name) { return Find(NormalName(name)); }
+const Variable* FindVariable(std::string_view name) { return Find(PrepareName(name)); }
+Variable* FindVariableToChange(std::string_view name) { return Find(PrepareName(name)); }
 
 Variable* FindAndBind(std::string_view name, BoundName& bound) {
-  Variable* v = Find(NormalName(name));
+  Variable* v = Find(PrepareName(name));
   if (v) bound = {v->serial, static_cast<std::uint32_t>(v - g_store.list.data())};
   return v;
 }
@@ -118,13 +117,14 @@ VariableKind KindOf(std::string_view name) {
 }
 
 TextLookup GetText(std::string_view name) {
-  const Variable* v = Find(NormalName(name));
+  const Variable* v = Find(PrepareName(name));
   if (v && v->kind == VariableKind::Text) return {Text(v->text), true};
   return {Text("N/A!"), false};
 }
 
-bool SetText(std::string_view name, std::string_view value) {
-  const Key key = NormalName(name);
+bool SetText(std::string_view name, std::string_view value) { return SetText(PrepareName(name), value); }
+
+bool SetText(const PreparedName& key, std::string_view value) {
   std::uint32_t* slot = ProbeFor(key);
   if (slot && *slot) {
     Variable& v = g_store.list[*slot - 1];
@@ -138,14 +138,15 @@ bool SetText(std::string_view name, std::string_view value) {
 }
 
 NumberLookup GetNumber(std::string_view name) {
-  const Variable* v = Find(NormalName(name));
+  const Variable* v = Find(PrepareName(name));
   if (!v) return {0, false, false};
   if (v->kind != VariableKind::Number) return {0, true, false};
   return {v->number, true, true};
 }
 
-bool SetNumber(std::string_view name, double value) {
-  const Key key = NormalName(name);
+bool SetNumber(std::string_view name, double value) { return SetNumber(PrepareName(name), value); }
+
+bool SetNumber(const PreparedName& key, double value) {
   std::uint32_t* slot = ProbeFor(key);
   Variable* v = slot && *slot ? &g_store.list[*slot - 1] : Append(key, VariableKind::Number, slot);
   if (v->kind != VariableKind::Number) return false;
@@ -159,8 +160,8 @@ bool SetNumber(std::string_view name, double value) {
 // in order), so the last one's slot was free when every other place was
 // entered, and no probe passes through it. Any other removal closes its
 // gap in the list, and the index is laid anew.
-void Remove(std::string_view name) {
-  std::uint32_t* slot = ProbeFor(NormalName(name));
+void Remove(const PreparedName& name) {
+  std::uint32_t* slot = ProbeFor(name);
   if (!slot || !*slot) return;
   auto& l = g_store.list;
   const std::size_t place = *slot - 1;
@@ -172,6 +173,8 @@ void Remove(std::string_view name) {
   l.erase(l.begin() + static_cast<std::ptrdiff_t>(place));
   Reindex();
 }
+
+void Remove(std::string_view name) { Remove(PrepareName(name)); }
 
 void ClearGroup(std::string_view group) {
   auto& l = g_store.list;

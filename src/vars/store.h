@@ -60,6 +60,17 @@ struct NumberLookup {
   bool is_number;  // the name holds a number
 };
 
+// A name cut to 32 characters and upper-cased, with its hash: what every
+// lookup by the name reads. A line that names the same variables each time
+// it runs prepares their names once.
+struct PreparedName {
+  char bytes[32];
+  std::size_t size;
+  std::uint32_t hash;
+  std::string_view view() const { return {bytes, size}; }
+};
+PreparedName PrepareName(std::string_view name);
+
 void Init();
 // The variable of that name, or null; for readers that need its kind and
 // value at once. The pointer is valid until the next write to the store.
@@ -88,6 +99,10 @@ bool SetText(std::string_view name, std::string_view value);
 NumberLookup GetNumber(std::string_view name);
 bool SetNumber(std::string_view name, double value);
 void Remove(std::string_view name);
+// The same by a prepared name.
+bool SetText(const PreparedName& name, std::string_view value);
+bool SetNumber(const PreparedName& name, double value);
+void Remove(const PreparedName& name);
 // "ALL" removes every variable; any other text removes the variables whose
 // group equals it byte for byte.
 void ClearGroup(std::string_view group);
