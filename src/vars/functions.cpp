@@ -211,6 +211,17 @@ CallResult Evaluate(const PendingCall& c) {
 
 bool StartsFunctionCall(std::string_view text, std::size_t pos) { return FunctionAt(text, pos).has_value(); }
 
+namespace {
+
+// The characters the reading of a call's arguments acts on.
+constexpr std::array<bool, 256> kSpecial = [] {
+  std::array<bool, 256> t{};
+  for (unsigned char c : std::string_view(",\"'()%~@")) t[c] = true;
+  return t;
+}();
+
+}  // namespace
+
 bool EvaluateCall(std::string_view text, std::size_t& pos, Text& out) {
   const std::optional<InlineFunction> first = FunctionAt(text, pos);
   if (!first) return false;
@@ -271,8 +282,11 @@ bool EvaluateCall(std::string_view text, std::size_t& pos, Text& out) {
     } else if (auto f = c == '@' ? FunctionAt(text, pos) : std::nullopt) {
       push(*f);
     } else {
-      arg.push_back(c);
-      ++pos;
+      // This character and the plain ones after it, at once.
+      std::size_t end = pos + 1;
+      while (end < text.size() && !kSpecial[static_cast<unsigned char>(text[end])]) ++end;
+      arg += text.substr(pos, end - pos);
+      pos = end;
     }
   }
   // Never closed: the call stays as it was written.

@@ -211,16 +211,6 @@ constexpr std::array<std::uint8_t, 256> kActive = [] {
   return t;
 }();
 
-// The steps the characters of a text call for (the search ends once it
-// found all of them).
-unsigned ActiveSteps(std::string_view text) {
-  constexpr unsigned kAll = kQuote | kPicker | kName | kScanned;
-  unsigned steps = 0;
-  for (char c : text)
-    if ((steps |= kActive[static_cast<unsigned char>(c)]) == kAll) break;
-  return steps;
-}
-
 // A text without any of them, short enough not to be cut, is its own result.
 bool Inactive(std::string_view text) {
   return text.size() <= kInputMax && std::none_of(text.begin(), text.end(), [](char c) {
@@ -245,17 +235,14 @@ Text SubstituteWork(std::string_view text) {
     if (out.view().find("\\\\") != std::string_view::npos) CollapseBackslashes(out);
     return out;
   }
-  unsigned steps = ActiveSteps(text);
-  if (steps == 0 && text.size() <= kInputMax) return Text(text);
-  if (text.size() > kInputMax) {
-    text = text.substr(0, kInputMax);
-    steps = ActiveSteps(text);
-  }
-  // The quotes taken off are none of the characters the steps below act on.
+  if (Inactive(text)) return Text(text);
+  text = text.substr(0, std::min(text.size(), kInputMax));
   if (!text.empty() && text.front() == '"' && text.back() == '"')
     text = text.size() == 1 ? std::string_view() : text.substr(1, text.size() - 2);
-  const bool picker = steps & kPicker, references = steps & kScanned;
-  bool names = steps & kName;
+  const bool picker = text.find('$') != std::string_view::npos;
+  bool names = text.find('{') != std::string_view::npos;
+  const bool references = std::any_of(text.begin(), text.end(),
+                                      [](char c) { return kActive[static_cast<unsigned char>(c)] & kScanned; });
   Text work;
   std::string_view in = text;
   if (picker || names) {
