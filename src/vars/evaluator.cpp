@@ -210,6 +210,12 @@ Scanned ReadNumber(Parse& p) {
   // A leading "." reads as "0.": from_chars takes that form too.
   std::string_view literal = in.substr(0, i);
   p.input.remove_prefix(i);
+  // Up to 15 digits alone are a whole number the type holds exactly.
+  if (!point && literal.size() <= 15 && std::all_of(literal.begin(), literal.end(), IsDigit)) {
+    std::int64_t whole = 0;
+    for (char c : literal) whole = whole * 10 + (c - '0');
+    return {kNum, static_cast<double>(whole)};
+  }
   double v = 0;
   auto r = platform::DoubleFromChars(literal.data(), literal.data() + literal.size(), v);
   if (r.ec != std::errc() || r.ptr != literal.data() + literal.size() || !std::isfinite(v)) {
@@ -280,7 +286,8 @@ double ApplyFunction(bool& error, Function f, double x) {
 // symbol of its right side; for rules 9 and 14, of the value b inside
 // ("-" b, f(b)). A value the number type cannot hold, 1/0 and the like set
 // error and answer 0.
-[[gnu::always_inline]] inline double Combine(bool& error, int r, double a, double b, Function f = Function::None) {
+[[gnu::always_inline]] inline double Combine(bool& error, int r, double a, double b,
+                                             Function f = Function::None) {
   double v = 0;
   switch (r) {
     case 1: v = a + b; break;

@@ -132,8 +132,15 @@ bool SetText(const PreparedName& key, std::string_view value) {
     v.text.assign(value.data(), value.size());  // assign copes with a value inside v.text
     return true;
   }
-  Text copy(value);  // the value may live in the list, which an append can move
-  Append(key, VariableKind::Text, slot)->text.assign(copy.view());
+  // A new variable's text is cut to a text's length. The value may live in
+  // the list, which an append moves when it has no room left.
+  value = value.substr(0, std::min(value.size(), platform::kTextMax));
+  if (g_store.list.size() == g_store.list.capacity()) {
+    const Text copy(value);
+    Append(key, VariableKind::Text, slot)->text.assign(copy.view());
+  } else {
+    Append(key, VariableKind::Text, slot)->text.assign(value.data(), value.size());
+  }
   return true;
 }
 

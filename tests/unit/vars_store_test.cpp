@@ -79,6 +79,9 @@ TEST_F(Store, UpdatesInPlaceAndKeepsOrderAndGroup) {
   // A value taken from the store itself survives the append that stores it.
   for (int i = 0; i < 100; ++i) vars::SetText("V" + std::to_string(i), vars::g_store.list[0].text);
   EXPECT_EQ(vars::GetText("V99").value.str(), "one");
+  // A new variable's text is cut to a text's length.
+  ASSERT_TRUE(vars::SetText("LONG", std::string(300, 'x')));
+  EXPECT_EQ(vars::g_store.list.back().text, std::string(255, 'x'));
 }
 
 TEST_F(Store, ClearGroups) {
