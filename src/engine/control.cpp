@@ -284,8 +284,12 @@ bool MakeGosubForm(vars::FastForm& f) {
   f.entry_name = name.str();
   f.label = WithColon(UpperCase(*label)).str();
   if (g_line.word_count > 2) {
-    for (int k = 1; k <= g_line.word_count - 2; ++k)
+    for (int k = 1; k <= g_line.word_count - 2; ++k) {
       f.arg_names.push_back(vars::PrepareName(ArgumentName(name.view(), k)));
+      const std::optional<std::string_view> word = lang::WrittenArg(k + 2);
+      f.arg_words.push_back(
+          {word && vars::LoneReference(*word) ? std::string(word->substr(1)) : std::string(), {}});
+    }
     f.arg_names.push_back(vars::PrepareName(ArgumentName(name.view(), -1)));
   }
   return true;
@@ -310,9 +314,14 @@ void CmdGosub() {
   if (entry.arg_count > 0) {
     if (f) {
       Text scratch;
-      for (int k = 1; k <= entry.arg_count; ++k)
-        if (!vars::SetText(f->arg_names[k - 1], vars::SubstitutedArgView(k + 2, scratch)))
-          lang::Abort(lang::kArgumentNotStored);
+      for (int k = 1; k <= entry.arg_count; ++k) {
+        // A reference alone is read through its bound place.
+        vars::ReferenceWord& w = f->arg_words[k - 1];
+        if (!w.name.empty()) scratch = vars::LoneReferenceValue(vars::FindBound(w.name, w.bound));
+        const std::string_view value =
+            w.name.empty() ? vars::SubstitutedArgView(k + 2, scratch) : scratch.view();
+        if (!vars::SetText(f->arg_names[k - 1], value)) lang::Abort(lang::kArgumentNotStored);
+      }
       if (!vars::SetNumber(f->arg_names.back(), g_line.word_count - 1))
         lang::Abort(lang::kArgumentCountNotStored);
       entry.arg_names = f->arg_names;

@@ -21,6 +21,13 @@
 
 namespace vars {
 
+// A word of a line that is a reference alone ("%NAME"): the name, bound
+// to its variable; no name for any other word.
+struct ReferenceWord {
+  std::string name;
+  BoundName bound;
+};
+
 // A script line's command as its handler read it once more closely: the
 // arguments already classified, so that running the line again needs no
 // texts where the handler's general code would give the same result. Each
@@ -31,6 +38,8 @@ struct FastForm {
   // NAME written as it stands.
   std::string name;
   BoundName bound;
+  // "/SET": VALUE when it is a reference alone.
+  ReferenceWord value;
   // "/MATH": the expression read once.
   CompiledExpression expression;
   // "/IF", "/UNTIL": a condition of two numbers.
@@ -47,6 +56,7 @@ struct FastForm {
   // ("/GOSUB" keeps the upper-cased label with its colon in label).
   std::string entry_name;
   std::vector<PreparedName> arg_names;
+  std::vector<ReferenceWord> arg_words;  // the argument words that are references alone
   // Where the last lookup of the label led, from where, in which index.
   bool found = false;
   std::uint32_t found_epoch = 0;

@@ -218,23 +218,28 @@ bool Inactive(std::string_view text) {
          });
 }
 
-// "%" and a name of letters and digits, nothing else: a reference alone,
-// with no picture or justification after it.
-bool LoneReference(std::string_view text) {
+bool IsLoneReference(std::string_view text) {
   return text.size() >= 2 && text.size() <= kInputMax && text[0] == '%' &&
          std::all_of(text.begin() + 1, text.end(), [](char c) { return lang::IsLetterOrDigit(c); });
 }
 
+}  // namespace
+
+bool LoneReference(std::string_view text) { return IsLoneReference(text); }
+
+Text LoneReferenceValue(const Variable* v) {
+  if (!v) return Text();
+  if (v->kind == VariableKind::Number) return FormatNumber(v->number);
+  Text out(v->text);
+  if (out.view().find("\\\\") != std::string_view::npos) CollapseBackslashes(out);
+  return out;
+}
+
+namespace {
+
 Text SubstituteWork(std::string_view text) {
   // A reference alone is the variable's value, as the scan below reads it.
-  if (LoneReference(text)) {
-    const Variable* v = FindVariable(text.substr(1));
-    if (!v) return Text();
-    if (v->kind == VariableKind::Number) return FormatNumber(v->number);
-    Text out(v->text);
-    if (out.view().find("\\\\") != std::string_view::npos) CollapseBackslashes(out);
-    return out;
-  }
+  if (IsLoneReference(text)) return LoneReferenceValue(FindVariable(text.substr(1)));
   if (Inactive(text)) return Text(text);
   text = text.substr(0, std::min(text.size(), kInputMax));
   if (!text.empty() && text.front() == '"' && text.back() == '"')

@@ -34,7 +34,8 @@ GUARD_LIMIT = 3000
 GOSUBS = ["/GOSUB SA", "/GOSUB SB %M", "/GOSUB sb 2 %A", "/GOSUB SC %M %A x", "/GOSUB %S", "/GOSUB SC"]
 # Subroutines that make variables after their arguments and remove one,
 # and one that calls another: in many loop bodies.
-NESTED_GOSUBS = ["/GOSUB SD %M x", "/GOSUB SD", "/GOSUB sd 1 2 3", "/GOSUB SE %A", "/GOSUB SE %M %X", "/GOSUB SE"]
+NESTED_GOSUBS = ["/GOSUB SD %M x", "/GOSUB SD", "/GOSUB sd 1 2 3", "/GOSUB SE %A", "/GOSUB SE %M %X", "/GOSUB SE",
+                 "/GOSUB SD %W %W"]
 
 
 class Script:
@@ -56,6 +57,8 @@ class Script:
         rng = self.rng
         if rng.random() < 0.3:
             self.add(rng.choice(NESTED_GOSUBS))
+        if rng.random() < 0.3:
+            self.add(rng.choice(["/SET X %M", "/SET X %W", "/SET V %X", "/SET V %M"]), "X=%X V=%V")
         for _ in range(rng.randint(0, 4)):
             # Some changes begin only after a few passes, once the loop's
             # lines have their fast forms.
@@ -124,7 +127,8 @@ class Script:
         elif kind < 0.86:
             # A text variable written, removed, made again, read.
             self.add(rng.choice(["/SET X %M", "/SET x @LEN(%X)", "/CLEAR X", "/SET X", "/SET X \"%X \\\\\"",
-                                 "/SET X %X%M", "/SET X @CPY(%X,2,3)", "/SET A %M"]))
+                                 "/SET X %X%M", "/SET X @CPY(%X,2,3)", "/SET A %M", "/SET W C:\\\\DIR", "/SET X %W",
+                                 "/CLEAR W", "/SET X %W"]), "X=%X")
         elif kind < 0.90:
             # A label that occurs twice: the jump finds the one ahead.
             f = self.label()
