@@ -402,6 +402,9 @@ constexpr std::size_t kReferencesMax = kInputMax / 2 + 1;
 // The characters of a default number text that reads as a number: a sign
 // and 15 significant digits with their point.
 constexpr std::size_t kValueCharsMax = 17;
+// A step's rule plus this: the rule combines the value on top with the
+// step's own value (a value pushed and combined at once).
+constexpr std::uint8_t kWithOperand = 16;
 
 // Outside references: what scans the same alone as within the whole text.
 bool Plain(char c) {
@@ -511,7 +514,20 @@ bool CompileExpression(std::string_view w, CompiledExpression& e) {
           e.steps.push_back({static_cast<std::uint8_t>(rule), 0, kNoReference, 0});
         }
       });
-  return !p.syntax_error;
+  if (p.syntax_error) return false;
+  // A value pushed and combined at once with the one below it: one step,
+  // the rule with the value as its right operand.
+  std::vector<ExpressionStep> fused;
+  for (const ExpressionStep& s : e.steps) {
+    const bool binary = s.rule == 1 || s.rule == 2 || s.rule == 4 || s.rule == 5 || s.rule == 7;
+    if (binary && !fused.empty() && fused.back().rule == 0) {
+      fused.back().rule = static_cast<std::uint8_t>(s.rule + kWithOperand);
+      continue;
+    }
+    fused.push_back(s);
+  }
+  e.steps = std::move(fused);
+  return true;
 }
 
 namespace {
@@ -587,13 +603,20 @@ std::optional<EvalResult> EvaluateCompiled(CompiledExpression& e) {
     stack[depth - 1] = Combine(error, rule, stack[depth - 1], stack[depth]);
   };
   for (const ExpressionStep& s : e.steps) {
+    const double operand = s.reference == kNoReference ? s.value : values[s.reference];
+    auto with = [&](int rule) { stack[depth - 1] = Combine(error, rule, stack[depth - 1], operand); };
     switch (s.rule) {
-      case 0: stack[depth++] = s.reference == kNoReference ? s.value : values[s.reference]; continue;
+      case 0: stack[depth++] = operand; continue;
       case 1: pair(1); break;
       case 2: pair(2); break;
       case 4: pair(4); break;
       case 5: pair(5); break;
       case 7: pair(7); break;
+      case 1 + kWithOperand: with(1); break;
+      case 2 + kWithOperand: with(2); break;
+      case 4 + kWithOperand: with(4); break;
+      case 5 + kWithOperand: with(5); break;
+      case 7 + kWithOperand: with(7); break;
       case 9: stack[depth - 1] = Combine(error, 9, 0, stack[depth - 1]); break;
       default:
         stack[depth - 1] = Combine(error, 14, 0, stack[depth - 1], static_cast<Function>(s.function));

@@ -29,9 +29,10 @@ EvalResult EvaluateExpression(std::string_view text);
 // comes early enough.
 struct ExpressionStep {
   std::uint8_t rule;        // 0: a value pushed; else the rule that combines the values on top
+                            // (16 more: the value on top with the step's value)
   std::uint8_t function;    // rule 14: the name of the function
-  std::uint16_t reference;  // pushed: the reference whose value, or kNoReference
-  double value;             // pushed: the number written in the text
+  std::uint16_t reference;  // pushed or combined: the reference whose value, or kNoReference
+  double value;             // pushed or combined: the number written in the text
 };
 inline constexpr std::uint16_t kNoReference = 0xFFFF;
 struct ExpressionReference {
