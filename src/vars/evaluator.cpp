@@ -402,6 +402,8 @@ constexpr std::size_t kReferencesMax = kInputMax / 2 + 1;
 // The characters of a default number text that reads as a number: a sign
 // and 15 significant digits with their point.
 constexpr std::size_t kValueCharsMax = 17;
+// The digits of a whole number a text variable may hold for the fast form.
+constexpr std::size_t kDigitsMax = 15;
 // A step's rule plus this: the rule combines the value on top with the
 // step's own value (a value pushed and combined at once).
 constexpr std::uint8_t kWithOperand = 16;
@@ -580,10 +582,22 @@ std::optional<EvalResult> EvaluateCompiled(CompiledExpression& e) {
   for (std::size_t k = 0; k < e.references.size(); ++k) {
     ExpressionReference& r = e.references[k];
     const Variable* v = FindBound(r.name, r.bound);
-    if (!v || v->kind != VariableKind::Number) return std::nullopt;
+    if (!v) return std::nullopt;
     std::size_t chars = 0;
-    // -0 is written as 0.
-    if (!ReadBack(r, v->number + 0.0, values[k], chars, count)) return std::nullopt;
+    if (v->kind == VariableKind::Number) {
+      // -0 is written as 0.
+      if (!ReadBack(r, v->number + 0.0, values[k], chars, count)) return std::nullopt;
+    } else {
+      // A text that is the digits of a whole number (a field read from a
+      // file) substitutes as the number would.
+      const std::string& t = v->text;
+      std::int64_t n = 0;
+      if (t.empty() || t.size() > kDigitsMax || (t[0] == '0' && t.size() > 1) ||
+          std::from_chars(t.data(), t.data() + t.size(), n).ptr != t.data() + t.size() || t[0] == '-')
+        return std::nullopt;
+      values[k] = static_cast<double>(n);
+      chars = t.size();
+    }
     // The "-" of a negative value right after a "-" that negates it reads as no number.
     if (values[k] < 0 && r.after_minus) return std::nullopt;
     if (!count) continue;

@@ -56,8 +56,8 @@ struct CompiledExpression {
 bool CompileExpression(std::string_view written, CompiledExpression& e);
 // The value EvaluateExpression gives for the substituted text, when every
 // reference holds a number whose default text reads as a number token
-// (after a "-" when negative) and the text would be read whole and as no
-// date; nothing otherwise.
+// (after a "-" when negative), or a text of the digits of a whole number,
+// and the text would be read whole and as no date; nothing otherwise.
 std::optional<EvalResult> EvaluateCompiled(CompiledExpression& e);
 
 }  // namespace vars
