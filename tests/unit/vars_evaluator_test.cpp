@@ -130,7 +130,8 @@ TEST(PlainDigits, ReadAsTheParserReadsThem) {
 TEST(CompiledExpressions, AgreeWithTheGeneralRoad) {
   std::mt19937 rng(20270103);
   auto pick = [&rng](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
-  const std::vector<std::string> numbers = {"0", "1", "2", "3", "6", "10", "25", "4.5", ".5", "1E2", "007", "94", "1."};
+  const std::vector<std::string> numbers = {"0",   "1",  "2",   "3",   "6",  "10", "25",
+                                            "4.5", ".5", "1E2", "007", "94", "1."};
   const std::vector<std::string> functions = {"SQRT(", "ABS(", "round(", "TRUNC(", "Sqr(", "LN(", "EXP("};
   const std::vector<std::string> ops = {"+", "-", "*", "/", "^", "+", "-", "*"};
   std::function<std::string(int)> expression;
@@ -150,10 +151,32 @@ TEST(CompiledExpressions, AgreeWithTheGeneralRoad) {
     }
     return e;
   };
-  const std::vector<double> values = {0,     -0.0,   1,      7,          -3,       -12,           2.5,  0.1,  -0.5,
-                                      1.0 / 3, -2.0 / 3, 1e-11, -1e-11, 99999999999999, -99999999999999, 1e14,
-                                      -1e14, 999999999999999, 1e15, 12345678901234.5, -12345678901234.5,
-                                      99999999999999.95, 0.30000000000000004, 1e300, 4.99999999999999, 2147483648};
+  const std::vector<double> values = {0,
+                                      -0.0,
+                                      1,
+                                      7,
+                                      -3,
+                                      -12,
+                                      2.5,
+                                      0.1,
+                                      -0.5,
+                                      1.0 / 3,
+                                      -2.0 / 3,
+                                      1e-11,
+                                      -1e-11,
+                                      99999999999999,
+                                      -99999999999999,
+                                      1e14,
+                                      -1e14,
+                                      999999999999999,
+                                      1e15,
+                                      12345678901234.5,
+                                      -12345678901234.5,
+                                      99999999999999.95,
+                                      0.30000000000000004,
+                                      1e300,
+                                      4.99999999999999,
+                                      2147483648};
   int compared = 0, negative = 0, decimal = 0;
   for (int k = 0; k < 3000; ++k) {
     std::string written = expression(0);
