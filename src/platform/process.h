@@ -25,7 +25,10 @@ struct ProcessInfo {
   std::array<Cell, kCols * kRows> end_cells;  // the screen of the "end" snapshot (under g_screen.lock)
   int closing_row = 0;                        // the final screen's row where the closing banner begins, 0: none
   std::string exit_message;                   // said on standard error once the terminal is given back
-  std::uint64_t file_writes = 0;  // counts the run's writes to files (a script read by windows looks again)
+  // Counts the run's writes to files and changes of names (a removal, a
+  // rename, a new directory, a print command run): a script read by
+  // windows and a search's kept file look again.
+  std::uint64_t file_writes = 0;
 };
 
 extern ProcessInfo g_process;
