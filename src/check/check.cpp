@@ -588,6 +588,7 @@ std::vector<std::vector<int>> Successors(const Checker& c) {
 // a run begins; a stop label may be reached from anywhere, so anything may
 // be set there. The lines no path reaches are followed apart, from where
 // they begin with anything set; their paths do not mix into the rest.
+// A sweep follows the lines in file order, so the sweeps are few.
 void BuildFlow(Checker& c) {
   Flow& f = c.flow;
   const int n = static_cast<int>(c.lines.size());
@@ -668,20 +669,12 @@ void BuildFlow(Checker& c) {
         if (auto at = Resolve(c, j, i)) enter(*at, all, all);
   run(nullptr);
   f.reached = seen;
-  // The parts no path reaches begin where no line of them leads; a part
-  // that is a loop of its own begins at its first line.
-  std::vector<bool> led(nodes, false);
-  for (int i = 0; i < nodes; ++i)
-    if (!seen[i])
-      for (int to : next[i]) led[to] = true;
+  // The parts no path reaches begin where the line above does not go on
+  // to them.
   for (int i = 0; i < n; ++i)
-    if (!seen[i] && !led[i]) enter(i, all, all);
-  run(&f.reached);
-  for (int i = 0; i < n; ++i)
-    if (!seen[i]) {
+    if (!seen[i] && (i == 0 || std::find(next[i - 1].begin(), next[i - 1].end(), i) == next[i - 1].end()))
       enter(i, all, all);
-      run(&f.reached);
-    }
+  run(&f.reached);
 }
 
 // Whether a path from the start to line index may have set the variable.
