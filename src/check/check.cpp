@@ -337,7 +337,7 @@ void ReadCommand(Checker& c, int index, std::string_view text, int column_base, 
     // before the extension existed.
     c.Report(index, column_base, Severity::Warning,
              Utf8(upper.view()) + " calls the script " + Utf8(engine::ShadowingScript(*entry).view()) +
-                 " beside this one, not the extension command " + Utf8(upper.view()),
+                 ", which the search for called scripts finds, not the extension command " + Utf8(upper.view()),
              "extension-shadowed");
     if (top) line.word = upper;
     line.stores_all = true;
