@@ -922,9 +922,10 @@ void CheckSubstituted(Checker& c, int index, std::string_view text, bool calls_c
         const bool count = rest == "CNT";
         if (!count && !(rest.size() == 2 && lang::IsDigit(rest[0]) && lang::IsDigit(rest[1]))) continue;
         given = true;
-        if (!named)
-          CheckArgumentRead(c, index, static_cast<int>(i), p, key, count ? 0 : std::stoi(std::string(rest)),
-                            reported);
+        // Arguments count from 01: a "00" is no argument, and not judged.
+        const int number = count ? 0 : (rest[0] - '0') * 10 + (rest[1] - '0');
+        if (!named && (count || number > 0))
+          CheckArgumentRead(c, index, static_cast<int>(i), p, key, number, reported);
       }
       if (!named && !given && reported.insert(key).second)
         c.Report(index, static_cast<int>(i), Severity::Warning,

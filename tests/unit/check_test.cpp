@@ -171,6 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"gosub_arguments_never_passed",
                   "/GOSUB S a\n/GOSUB S\n/GOSUB T\n/HALT\n:S\n%S01 %S02 %SCNT\n/RETURN\n:T\n%TCNT\n/RETURN",
                   "6:6 unpassed-argument 9:1 unpassed-argument"},
+        CheckCase{"gosub_argument_00_is_none", "/GOSUB S\n/HALT\n:S\n%S00\n/RETURN", ""},
         CheckCase{"gosub_arguments_computed_call",
                   "/SET W S\n/GOSUB S\n/GOSUB %W a b\n/HALT\n:S\n%S02\n/RETURN", ""},
         // Labels twice, lines never reached.
