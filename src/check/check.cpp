@@ -932,7 +932,13 @@ void CheckSubstituted(Checker& c, int index, std::string_view text, bool calls_c
                  "%" + Utf8(key) +
                      " is read but never set in this script (it may come from a caller or the command line)",
                  "unset-variable");
-      if (named && !given && c.flow.reached[index] && !MaySet(c, index, key) && reported.insert(key).second) {
+      // A line that reads a variable and stores it ("/(%X EQ "") /SET X
+      // none", "/SET LIST %LIST,a") means the read before the first store.
+      const std::vector<Store>& stores = c.lines[index].stores;
+      const bool own =
+          std::any_of(stores.begin(), stores.end(), [&key](const Store& s) { return s.key == key; });
+      if (named && !given && !own && c.flow.reached[index] && !MaySet(c, index, key) &&
+          reported.insert(key).second) {
         auto first = c.first_store.find(key);
         c.Report(
             index, static_cast<int>(i), Severity::Warning,
