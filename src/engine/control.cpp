@@ -4,6 +4,7 @@
 #include "lang/abort.h"
 #include "lang/line.h"
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -114,7 +115,7 @@ bool KnownTarget(vars::FastForm& f) {
 // The jump of a "/GOTO" by its fast form.
 void JumpByForm(vars::FastForm& f) {
   if (!KnownTarget(f) || !TakeJump({true, f.found_pos, f.found_forward})) lang::Abort(lang::kNoLabel);
-  TraceJump();
+  if (Tracing()) TraceJump();
 }
 
 }  // namespace
@@ -152,6 +153,22 @@ bool MakeConditionForm(vars::FastForm& f) {
   return condition && vars::CompileCondition(*condition, g_line.delimiter, f.condition);
 }
 
+// The jump of a line rewritten as "/GOTO" and a label: the line and its
+// words, kept when "/GOTO" reads it as two words, the label its word 2
+// unchanged; "/GOTO" then looks up the label with a colon, upper-cased, and
+// no second one.
+void MakeJumpForm(std::string_view target, vars::FastForm& f) {
+  const Text line = GotoLine(target);
+  f.goto_words = lang::SplitWords(line.view(), g_line.delimiter);
+  if (f.goto_words.count != 2 || f.goto_words.kept != 2) return;
+  const lang::WordPlace& p = f.goto_words.spans[1];
+  const std::string_view label = line.view().substr(p.start, p.size);
+  if (label != target || !vars::SubstitutesToItself(label)) return;
+  f.goto_line = line.str();
+  f.label = JumpLabel(label, true).str();
+  f.jump = true;
+}
+
 // A false "/IF" rewrites its line as "/GOTO" and its label (word 3,
 // substituted and upper-cased, else "ENDIF") and runs it. With a label
 // written as it stands, that line is the same each time; its form is kept
@@ -168,15 +185,7 @@ bool MakeIfForm(vars::FastForm& f) {
       target = UpperCase(word.view());
     }
   }
-  const Text line = GotoLine(target.view());
-  f.goto_words = lang::SplitWords(line.view(), g_line.delimiter);
-  if (f.goto_words.count != 2 || f.goto_words.kept != 2) return true;
-  const lang::WordPlace& p = f.goto_words.spans[1];
-  const std::string_view label = line.view().substr(p.start, p.size);
-  if (label != target.view() || !vars::SubstitutesToItself(label)) return true;
-  f.goto_line = line.str();
-  f.label = JumpLabel(label, true).str();
-  f.jump = true;
+  MakeJumpForm(target.view(), f);
   return true;
 }
 
@@ -197,7 +206,7 @@ void UntilOutcome(bool holds) {
     loops.pop_back();
   else if (!SetPosition(loops.back().start))
     lang::Abort(lang::kLoopLost);
-  else
+  else if (Tracing())
     TraceLoop();
 }
 
@@ -213,7 +222,7 @@ void CmdIf() {
       } else {
         vars::CountFastRun(vars::FastRun::IfJump);
         // The current line shows the jump as the general code leaves it.
-        SetJumpLine(f->goto_line, f->goto_words);
+        SetKeptJumpLine(f->goto_line, f->goto_words);
         JumpByForm(*f);
       }
       return;
@@ -363,10 +372,41 @@ void CmdReturnCode() {
       g_line.word_count < 2 ? 0 : static_cast<std::uint16_t>(vars::IntegerArg(2, lang::kNotANumber));
 }
 
+namespace {
+
+// The jumps to outcome labels taken last (the "SEARCHOK" of a loop of
+// searches), each kept as the form of a false "/IF" keeps its jump, with
+// the delimiter its words were split under.
+struct OutcomeJump {
+  char delimiter = 0;
+  vars::FastForm form;
+};
+std::array<OutcomeJump, 4> g_outcome_jumps;
+std::size_t g_outcome_next = 0;
+
+}  // namespace
+
 void JumpToOutcome(std::string_view label, bool jump) {
   if (!jump) return;
+  const bool watched = vars::SubstitutionWatched();
+  if (!watched) {
+    for (OutcomeJump& o : g_outcome_jumps) {
+      if (o.form.jump && o.delimiter == g_line.delimiter &&
+          std::string_view(o.form.goto_line).substr(6) == label) {
+        vars::CountFastRun(vars::FastRun::Goto);
+        SetJumpLine(o.form.goto_line, o.form.goto_words);
+        JumpByForm(o.form);
+        return;
+      }
+    }
+  }
   const Text line = GotoLine(label);
   SetJumpLine(line.view(), lang::SplitWords(line.view(), g_line.delimiter));
+  if (!watched) {
+    OutcomeJump& o = g_outcome_jumps[g_outcome_next++ % g_outcome_jumps.size()];
+    o = OutcomeJump{g_line.delimiter, {}};
+    MakeJumpForm(label, o.form);
+  }
   CmdGoto();
 }
 

@@ -48,6 +48,10 @@ Channel* Slot(int n) { return g_channels.slots[n - 1].get(); }
 
 // The channel number of word 2: a whole number (else "49") from 1 to 10 (else "50").
 int ChannelNumber() {
+  // A channel written as one digit is that channel: nothing in it substitutes.
+  if (const std::optional<std::string_view> w = lang::WrittenArg(2);
+      w && w->size() == 1 && (*w)[0] >= '1' && (*w)[0] <= '9' && !vars::SubstitutionWatched())
+    return (*w)[0] - '0';
   std::int32_t n = vars::IntegerArg(2, lang::kNotANumber);
   if (n < 1 || n > kChannelCount) lang::Abort(lang::kChannelOutOfRange);
   return n;
@@ -244,6 +248,17 @@ bool OpenReplacing(Channel& ch, const std::string& host, const struct stat& st, 
 
 std::int64_t Clamped(std::int64_t pos) { return std::min(pos, kLargestPosition); }
 
+// A search looks at its channel's file by name again once this long has
+// passed since it last did: until then, with no file written by the run
+// since, searches and reads take the file as that look found it, through
+// the channel's view of it.
+constexpr auto kLookAgain = std::chrono::milliseconds(1);
+
+bool ViewTrusted(const Channel& ch) {
+  return ch.searched_writes == platform::g_process.file_writes && !vars::SubstitutionWatched() &&
+         std::chrono::steady_clock::now() - ch.looked < kLookAgain;
+}
+
 }  // namespace
 
 void InitChannels() {
@@ -280,14 +295,17 @@ void CloseAllChannels(bool commit) {
 }
 
 std::vector<Text> SplitFields(std::string_view line, std::string_view delimiters, std::size_t max_fields) {
+  std::array<bool, 256> is_delimiter{};
+  for (char c : delimiters) is_delimiter[static_cast<std::uint8_t>(c)] = true;
   std::vector<Text> fields;
-  Text field;
+  fields.reserve(std::min(max_fields, line.size()));
+  std::size_t begin = 0;
   for (std::size_t i = 0; i < line.size() && fields.size() < max_fields; ++i) {
-    bool delimiter = delimiters.find(line[i]) != std::string_view::npos;
-    if (!delimiter) field.push_back(line[i]);
-    if (delimiter || i + 1 == line.size()) {
-      fields.push_back(field);
-      field.clear();
+    if (is_delimiter[static_cast<std::uint8_t>(line[i])]) {
+      fields.emplace_back(line.substr(begin, i - begin));
+      begin = i + 1;
+    } else if (i + 1 == line.size()) {
+      fields.emplace_back(line.substr(begin));
     }
   }
   return fields;
@@ -348,6 +366,14 @@ void CmdRead() {
   int n = ChannelNumber();
   Channel* ch = Slot(n);
   if (!ch || ch->file.fd < 0 || ch->file.output) lang::Abort(lang::kChannelNotReady);
+  // Where the view of the channel's last search holds the next line, it is
+  // copied from there, without a read of the file.
+  TextFile& f = ch->file;
+  if (f.next == f.fill && ViewTrusted(*ch)) {
+    const std::int64_t pos = TextFilePosition(f);
+    if (const std::size_t known = CopyFromView(ch->view, pos, f.buf.data(), f.buf.size()))
+      PlaceTextFile(f, pos, known);
+  }
   if (AtEndOfData(ch->file)) {
     lang::JumpToOutcome(kReadEndOutcome.error, true);
     return;
@@ -380,11 +406,71 @@ void CmdWrite() {
 
 void CmdClose() { CloseChannel(ChannelNumber()); }
 
+namespace {
+
+// The text of a "/SEARCH" as the file holds it: in UTF-8 for a UTF-8 file,
+// at most 255 bytes, cut where a character begins.
+std::string SearchText(bool utf8) {
+  Text scratch;
+  std::string text(vars::SubstitutedArgView(3, scratch));
+  if (utf8) {
+    text = platform::Cp437TextToUtf8(text);
+    if (text.size() > 255) {
+      std::size_t cut = 255;
+      while (cut > 0 && (static_cast<std::uint8_t>(text[cut]) & 0xC0) == 0x80) --cut;
+      text.resize(cut);
+    }
+  }
+  return text;
+}
+
+// Whether the search upper-cases: unless word 4 is "ASIS".
+bool SearchFolds() {
+  return lang::ArgCount() < 4 || platform::UpperCase(vars::SubstitutedArg(4).view()) != "ASIS";
+}
+
+// The channel's searcher for a text of at least a byte: the one its last
+// search made while the text and its fold are the same, else a new one.
+const Searcher& SearcherFor(Channel& ch, std::string text, bool fold) {
+  if (ch.searcher.m > 0 && ch.needle_fold == fold && ch.needle == text && !vars::SubstitutionWatched()) {
+    vars::CountFastRun(vars::FastRun::SearchText);
+  } else {
+    ch.searcher = MakeSearcher(text, fold);
+    ch.needle = std::move(text);
+    ch.needle_fold = fold;
+  }
+  return ch.searcher;
+}
+
+}  // namespace
+
 void CmdSearch() {
   Channel* ch = Slot(ChannelNumber());
   if (!ch || ch->mode != 'R' || ch->file.fd < 0) lang::Abort(lang::kChannelNotReady);
   const std::int64_t start = TextFilePosition(ch->file);
   const bool utf8 = ch->file.form.utf8;
+  std::string text;
+  bool fold = false, have_text = false;
+  const Searcher* searcher = nullptr;
+  // Shortly after a search looked at the file, with no file written since,
+  // the next one scans the window its channel kept of that file: no system
+  // call. Where the view cannot tell, the search goes on as below.
+  if (ViewTrusted(*ch)) {
+    text = SearchText(utf8);
+    fold = SearchFolds();
+    have_text = true;
+    if (!text.empty()) {
+      searcher = &SearcherFor(*ch, std::move(text), fold);
+      const ViewFind r = FindInView(ch->view, ch->file.fd, start, *searcher);
+      if (r.found != -2) {
+        vars::CountFastRun(vars::FastRun::SearchView);
+        if (r.found >= 0) ch->saved = r.line_start;
+        PlaceTextFile(ch->file, ch->saved, 0);
+        lang::JumpToOutcome(r.found >= 0 ? kSearchOutcome.ok : kSearchOutcome.error, true);
+        return;
+      }
+    }
+  }
   // The scan reads through a handle of its own, for reading only, so that
   // a read-only file can be searched.
   int fd = platform::OpenHost(ch->host, O_RDONLY | O_NOCTTY | O_NONBLOCK);
@@ -395,33 +481,17 @@ void CmdSearch() {
   const bool kept = fd >= 0 && ch->searched_writes == platform::g_process.file_writes &&
                     !vars::SubstitutionWatched() && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
                     lang::IdentityOf(st) == ch->searched;
-  if (!kept) CloseTextFile(ch->file);
+  if (!kept) {
+    CloseTextFile(ch->file);
+    DropView(ch->view);
+  }
   if (fd < 0) lang::Abort(lang::kSearchNotOpened);
-  std::string text = vars::SubstitutedArg(3).str();
-  // A UTF-8 file holds the text's characters as UTF-8; the search takes at
-  // most 255 bytes, cut where a character begins.
-  if (utf8) {
-    text = platform::Cp437TextToUtf8(text);
-    if (text.size() > 255) {
-      std::size_t cut = 255;
-      while (cut > 0 && (static_cast<std::uint8_t>(text[cut]) & 0xC0) == 0x80) --cut;
-      text.resize(cut);
-    }
+  if (!have_text) {
+    text = SearchText(utf8);
+    fold = SearchFolds();
+    if (!text.empty()) searcher = &SearcherFor(*ch, std::move(text), fold);
   }
-  bool fold = lang::ArgCount() < 4 || platform::UpperCase(vars::SubstitutedArg(4).view()) != "ASIS";
-  std::int64_t found = -1;
-  if (!text.empty()) {
-    // The searcher of the channel's last search serves while the text and
-    // its fold are the same; otherwise it is made anew.
-    if (ch->searcher.m > 0 && ch->needle_fold == fold && ch->needle == text && !vars::SubstitutionWatched()) {
-      vars::CountFastRun(vars::FastRun::SearchText);
-    } else {
-      ch->searcher = MakeSearcher(text, fold);
-      ch->needle = std::move(text);
-      ch->needle_fold = fold;
-    }
-    found = FindInFile(fd, start, ch->searcher);
-  }
+  const std::int64_t found = searcher ? FindInFile(fd, start, *searcher) : -1;
   std::int64_t line_start = found >= 0 ? LineStartBefore(fd, found) : ch->saved;
   close(fd);
   if (kept) {
@@ -433,7 +503,9 @@ void CmdSearch() {
     const bool known = fstat(ch->file.fd, &st) == 0 && S_ISREG(st.st_mode);
     ch->searched = known ? lang::IdentityOf(st) : lang::FileIdentity{};
     ch->searched_writes = known ? platform::g_process.file_writes : ~std::uint64_t{0};
+    ch->view.size = static_cast<std::int64_t>(ch->searched.size);
   }
+  ch->looked = std::chrono::steady_clock::now();
   SeekTextFile(ch->file, line_start);
   if (found >= 0) ch->saved = line_start;
   lang::JumpToOutcome(found >= 0 ? kSearchOutcome.ok : kSearchOutcome.error, true);

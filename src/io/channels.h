@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,6 +41,11 @@ struct Channel {
   // with the form it was judged to have.
   lang::FileIdentity searched;
   std::uint64_t searched_writes = ~std::uint64_t{0};  // none
+  // When the last search that opened the file again did so, and the window
+  // of the file the searches since have scanned: for a short time after
+  // that look, while no file was written, a search scans the view.
+  std::chrono::steady_clock::time_point looked;
+  SearchView view;
   // The text the last "/SEARCH" looked for, as it searched it, and whether
   // it upper-cased: while the next search's are the same, it searches with
   // the searcher made then (m 0: none made).

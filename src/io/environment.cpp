@@ -162,6 +162,7 @@ bool RunPrintCommand(const std::string& program, const std::string& host_file) {
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) return false;
+  ++platform::g_process.file_writes;  // the command may change files
   int status;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return false;

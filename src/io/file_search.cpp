@@ -15,6 +15,7 @@
 // file that cannot be mapped, is read a block at a time.
 #include "io/file_search.h"
 
+#include <pthread.h>
 #include <setjmp.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -201,14 +202,16 @@ std::size_t Scan(const Searcher& s, const std::uint8_t* p, std::size_t len) {
 }
 
 // A file that shrinks while it is mapped leaves pages whose access raises
-// SIGBUS. While a mapping is scanned, the handler ends that scan when the
-// fault lies inside it; any other fault goes to the handler in force
-// before, which takes the access when it repeats.
+// SIGBUS. While mapped bytes are looked at, the handler ends that look when
+// the fault lies inside them; any other fault goes to the handler in force
+// before, which takes the access when it repeats. The handler stays in
+// force while a scan or a kept view needs it.
 struct MapGuard {
   sigjmp_buf resume;
-  const std::uint8_t* volatile lo = nullptr;  // the bytes being scanned
+  const std::uint8_t* volatile lo = nullptr;  // the bytes being looked at
   const std::uint8_t* volatile hi = nullptr;
   struct sigaction saved {};
+  int holders = 0;  // scans and mapped views
 };
 
 MapGuard g_map_guard;
@@ -220,6 +223,7 @@ void OnBusError(int sig, siginfo_t* info, void*) {
 }
 
 void GuardMappings() {
+  if (g_map_guard.holders++ > 0) return;
   struct sigaction sa {};
   sigemptyset(&sa.sa_mask);
   sa.sa_sigaction = OnBusError;
@@ -230,23 +234,36 @@ void GuardMappings() {
 void UnguardMappings() {
   g_map_guard.lo = nullptr;
   g_map_guard.hi = nullptr;
-  sigaction(SIGBUS, &g_map_guard.saved, nullptr);
+  if (--g_map_guard.holders == 0) sigaction(SIGBUS, &g_map_guard.saved, nullptr);
 }
 
-// Scan over mapped bytes, between GuardMappings and UnguardMappings; kLost
-// when a page of them could not be read.
-std::size_t ScanMapped(const Searcher& s, const std::uint8_t* p, std::size_t len) {
-  if (sigsetjmp(g_map_guard.resume, 1) != 0) {
+// Runs look over the mapped bytes [lo, hi), between GuardMappings and
+// UnguardMappings; false when a page of them could not be read. The signal
+// mask is not saved (that would be a system call each time): a fault
+// leaves SIGBUS blocked, and it is unblocked here.
+template <typename Look>
+bool Guarded(const std::uint8_t* lo, const std::uint8_t* hi, Look look) {
+  if (sigsetjmp(g_map_guard.resume, 0) != 0) {
     g_map_guard.lo = nullptr;
     g_map_guard.hi = nullptr;
-    return kLost;
+    sigset_t bus;
+    sigemptyset(&bus);
+    sigaddset(&bus, SIGBUS);
+    pthread_sigmask(SIG_UNBLOCK, &bus, nullptr);
+    return false;
   }
-  g_map_guard.lo = p;
-  g_map_guard.hi = p + len;
-  std::size_t at = Scan(s, p, len);
+  g_map_guard.lo = lo;
+  g_map_guard.hi = hi;
+  look();
   g_map_guard.lo = nullptr;
   g_map_guard.hi = nullptr;
-  return at;
+  return true;
+}
+
+// Scan over mapped bytes; kLost when a page of them could not be read.
+std::size_t ScanMapped(const Searcher& s, const std::uint8_t* p, std::size_t len) {
+  std::size_t at = kNotFound;
+  return Guarded(p, p + len, [&] { at = Scan(s, p, len); }) ? at : kLost;
 }
 
 std::size_t HeadFor(std::size_t m) { return (m - 1 + kSearchPage - 1) / kSearchPage * kSearchPage; }
@@ -376,6 +393,106 @@ std::int64_t LineStartBefore(int fd, std::int64_t pos) {
     pos = from;
   }
   return 0;
+}
+
+SearchView::~SearchView() { DropView(*this); }
+
+void DropView(SearchView& v) {
+  if (!v.map) return;
+  munmap(const_cast<std::uint8_t*>(v.map), v.span);
+  v.map = nullptr;
+  v.span = 0;
+  UnguardMappings();
+}
+
+namespace {
+
+// Maps the window of the view that starts at the page of from, with room
+// for a text of m bytes beginning there; false when it cannot be mapped.
+bool MapWindow(SearchView& v, int fd, std::int64_t from, std::size_t m) {
+  DropView(v);
+  const auto page = static_cast<std::int64_t>(kSearchPage);
+  const std::int64_t base = from / page * page;
+  const auto span = static_cast<std::size_t>(
+      std::min<std::int64_t>(static_cast<std::int64_t>(kViewWindow + HeadFor(m)), v.size - base));
+  void* map = mmap(nullptr, span, PROT_READ, MAP_SHARED, fd, base);
+  if (map == MAP_FAILED) return false;
+  madvise(map, span, MADV_SEQUENTIAL);
+  GuardMappings();
+  v.map = static_cast<const std::uint8_t*>(map);
+  v.span = span;
+  v.base = base;
+  return true;
+}
+
+// The end of the line from p on within len bytes: its first CR or LF, or len.
+std::size_t LineEndIn(const std::uint8_t* p, std::size_t len) {
+  const void* lf = std::memchr(p, '\n', len);
+  const std::size_t end = lf ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - p) : len;
+  const void* cr = std::memchr(p, '\r', end);
+  return cr ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(cr) - p) : end;
+}
+
+}  // namespace
+
+ViewFind FindInView(SearchView& v, int fd, std::int64_t start, const Searcher& s) {
+  ViewFind r;
+  const auto m = static_cast<std::int64_t>(s.m);
+  std::int64_t from = start;
+  std::size_t at = kNotFound;
+  for (;;) {
+    if (v.size - from < m) {
+      r.found = -1;
+      return r;
+    }
+    if (!v.map || from < v.base || from + m > v.base + static_cast<std::int64_t>(v.span)) {
+      platform::PollExitSignal();
+      if (!MapWindow(v, fd, from, s.m)) return r;
+    }
+    const auto skip = static_cast<std::size_t>(from - v.base);
+    if (!Guarded(v.map, v.map + v.span, [&] { at = Scan(s, v.map + skip, v.span - skip); })) {
+      DropView(v);
+      return r;
+    }
+    if (at != kNotFound) break;
+    const std::int64_t end = v.base + static_cast<std::int64_t>(v.span);
+    if (end >= v.size) {
+      r.found = -1;
+      return r;
+    }
+    from = end - m + 1;
+  }
+  // The line starts behind the last CR or LF before the occurrence; where
+  // the window holds none, the file is read before it.
+  const std::size_t hit = static_cast<std::size_t>(from - v.base) + at;
+  const std::uint8_t* begin = v.map;
+  if (!Guarded(v.map, v.map + v.span, [&] {
+        if (const void* lf = memrchr(v.map, '\n', hit)) begin = static_cast<const std::uint8_t*>(lf) + 1;
+        if (const void* cr = memrchr(begin, '\r', static_cast<std::size_t>(v.map + hit - begin)))
+          begin = static_cast<const std::uint8_t*>(cr) + 1;
+      })) {
+    DropView(v);
+    return r;
+  }
+  r.found = v.base + static_cast<std::int64_t>(hit);
+  r.line_start = begin != v.map || v.base == 0 ? v.base + (begin - v.map) : LineStartBefore(fd, v.base);
+  return r;
+}
+
+std::size_t CopyFromView(SearchView& v, std::int64_t pos, char* out, std::size_t room) {
+  const std::int64_t end = v.base + static_cast<std::int64_t>(v.span);
+  if (!v.map || pos < v.base || pos >= end) return 0;
+  const std::uint8_t* const from = v.map + (pos - v.base);
+  const std::size_t len = std::min(room, static_cast<std::size_t>(end - pos));
+  std::size_t n = 0;
+  if (!Guarded(v.map, v.map + v.span, [&] {
+        n = std::min(len, LineEndIn(from, len) + 2);
+        std::memcpy(out, from, n);
+      })) {
+    DropView(v);
+    return 0;
+  }
+  return n;
 }
 
 }  // namespace io

@@ -45,4 +45,42 @@ std::int64_t FindInMapping(const std::uint8_t* p, std::size_t len, std::string_v
 // before it, or 0.
 std::int64_t LineStartBefore(int fd, std::int64_t pos);
 
+// The window a channel keeps of its file: smaller than a search's own, so
+// that the pages it has scanned, which stay with the process while the
+// window is kept, add little to its memory.
+inline constexpr std::size_t kViewWindow = std::size_t{512} << 10;
+
+// A window of a regular file mapped for searching, kept from one search of
+// a channel to the next while the file stays as it was: a search then
+// scans it, finds the start of the line and copies the line out without a
+// system call. While a view is mapped, the handler that ends a scan of a
+// page that is gone (the file shrank) stays in force.
+struct SearchView {
+  const std::uint8_t* map = nullptr;  // the window; null: none mapped
+  std::size_t span = 0;               // bytes mapped
+  std::int64_t base = 0;              // file offset of map[0], a page boundary
+  std::int64_t size = 0;              // the file's size when it was last looked at
+  SearchView() = default;
+  SearchView(const SearchView&) = delete;
+  SearchView& operator=(const SearchView&) = delete;
+  ~SearchView();
+};
+// Unmaps the view's window.
+void DropView(SearchView& view);
+
+// What a search of a view found.
+struct ViewFind {
+  // The offset of the occurrence; -1: none up to the view's size; -2: the
+  // view cannot tell (a window that could not be mapped, a page gone).
+  std::int64_t found = -2;
+  std::int64_t line_start = 0;  // the start of the line holding it
+};
+// The first occurrence of the searcher's text from start on in the file of
+// fd (the view's), windows mapped as needed, up to the view's size.
+ViewFind FindInView(SearchView& view, int fd, std::int64_t start, const Searcher& searcher);
+// Copies the file's bytes from pos on, where the view's window holds them,
+// up to the end of the line there and one byte more (at most room): the
+// count copied, 0 when the window holds none of them or a page is gone.
+std::size_t CopyFromView(SearchView& view, std::int64_t pos, char* out, std::size_t room);
+
 }  // namespace io

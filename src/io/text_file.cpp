@@ -32,6 +32,10 @@ constexpr char kCtrlZ = 26;  // ends a text file's data
 int Peek(TextFile& f) {
   if (f.next == f.fill) {
     platform::PollExitSignal();
+    if (f.seek_pending) {
+      if (lseek(f.fd, f.fd_pos, SEEK_SET) < 0) return kError;
+      f.seek_pending = false;
+    }
     ssize_t n;
     while ((n = read(f.fd, f.buf.data(), f.buf.size())) < 0 && errno == EINTR) platform::PollExitSignal();
     if (n < 0) return kError;
@@ -227,16 +231,24 @@ bool ReadTextLine(TextFile& f, Text& line) {
       break;
     }
     if (c == kEnd || c == kCtrlZ) break;
-    ++f.next;
-    if (c == '\n') break;
-    if (c == '\r') {
-      if (Peek(f) == '\n') ++f.next;
-      break;
-    }
+    // The bytes up to the line's end, or the buffer's, are taken at once.
+    const char* const from = f.buf.data() + f.next;
+    const char* const to = f.buf.data() + f.fill;
+    const char* stop = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(to - from)));
+    if (!stop) stop = to;
+    for (const char end : {'\r', kCtrlZ})
+      if (const void* at = std::memchr(from, end, static_cast<std::size_t>(stop - from)))
+        stop = static_cast<const char*>(at);
+    const std::string_view run(from, static_cast<std::size_t>(stop - from));
     if (!f.form.utf8)
-      line.push_back(static_cast<char>(c));  // past 255 characters nothing is kept
-    else if (raw.size() < 4 * 255)
-      raw.push_back(static_cast<char>(c));
+      line.append(run);  // past 255 characters nothing is kept
+    else
+      raw.append(run.substr(0, 4 * 255 - std::min(raw.size(), std::size_t{4 * 255})));
+    f.next += run.size();
+    if (stop == to || *stop == kCtrlZ) continue;
+    ++f.next;
+    if (*stop == '\r' && Peek(f) == '\n') ++f.next;
+    break;
   }
   if (f.form.utf8) line = Text(platform::Utf8TextToCp437(raw));
   return ok;
@@ -274,6 +286,14 @@ void SeekTextFile(TextFile& f, std::int64_t pos) {
   if (at < 0) return;  // a pipe or a device: the read goes on where it was
   f.fd_pos = at;
   f.fill = f.next = 0;
+  f.seek_pending = false;
+}
+
+void PlaceTextFile(TextFile& f, std::int64_t pos, std::size_t known) {
+  f.fill = std::min(known, f.buf.size());
+  f.next = 0;
+  f.fd_pos = pos + static_cast<std::int64_t>(f.fill);
+  f.seek_pending = true;
 }
 
 bool CloseTextFile(TextFile& f) {

@@ -37,7 +37,8 @@ struct TextFile {
   bool stream = false;         // output to a FIFO or socket: written without blocking, the wait in poll
   bool append = false;         // output appended (O_APPEND): lines go out whole
   int write_error = 0;         // the errno of a write of this output that failed (it is not whole); 0: none
-  std::int64_t fd_pos = 0;     // the host file position of fd
+  std::int64_t fd_pos = 0;     // the host file position of fd (input: where it is set before the next read)
+  bool seek_pending = false;   // input: fd is not yet at fd_pos
   std::size_t fill = 0;        // bytes held in buf
   std::size_t next = 0;        // input: the next unread byte in buf
   TextForm form;               // how the text is written on the host
@@ -77,6 +78,10 @@ bool WriteTextFile(TextFile& f, std::string_view bytes);
 bool WriteTextLine(TextFile& f, std::string_view text, bool line_end);
 // Moves an input file's next read to the offset.
 void SeekTextFile(TextFile& f, std::int64_t pos);
+// Moves an input file's next read to the offset, the first known bytes of
+// the buffer holding the file's bytes from there; the host file is moved
+// only when more is read.
+void PlaceTextFile(TextFile& f, std::int64_t pos, std::size_t known);
 // Writes buffered output; false when it cannot be written (errno says why).
 // A FIFO or socket that takes nothing keeps the write waiting, and a stop
 // request then ends the run; on the way out after a stop request, one that

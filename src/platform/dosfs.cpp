@@ -260,18 +260,21 @@ DIR* OpenHostDir(const std::string& host) {
 }
 
 bool MakeHostDir(const std::string& host) {
+  ++g_process.file_writes;
   if (!g_drives.confined) return mkdir(host.c_str(), 0777) == 0;
   Beneath b;
   return ResolveBeneath(host, false, b) && mkdirat(b.dir, b.at(), 0777) == 0;
 }
 
 bool RemoveHostDir(const std::string& host) {
+  ++g_process.file_writes;
   if (!g_drives.confined) return rmdir(host.c_str()) == 0;
   Beneath b;
   return ResolveBeneath(host, false, b) && unlinkat(b.dir, b.at(), AT_REMOVEDIR) == 0;
 }
 
 bool UnlinkHost(const std::string& host) {
+  ++g_process.file_writes;
   if (!g_drives.confined) return unlink(host.c_str()) == 0;
   Beneath b;
   return ResolveBeneath(host, false, b) && unlinkat(b.dir, b.at(), 0) == 0;
@@ -293,6 +296,7 @@ int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsign
 #endif
 
 bool RenameWith(const std::string& from, const std::string& to, unsigned flags) {
+  ++g_process.file_writes;
   if (!g_drives.confined) return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags) == 0;
   Beneath a, b;
   return ResolveBeneath(from, false, a) && ResolveBeneath(to, false, b) &&
@@ -487,6 +491,7 @@ bool CommitReplacement(Replacement& r, int fd) {
     else if (errno != EEXIST)
       break;
   }
+  ++g_process.file_writes;
   bool ok = !r.temp.empty() && renameat(r.dir, r.temp.c_str(), r.dir, r.name.c_str()) == 0;
   const int err = errno;
   if (!ok) DropReplacement(r);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +25,10 @@ struct ProcessInfo {
   std::array<Cell, kCols * kRows> end_cells;  // the screen of the "end" snapshot (under g_screen.lock)
   int closing_row = 0;                        // the final screen's row where the closing banner begins, 0: none
   std::string exit_message;                   // said on standard error once the terminal is given back
-  std::uint64_t file_writes = 0;  // counts the run's writes to files (a script read by windows looks again)
+  // Counts the run's writes to files and changes of names (a removal, a
+  // rename, a new directory, a print command run): a script read by
+  // windows and a search's kept file look again.
+  std::uint64_t file_writes = 0;
 };
 
 extern ProcessInfo g_process;
@@ -88,10 +92,17 @@ void SayAtExit(const std::string& line);
 // script is. Once one came, SIGALRM follows every second: it cuts short a
 // system call begun just after the run last looked.
 const std::vector<int>& StopSignals();
-void NoteExitSignal(int sig);  // async-signal-safe
-void PollExitSignal();         // ends the run with 128 + the signal when one came
-bool ExitSignalPending();      // a stop request has come (also once the way out has begun)
-bool ExitInProgress();         // Exit has begun: its clean-ups are running
+void NoteExitSignal(int sig);           // async-signal-safe
+extern std::atomic<int> g_exit_signal;  // the stop signal that came, 0 for none
+[[noreturn]] void ExitBySignal();       // ends the run with 128 + that signal
+// Ends the run with 128 + the signal when one came: a look at one word,
+// cheap enough for every line of a loop.
+inline void PollExitSignal() {
+  if (g_exit_signal.load(std::memory_order_relaxed)) [[unlikely]]
+    ExitBySignal();
+}
+bool ExitSignalPending();  // a stop request has come (also once the way out has begun)
+bool ExitInProgress();     // Exit has begun: its clean-ups are running
 // Installs handler for every stop signal.
 void InstallStopHandler(void (*handler)(int));
 // Installs NoteExitSignal for the stop signals (the headless backend; the

@@ -489,11 +489,23 @@ std::optional<EvalResult> EvaluateCompiled(CompiledExpression& e) {
   for (std::size_t k = 0; k < e.references.size(); ++k) {
     ExpressionReference& r = e.references[k];
     const Variable* v = FindBound(r.name, r.bound);
-    if (!v || v->kind != VariableKind::Number) return std::nullopt;
-    // The default text of a whole number of this range is its digits,
-    // which read back as the same number (-0 as 0).
-    const double x = v->number + 0.0;
-    if (!(x >= 0 && x < 1e15 && x == std::trunc(x))) return std::nullopt;
+    if (!v) return std::nullopt;
+    double x;
+    if (v->kind == VariableKind::Number) {
+      // The default text of a whole number of this range is its digits,
+      // which read back as the same number (-0 as 0).
+      x = v->number + 0.0;
+      if (!(x >= 0 && x < 1e15 && x == std::trunc(x))) return std::nullopt;
+    } else {
+      // A text that is such digits (a field read from a file) substitutes
+      // as the number would.
+      const std::string& t = v->text;
+      std::int64_t n = 0;
+      if (t.empty() || t.size() > kDigitsMax || (t[0] == '0' && t.size() > 1) ||
+          std::from_chars(t.data(), t.data() + t.size(), n).ptr != t.data() + t.size() || t[0] == '-')
+        return std::nullopt;
+      x = static_cast<double>(n);
+    }
     values[k] = x;
     if (!count) continue;
     const std::size_t chars = static_cast<std::size_t>(DigitCount(x));

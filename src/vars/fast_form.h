@@ -92,7 +92,8 @@ inline FastForm* CachedForm(bool (*make)(FastForm&)) {
 
 // Lines run by their fast form since the start, by form.
 // Search: a "/SEARCH" that kept its channel's file; SearchText: one that
-// searched with the searcher of the channel's last search.
+// searched with the searcher of the channel's last search; SearchView: one
+// that scanned the window its channel kept, without looking at the file.
 // Call and Return: a called script found kept, a caller that went on with
 // its bytes, both files unchanged.
 enum class FastRun : std::uint8_t {
@@ -105,6 +106,7 @@ enum class FastRun : std::uint8_t {
   Gosub,
   Search,
   SearchText,
+  SearchView,
   Call,
   Return,
   Math,

@@ -1,19 +1,26 @@
 #!/usr/bin/env python3
 """A "/SEARCH" that keeps its channel's file open (the file as the last
 search left it, no file written since) ends as one that opens the file
-again and judges its form anew. With the trace on, every search takes the
-general road, so each of many random scripts runs both ways: the log each
-writes, the screens, exit code and output must agree.
+again and judges its form anew; one that scans the window of the file its
+channel kept (shortly after the last look at the file, no file written
+since), and the "/READ" that takes its line from that window, end as the
+search and the read of the file itself. With the trace on, every search
+takes the general road, so each of many random scripts runs both ways: the
+log each writes, the screens, exit code and output must agree.
 
 The scripts search, read, seek and note positions on a channel while the
 same file is changed under it: appended to through a second channel, made
-anew in the other form (code page 437 with CR LF, UTF-8 with LF), opened
-again. A search's text is written as it stands or comes from a variable
-changed between the searches, so that the text searched for and its fold
-change from one search to the next and stay the same over others. The test
-asks the program (VANO_FAST_COUNT) how many searches kept their file and
-how many searched with the searcher of their channel's last search, and
-fails when none did either without the trace, or any did with it."""
+anew in the other form (code page 437 with CR LF, UTF-8 with LF), emptied,
+opened again, another file renamed or copied in its place; files of a few lines and of
+several pages, so that a line may cross a page. A search's text is written
+as it stands or comes from a variable changed between the searches, so
+that the text searched for and its fold change from one search to the next
+and stay the same over others. A busy loop between two searches lets the
+time pass after which a search looks at its file again. The test asks the
+program (VANO_FAST_COUNT) how many searches kept their file, how many
+scanned their channel's window and how many searched with the searcher of
+their channel's last search, and fails when none did any of them without
+the trace, or any did with it."""
 import argparse
 import os
 import random
@@ -68,8 +75,17 @@ def script(rng):
             lines += (["/CLOSE 1"] if reopen else []) + [
                 "/OPEN 2 DATA.TXT W", '/WRITE 2 "fresh déjà setup"', '/WRITE 2 "files"', "/CLOSE 2"] + (
                 ["/OPEN 1 DATA.TXT R"] if reopen else [])
-        elif kind < 0.95:
+        elif kind < 0.92:
             lines += ["/CLOSE 1", "/OPEN 1 DATA.TXT R"]
+        elif kind < 0.94:
+            # Emptied under the channel, or another file put in its place.
+            lines += rng.choice([["/OPEN 2 DATA.TXT W", "/CLOSE 2"],
+                                 ["/RENAME DATA.TXT OLD.TXT N", "/RENAME OTHER.TXT DATA.TXT N",
+                                  "/RENAME OLD.TXT OTHER.TXT N"],
+                                 ["/ERASE DATA.TXT N", "/COPY OTHER.TXT DATA.TXT N"]])
+        elif kind < 0.97:
+            # Long enough for the next search to look at its file again.
+            lines += [f"/MATH W{block} 0", f":W{block}", f"/INC W{block}", f"/IF (%W{block} EQ 20000) W{block}"]
         else:
             lines.append("/MATH Z 1")  # a line between two searches that changes no file
     lines += ["/CLOSE 1", "/CLOSE 3", "done"]
@@ -79,7 +95,7 @@ def script(rng):
 def data(rng):
     """The file searched: code page 437 with CR LF, or UTF-8 with LF."""
     rows = [rng.choice(["FILES=20", "device=c:\\setup.sys", "BUFFERS=30", "rem déjà", "ÄRGER setup",
-                        "nothing here"]) for _ in range(rng.randint(0, 30))]
+                        "nothing here"]) for _ in range(rng.choice([rng.randint(0, 30), rng.randint(300, 900)]))]
     if rng.random() < 0.5:
         return "".join(r + "\r\n" for r in rows).encode("cp437")
     return "".join(r + "\n" for r in rows).encode()
@@ -93,7 +109,7 @@ def run(exe, d, files, trace):
         with open(os.path.join(d, name), "wb") as f:
             f.write(content)
     ended, counts = checks.run_counted(exe, d, " " * 100, trace, kept=("dump", "LOG.TXT", "DATA.TXT"))
-    return ended, counts.get("/SEARCH", 0), counts.get("/SEARCH text", 0)
+    return ended, counts.get("/SEARCH", 0), counts.get("/SEARCH text", 0), counts.get("/SEARCH view", 0)
 
 
 def main():
@@ -102,25 +118,28 @@ def main():
     ap.add_argument("--scripts", type=int, default=120)
     ap.add_argument("--seed", type=int, default=0)
     a = ap.parse_args()
-    failures = kept = traced_kept = same = traced_same = 0
+    failures = kept = traced_kept = same = traced_same = view = traced_view = 0
     with tempfile.TemporaryDirectory() as d:
         exe = os.path.join(d, "test")
         os.symlink(os.path.abspath(a.vano), exe)
         for i in range(a.scripts):
             rng = random.Random(a.seed + i)
             text = script(rng)
-            files = {"TEST.SCR": text.encode(), "DATA.TXT": data(rng)}
-            (plain, k, t), (traced, tk, tt) = run(exe, d, files, False), run(exe, d, files, True)
+            files = {"TEST.SCR": text.encode(), "DATA.TXT": data(rng), "OTHER.TXT": data(rng)}
+            (plain, k, t, v), (traced, tk, tt, tv) = run(exe, d, files, False), run(exe, d, files, True)
             kept += k
             traced_kept += tk
             same += t
             traced_same += tt
+            view += v
+            traced_view += tv
             if plain != traced:
                 failures += 1
                 print(f"script {a.seed + i} ends otherwise with the trace on:\n{text}", file=sys.stderr)
     return checks.fast_verdict({"searches that kept their file": kept,
-                                "searches with the searcher of the last": same},
-                               traced_kept + traced_same, failures, a.scripts)
+                                "searches with the searcher of the last": same,
+                                "searches that scanned their channel's window": view},
+                               traced_kept + traced_same + traced_view, failures, a.scripts)
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -284,6 +285,8 @@ TEST(Search, FindsOccurrencesAcrossMappedWindows) {
       std::string path = TempFile("windows", std::string(static_cast<std::size_t>(size), 'x'));
       int fd = open(path.c_str(), O_RDWR);
       ASSERT_GE(fd, 0);
+      io::SearchView view;
+      view.size = size;
       for (std::int64_t at : {base + window - m, base + window - 1, base + window, mapped - m - 1, mapped - m,
                               mapped - m + 1, mapped - 1, mapped, size - m}) {
         ASSERT_EQ(pwrite(fd, lower.data(), lower.size(), at), static_cast<ssize_t>(lower.size()));
@@ -291,13 +294,51 @@ TEST(Search, FindsOccurrencesAcrossMappedWindows) {
         EXPECT_EQ(io::FindInFile(fd, start, text, true), at) << where;
         EXPECT_EQ(io::FindInFile(fd, start, text, false), -1) << where;
         EXPECT_EQ(io::FindInFile(fd, at + 1, text, true), -1) << where;
+        // The view kept over the cases sees each write through its window.
+        const io::ViewFind r = io::FindInView(view, fd, start, io::MakeSearcher(text, true));
+        EXPECT_EQ(r.found, at) << where;
+        EXPECT_EQ(r.line_start, 0) << where;
+        EXPECT_EQ(io::FindInView(view, fd, at + 1, io::MakeSearcher(text, true)).found, -1) << where;
         ASSERT_EQ(pwrite(fd, std::string(lower.size(), 'x').data(), lower.size(), at),
                   static_cast<ssize_t>(lower.size()));
       }
+      io::DropView(view);
       close(fd);
       unlink(path.c_str());
     }
   }
+}
+
+// A view finds the start of the line and copies the line out up to its
+// end and a byte more, within its window and the room given, on either
+// side of a window's end; a line that begins before the window is read
+// from the file.
+TEST(SearchView, FindsLinesAndCopiesThemOut) {
+  const std::size_t window = io::kViewWindow;
+  std::string content = "first\r\nsecond KEY\r\nthird";
+  content += std::string(window - content.size() - 3, 'x') + "\nab";
+  content += std::string(window / 2, 'y') + " CROSS\rz";
+  std::string path = TempFile("view", content);
+  int fd = open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  io::SearchView view;
+  view.size = static_cast<std::int64_t>(content.size());
+  const io::ViewFind key = io::FindInView(view, fd, 0, io::MakeSearcher("key", true));
+  EXPECT_EQ(key.found, 14);
+  EXPECT_EQ(key.line_start, 7);
+  char out[64];
+  ASSERT_EQ(io::CopyFromView(view, key.line_start, out, sizeof out), 12u);
+  EXPECT_EQ(std::string(out, 12), "second KEY\r\n");
+  EXPECT_EQ(io::CopyFromView(view, key.line_start, out, 4), 4u);
+  EXPECT_EQ(io::CopyFromView(view, 21, out, sizeof out), sizeof out);  // no line end within the room
+  const io::ViewFind cross = io::FindInView(view, fd, 20, io::MakeSearcher("CROSS", false));
+  EXPECT_EQ(cross.found, static_cast<std::int64_t>(content.size()) - 7);
+  EXPECT_EQ(cross.line_start, static_cast<std::int64_t>(window) - 2);  // behind the LF, in the window before
+  ASSERT_EQ(io::CopyFromView(view, cross.found, out, sizeof out), 7u);
+  EXPECT_EQ(std::string(out, 7), "CROSS\rz");
+  EXPECT_EQ(io::CopyFromView(view, 3, out, sizeof out), 0u);  // before the window now mapped
+  EXPECT_EQ(io::FindInView(view, fd, 0, io::MakeSearcher("absent", true)).found, -1);
+  close(fd);
 }
 
 // A file that shrinks while it is mapped loses the pages behind its new
@@ -334,6 +375,43 @@ TEST(Search, AScanOfPagesAFileLostEnds) {
   munmap(map, 3 * page);
   close(fd);
   unlink(path.c_str());
+}
+
+// The same under a kept view: a search or a copy that reaches the lost
+// pages cannot tell (the search goes the general way) and drops the view;
+// the fault leaves its signal unblocked, and the handler in force before
+// is back once no view is mapped.
+TEST(SearchView, PagesTheFileLostEndTheViewAndNothingElse) {
+  const std::size_t page = io::kSearchPage;
+  std::string content(3 * page, 'x');
+  content.replace(page / 2, 6, "KEEP\r\n");
+  content.replace(2 * page, 4, "GONE");
+  std::string path = TempFile("viewshrink", content);
+  int fd = open(path.c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  struct sigaction before {};
+  sigaction(SIGBUS, nullptr, &before);
+  {
+    io::SearchView view;
+    view.size = static_cast<std::int64_t>(content.size());
+    EXPECT_EQ(io::FindInView(view, fd, 0, io::MakeSearcher("gone", true)).found,
+              2 * static_cast<std::int64_t>(page));
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(page)), 0);
+    EXPECT_EQ(io::FindInView(view, fd, 0, io::MakeSearcher("keep", true)).found,
+              static_cast<std::int64_t>(page / 2));
+    char out[16];
+    EXPECT_EQ(io::CopyFromView(view, 2 * static_cast<std::int64_t>(page), out, sizeof out), 0u);
+    EXPECT_EQ(view.map, nullptr);
+    EXPECT_EQ(io::FindInView(view, fd, 0, io::MakeSearcher("gone", true)).found, -2);
+    EXPECT_EQ(view.map, nullptr);
+    sigset_t blocked;
+    pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+    EXPECT_FALSE(sigismember(&blocked, SIGBUS));
+  }
+  struct sigaction after {};
+  sigaction(SIGBUS, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
+  close(fd);
 }
 
 // Against the plain definition: texts of every length from 1 to 40, taken
