@@ -163,6 +163,9 @@ using Guard = std::lock_guard<std::mutex>;
 
 // The functions and variables of ncursesw (and of its terminfo library) the
 // backend uses, each field named and typed as the library's own.
+// A field, a copy or a look-up names the library's own (no parentheses go
+// around a name).
+// NOLINTBEGIN(bugprone-macro-parentheses)
 // clang-format off
 #define VANO_CURSES_NAMES(X)                                                                           \
   X(newterm) X(set_term) X(endwin) X(raw) X(noecho) X(nonl) X(meta) X(keypad) X(scrollok)              \
@@ -216,6 +219,7 @@ bool LoadCurses(std::string& error) {
   return true;
 #endif
 }
+// NOLINTEND(bugprone-macro-parentheses)
 
 // The library's variables.
 int Lines() { return *g_curses.LINES; }
