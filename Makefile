@@ -80,7 +80,7 @@ fuzz-scripts:
 # start-up), then docs/PERFORMANCE.md.
 bench: portable
 	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVANO_BENCH=ON -DVANO_TESTS=OFF
-	cmake --build build-release -j $(JOBS) --target vano vano_bench
+	cmake --build build-release -j $(JOBS) --target vano vano_bench vano_floor
 	python3 bench/run.py build-release --portable=build-portable $(BENCH_FLAGS)
 
 # The pictures of the documents (docs/pictures/NAME.svg), made afresh from

@@ -7,7 +7,12 @@ BUILD_DIR holds a release build of `vano` and `vano_bench`. Every benchmark
 runs our script and its peer's alternately, in rounds of hyperfine runs, so
 that both see the same load on a shared machine; the document reports the
 medians over all rounds and their ratio. Peak memory is each program's
-maximum resident set (GNU time), the median of three runs, and the instructions per loop iteration come
+maximum resident set (GNU time), the median of three runs; beside it the private peak
+(bench/memory.py: the anonymous pages, the run's own heap, stacks and tables,
+without the program file's and the shared libraries' pages), the same of an
+empty program linked with the same libraries (bench/floor.cpp), and with
+--portable the peak of the self-contained build on the same script. The
+instructions per loop iteration come
 from callgrind: the difference between two loop lengths, divided by the
 difference of their iteration counts, so that start-up cancels out.
 
@@ -28,6 +33,9 @@ import statistics
 import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from memory import measure as measure_memory  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 QUICK = "--quick" in sys.argv
@@ -56,6 +64,8 @@ class Bench:
     def __init__(self, build):
         self.vano = os.path.join(os.path.abspath(build), "vano")
         self.micro = os.path.join(os.path.abspath(build), "bench", "vano_bench")
+        self.floor = os.path.join(os.path.abspath(build), "bench", "vano_floor")
+        self.portable = os.path.join(os.path.abspath(PORTABLE), "vano") if PORTABLE else None
         self.dir = tempfile.mkdtemp(prefix="vano-bench-")
         # A key for every page prompt of the display lines benchmark.
         self.env = dict(os.environ, VANO_TERM="headless", LC_ALL="C", VANO_KEYS=" " * 10000)
@@ -103,6 +113,20 @@ class Bench:
             with open(out) as f:
                 peaks.append(int(f.read().split()[-1]) / 1024.0)
         return statistics.median(peaks)
+
+    def private(self, command):
+        """The private peak of a run (bench/memory.py), in MB; None where it
+        cannot be traced."""
+        _, kb = measure_memory(command.split(), cwd=self.dir, env=self.env)
+        return None if kb is None else kb / 1024.0
+
+    def memory(self, command):
+        """A run's peak, its private peak and, for one of our scripts run by
+        a link ("./name"), the self-contained build's peak on it."""
+        portable = None
+        if self.portable and command.startswith("./"):
+            portable = self.peak(f"{self.portable} {command[2:].upper()}.SCR")
+        return dict(peak=self.peak(command), private=self.private(command), portable=portable)
 
     def instructions(self, command):
         out = os.path.join(self.dir, "callgrind.out")
@@ -510,7 +534,7 @@ def run_work(b, keys, scale, runs, rounds):
         rows.append(dict(key=key, title=f"{title}, {n:,} {unit}s" if unit != "MB" else f"{title}, {n} MB ({items:,} lines found)",
                          unit="search" if key == "search" else unit, items=items, ours=med[w.ours],
                          peers=[(label, med[c]) for label, _, c in w.peers], differ=differ, growth=growth,
-                         ipi=ipi, profile=b.profile(10), mem=b.peak(w.ours), listing=w.spec["vano"]))
+                         ipi=ipi, profile=b.profile(10), mem=b.memory(w.ours), listing=w.spec["vano"]))
     return rows
 
 
@@ -529,12 +553,22 @@ def work_verdicts(r):
     return minimum, goal
 
 
+def memory_text(m):
+    """A run's memory figures (Bench.memory) for a table cell."""
+    more = []
+    if m.get("private") is not None:
+        more.append(f"{m['private']:.1f} private")
+    if m.get("portable") is not None:
+        more.append(f"self-contained {m['portable']:.1f}")
+    return f"{m['peak']:.1f} MB" + (f" ({'; '.join(more)})" if more else "")
+
+
 def print_work(rows):
     for r in rows:
         peers = ", ".join(f"{label} {t / r['ours']:.2f}" for label, t in r["peers"])
         minimum, goal = work_verdicts(r)
         print(f"{r['key']}: {ms(r['ours'])}, {r['ipi']:,.0f} instructions a {r['unit']}; {peers}; "
-              f"growth {' / '.join(f'{g * 1e6:.2f}' for g in r['growth'])} µs; {r['mem']:.1f} MB; "
+              f"growth {' / '.join(f'{g * 1e6:.2f}' for g in r['growth'])} µs; {memory_text(r['mem'])}; "
               f"minimum {'met' if minimum else 'not met'}, goal {'met' if goal else 'not met'}"
               f"{'; OUTPUT DIFFERS: ' + ', '.join(r['differ']) if r['differ'] else ''}")
         for share, fn in r["profile"][:6]:
@@ -645,14 +679,17 @@ def main():
     # Memory.
     memory = []
     v = [r for r in b.rows if r["key"] == "vars10000"][0]
-    memory.append(("10,000 variables", v["mem"][v["ours"][1]], ""))
+    memory.append(("10,000 variables", b.memory(v["ours"][1]), ""))
     lines = b.script("million", "".join("/INC N\n" for _ in range(1_000_000)))
-    memory.append(("a 1,000,000-line script of \"/INC N\" lines (7 MB)", b.peak(lines), ""))
+    memory.append(("a 1,000,000-line script of \"/INC N\" lines (7 MB)", b.memory(lines), ""))
     labels = b.script("labels", "".join(f":LABEL{i:07d}\n" for i in range(800_000)))
-    memory.append(("a 10 MB script of 800,000 labels", b.peak(labels), ""))
+    memory.append(("a 10 MB script of 800,000 labels", b.memory(labels), ""))
     for n in (1_000_000, 10_000_000):
         loop = b.script(f"loop{n}", counter_repeat(n))
-        memory.append((f"the /REPEAT counter loop, {n:,} iterations", b.peak(loop), ""))
+        memory.append((f"the /REPEAT counter loop, {n:,} iterations", b.memory(loop), ""))
+    floor = None
+    if os.path.exists(b.floor):
+        floor = dict(peak=b.peak(b.floor), private=b.private(b.floor), portable=None)
 
     # Five repetitions, their median: one run moves with the machine's load.
     micro = subprocess.run([b.micro, "--benchmark_format=json", "--benchmark_min_time=0.2",
@@ -660,11 +697,11 @@ def main():
                            capture_output=True, text=True, check=True, env=b.env)
     micro = [dict(m, name=m["run_name"]) for m in json.loads(micro.stdout)["benchmarks"]
              if m.get("aggregate_name") == "median"]
-    write_document(b, search, memory, micro, profiles, work)
+    write_document(b, search, memory, micro, profiles, work, floor)
     shutil.rmtree(b.dir)
 
 
-def write_goals(w, b, search, memory, micro):
+def write_goals(w, b, search, memory, micro, work):
     """Each goal, what this run measured, and whether it is met."""
     def ratio(row, peer=0):
         ours = row["med"][row["ours"][1]]
@@ -705,7 +742,7 @@ def write_goals(w, b, search, memory, micro):
                   f"at most {r:.2f}× the instructions of a jump with 10, by its label or through a variable "
                   f"(whole runs, the opening of the longer script included: {1 / ratio(j):.2f}× the time)",
                   "met" if r < 1.15 else "not met", "jumps"))
-    mem = {what: mb for what, mb, _ in memory}
+    mem = {what: m["peak"] for what, m, _ in memory}
     for what, mb in mem.items():
         if "label" in what:
             goals.append(("the label index within a small factor of the script's size",
@@ -716,6 +753,15 @@ def write_goals(w, b, search, memory, micro):
     loops = [mb for what, mb in mem.items() if "iterations" in what]
     goals.append(("no growth from 1 M to 10 M loop iterations", f"{loops[0]:.1f} / {loops[1]:.1f} MB",
                   "met" if loops[1] <= loops[0] * 1.05 else "not met", "growth"))
+    # The self-contained build maps no shared library: its peak is the
+    # program's own, and the counter loops and the work rows stay under 2 MB.
+    small = [(what, m["portable"]) for what, m, _ in memory if "iterations" in what and m["portable"] is not None]
+    small += [(r["key"], r["mem"]["portable"]) for r in work if r["mem"].get("portable") is not None]
+    if small:
+        over = [what for what, mb in small if mb >= 2]
+        goals.append(("peak memory of the self-contained build under 2 MB: the counter loops and the work rows",
+                      f"at most {max(mb for _, mb in small):.1f} MB",
+                      "met" if not over else "not met: " + ", ".join(over), "portable-memory"))
     w("## Goals\n")
     w("| Goal | This run | |")
     w("|---|---|---|")
@@ -747,7 +793,7 @@ def write_work(w, rows):
         cells = [f"{ratio[l]:.2f}" if l in ratio else "" for l in labels]
         differ = f" (output differs: {', '.join(r['differ'])})" if r["differ"] else ""
         w(f"| {r['title']}{differ} | {ms(r['ours'])} | {r['ipi']:,.0f} {'an' if r['unit'][0] in 'aeiou' else 'a'} {r['unit']} | " + " | ".join(cells) +
-          f" | {' / '.join(f'{g * 1e6:.2f}' for g in r['growth'])} | {r['mem']:.1f} MB | "
+          f" | {' / '.join(f'{g * 1e6:.2f}' for g in r['growth'])} | {memory_text(r['mem'])} | "
           f"{'met' if minimum else 'not met'} | {'met' if goal else 'not met'} |")
     w("\nThe minimum: at least as fast as Python 3 (and half as fast as Lua on the display row). The goal: "
       "as fast as the faster of Lua and mawk, the search within 2× of `grep -c`, a call no slower than "
@@ -765,7 +811,7 @@ def write_work(w, rows):
     return missed
 
 
-def write_document(b, search, memory, micro, profiles, work):
+def write_document(b, search, memory, micro, profiles, work, floor):
     cpu = "unknown processor"
     with open("/proc/cpuinfo") as f:
         for line in f:
@@ -778,7 +824,8 @@ def write_document(b, search, memory, micro, profiles, work):
     w("`make bench` builds a release binary and writes this document. Each benchmark runs our script and "
       "its peer alternately in one run (rounds of hyperfine runs), on a shared and loaded machine "
       f"({cpu}, {os.cpu_count()} cores); the ratios are what counts, the absolute times move by about "
-      "15 % between runs. Peak memory is the largest resident set of a run, the median of three runs. Instructions per iteration "
+      "15 % between runs. Peak memory is the largest resident set of a run, the median of three runs (the private "
+      "peak, in the memory table, is the run's own anonymous pages). Instructions per iteration "
       "are callgrind's count for the loop, start-up taken out (two loop lengths, the difference divided by "
       "the difference of iterations).\n")
     if QUICK:
@@ -821,13 +868,20 @@ def write_document(b, search, memory, micro, profiles, work):
           f"{ms(f[0])} | {ms(f[1])} | {f[1] / f[0]:.2f} |")
     w("")
     w("## Memory\n")
-    w("| Script | Peak memory |")
-    w("|---|---|")
-    for what, mb, note in memory:
-        if mb is not None:
-            w(f"| {what} | {mb:.1f} MB |")
+    w("The peak counts every page of the program file and of the shared libraries a run touched; the "
+      "private peak only the run's own anonymous pages (its heap, stacks and tables). The self-contained "
+      "build (`make portable`) maps no shared library, so its peak is the program's own.\n")
+    w("| Script | Peak memory | Private peak | Self-contained build's peak |")
+    w("|---|---|---|---|")
+    def mb(v):
+        return "" if v is None else f"{v:.1f} MB"
+    for what, m, note in memory:
+        w(f"| {what} | {mb(m['peak'])} | {mb(m['private'])} | {mb(m['portable'])} |")
+    if floor:
+        w(f"| an empty program linked with the same shared libraries (the floor) | {mb(floor['peak'])} | "
+          f"{mb(floor['private'])} | |")
     w("")
-    missed = write_goals(w, b, search, memory, micro)
+    missed = write_goals(w, b, search, memory, micro, work)
     missed |= write_work(w, work)
     w("## Where the time of a loop goes\n")
     w("callgrind's count of the instructions each function runs itself, as a share of a whole run of "

@@ -1,6 +1,7 @@
 // vano-check FILE...: reports the mistakes of scripts without running them,
 // one line each as FILE:LINE:COLUMN: severity: message [code], or as JSON
-// with --format=json. Exit code 0 when no error was reported (warnings
+// with --format=json. The scripts a checked one calls are checked too, once
+// each, their findings under their own names. Exit code 0 when no error was reported (warnings
 // allowed), 1 when one was, 2 on bad use.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,12 +10,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "check/check.h"
-#include "check/finder.h"
+#include "check/tree.h"
 #include "lang/script_file.h"
 #include "platform/cp437.h"
 
@@ -26,15 +28,6 @@ constexpr const char* kUsage =
     "Reports the mistakes of VANO scripts without running them:\n"
     "  FILE:LINE:COLUMN: error|warning: message [code]\n"
     "Exit code 0 when no error was found, 1 when one was, 2 on bad use.\n";
-
-// Whether the directory holds a file of that DOS name, in any case.
-bool HasScript(const std::string& dir, std::string_view dos_name) {
-  // A name with a drive or a directory is found elsewhere: not judged here.
-  // Not a split but a doubt: any ":" or "\" leaves the name unjudged,
-  // so that the checker warns of no script it cannot be sure of.
-  if (dos_name.find_first_of(":\\") != std::string_view::npos) return true;
-  return !check::FindScriptIn(dir, dos_name).empty();
-}
 
 // Reads a script named on the command line ("-": standard input) as the
 // interpreter reads it; false with the reason when it cannot be read.
@@ -57,13 +50,6 @@ bool ReadInput(const std::string& file, std::vector<platform::Text>& lines, std:
   platform::Text line;
   while (lang::NextLine(script, pos, script.marker, line)) lines.push_back(line);
   return true;
-}
-
-// The first line (from 1) that holds a NUL byte, which no script has: 0 for none.
-int BinaryLine(const std::vector<platform::Text>& lines) {
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    if (lines[i].view().find('\0') != std::string_view::npos) return static_cast<int>(i + 1);
-  return 0;
 }
 
 std::string JsonString(std::string_view s) {
@@ -122,32 +108,30 @@ int main(int argc, char** argv) {
   bool errors = false;
   bool first = true;
   if (json) std::fputs("[", stdout);
-  for (const std::string& file : files) {
+  std::set<std::string> done;  // each script once, given or called
+  for (const std::string& given : files) {
     std::vector<platform::Text> lines;
     std::string problem;
-    std::vector<check::Finding> findings;
-    if (!ReadInput(file, lines, problem)) {
-      findings.push_back({1, 1, check::Severity::Error, "the script cannot be read: " + problem, "unreadable"});
-    } else if (int at = BinaryLine(lines)) {
-      findings.push_back({at, 1, check::Severity::Error,
-                          "this is no script: the file holds binary data (a NUL byte)", "binary-file"});
-    } else {
-      const std::string dir = check::DirectoryOf(file);
-      findings = check::CheckScript(lines, platform::Utf8ToCp437(check::BaseName(file)),
-                                    [&dir](std::string_view name) { return HasScript(dir, name); });
-    }
-    for (const check::Finding& f : findings) {
-      errors |= f.severity == check::Severity::Error;
-      if (json) {
-        std::printf(
-            "%s\n  {\"file\": %s, \"line\": %d, \"column\": %d, \"severity\": \"%s\", \"message\": %s, "
-            "\"code\": \"%.*s\"}",
-            first ? "" : ",", JsonString(file).c_str(), f.line, f.column, SeverityName(f.severity),
-            JsonString(f.message).c_str(), static_cast<int>(f.code.size()), f.code.data());
-        first = false;
-      } else {
-        std::printf("%s:%d:%d: %s: %s [%.*s]\n", file.c_str(), f.line, f.column, SeverityName(f.severity),
-                    f.message.c_str(), static_cast<int>(f.code.size()), f.code.data());
+    std::vector<check::FileFindings> scripts;
+    if (!ReadInput(given, lines, problem))
+      scripts.push_back(
+          {given, {{1, 1, check::Severity::Error, "the script cannot be read: " + problem, "unreadable"}}});
+    else
+      scripts = check::CheckCallTree(given, lines, done);
+    for (const auto& [file, findings] : scripts) {
+      for (const check::Finding& f : findings) {
+        errors |= f.severity == check::Severity::Error;
+        if (json) {
+          std::printf(
+              "%s\n  {\"file\": %s, \"line\": %d, \"column\": %d, \"severity\": \"%s\", \"message\": %s, "
+              "\"code\": \"%.*s\"}",
+              first ? "" : ",", JsonString(file).c_str(), f.line, f.column, SeverityName(f.severity),
+              JsonString(f.message).c_str(), static_cast<int>(f.code.size()), f.code.data());
+          first = false;
+        } else {
+          std::printf("%s:%d:%d: %s: %s [%.*s]\n", file.c_str(), f.line, f.column, SeverityName(f.severity),
+                      f.message.c_str(), static_cast<int>(f.code.size()), f.code.data());
+        }
       }
     }
   }

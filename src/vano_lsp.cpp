@@ -21,6 +21,7 @@
 
 #include "check/check.h"
 #include "check/finder.h"
+#include "check/tree.h"
 #include "engine/dispatch.h"
 #include "io/outcomes.h"
 #include "lang/words.h"
@@ -287,14 +288,18 @@ std::pair<int, int> PositionOf(const json& params) {
 }
 
 void PublishDiagnostics(const std::string& uri, const Document& d) {
-  const std::string dir = d.path.empty() ? std::string() : check::DirectoryOf(d.path);
-  const std::string base = d.path.empty() ? std::string("SCRIPT") : check::BaseName(d.path);
-  auto exists = [&dir](std::string_view name) {
-    if (dir.empty() || name.find_first_of(":\\") != std::string_view::npos) return true;
-    return !check::FindScriptIn(dir, name).empty();
-  };
+  // A file's script is checked with the scripts its calls reach, which
+  // tell it the labels they have; an unsaved one finds no called script.
+  std::vector<check::Finding> findings;
+  if (d.path.empty()) {
+    findings = check::CheckScript(d.lines, "SCRIPT", [](std::string_view) { return true; });
+  } else {
+    std::set<std::string> done;
+    std::vector<check::FileFindings> tree = check::CheckCallTree(d.path, d.lines, done);
+    if (!tree.empty()) findings = std::move(tree.front().findings);
+  }
   json list = json::array();
-  for (const check::Finding& f : check::CheckScript(d.lines, platform::Utf8ToCp437(base), exists)) {
+  for (const check::Finding& f : findings) {
     std::string_view text = LineAt(d, f.line - 1);
     int from = std::min(f.column - 1, static_cast<int>(text.size()));
     int to = from;
@@ -341,8 +346,13 @@ json Definition(const Document& d, const std::string& uri, int line, int at) {
     std::string word(text.substr(0, to));
     if (engine::LookupCommand(platform::UpperCase(word).view())) return nullptr;
     if (d.path.empty()) return nullptr;
-    std::string found = check::FindScriptIn(check::DirectoryOf(d.path), word.substr(1));
+    check::ScriptSearch search{check::DirectoryOf(d.path), {}};
+    std::string found = check::FindCalledScript(search, word.substr(1));
     if (found.empty()) return nullptr;
+    if (char* real = realpath(found.c_str(), nullptr)) {  // one found in the current directory is relative
+      found = real;
+      std::free(real);
+    }
     return Location(UriOfPath(found), 0, 0, 0);
   }
   std::optional<std::string> label = LabelUnder(d, line, at);

@@ -509,6 +509,9 @@ def check_findings(sections, tmp, cwd, program, opts):
         return None, "vano-check failed: %s" % r.stderr.strip()
     got = []
     for line in r.stdout.splitlines():
+        # The findings of the script itself, not of the scripts it calls.
+        if not line.startswith(os.path.basename(script) + ":"):
+            continue
         m = re.match(r".*?:(\d+):\d+: \w+: .* \[([\w-]+)\]$", line)
         if m:
             got.append("%s %s" % (m.group(1), m.group(2)))

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -42,6 +43,18 @@ struct Jump {
   bool on_failure = false;  // taken only when the command fails: a missing label is a warning
 };
 
+// A variable a line may store, and how.
+enum class StoreKind {
+  Touched,    // stored as a number, removed, or maybe stored: anything may be in it after
+  Text,       // stored as a text whenever the line runs
+  MaybeText,  // stored as a text when the condition of the line holds
+};
+
+struct Store {
+  std::string key;
+  StoreKind kind;
+};
+
 struct Line {
   Text text;  // as the interpreter reads it
   Kind kind = Kind::Display;
@@ -49,8 +62,24 @@ struct Line {
   Text word;                           // the command word (upper case) of a command line
   bool ends_flow = false;              // the run never goes on to the next line
   bool returns = false;                // a "/RETURN"
+  bool calls_sub = false;              // a "/GOSUB", of its own or in an inline condition
+  bool enters = false;                 // a "/GOSUB" of a written label of its own: back by a "/RETURN"
+  bool computed_jump = false;          // a jump to a label computed at run time: any label
+  bool stores_all = false;             // any variable may be stored or removed (a called script)
   std::vector<Jump> jumps;             // its constant jumps
   std::vector<Jump> subroutine_calls;  // its constant "/GOSUB" targets
+  std::vector<Store> stores;           // the variables it may store
+};
+
+// What the run may have done before each line, as bits of the variables
+// the script stores (Flow::index): a path from the start set it; a path
+// left something other than a text in it (nothing at all, at the start).
+struct Flow {
+  std::map<std::string, int> index;
+  int words = 0;                                // 64-bit words of one set
+  std::vector<bool> reached;                    // by a path from the start or a stop label
+  std::vector<std::vector<std::uint64_t>> set;  // at the line's start
+  std::vector<std::vector<std::uint64_t>> not_text;
 };
 
 struct Checker {
@@ -60,11 +89,15 @@ struct Checker {
   std::set<std::string> prefixes;                       // argument prefixes: the script's own, its subroutines'
   std::map<std::string, int> set_by_set;                // variables "/SET" stores, and where first
   std::map<std::string, std::vector<Text>> set_values;  // the values "/SET" gives them, as written
-  std::set<std::string> numbers;                        // variables a number command stores
   std::set<std::string> stored;                         // variables a command may store: its word 2
-  bool clears_all = false;                              // a "/CLEAR" of all variables, or of a computed name
-  std::set<std::string> cleared;                        // variables cleared by name
   std::set<int> top_returns;                            // "/RETURN" lines the run reaches without a "/GOSUB"
+  std::map<std::string, int> first_store;               // the first line that names a variable as its word 2
+  std::map<std::string, int> gosub_arguments;           // the most arguments a "/GOSUB" passes a subroutine
+  bool computed_gosub = false;                          // a "/GOSUB" of a computed label
+  std::map<int, int> loop_back;                         // an "/UNTIL" line and the first line of its loop
+  std::string base;                                     // the script's own argument prefix
+  Flow flow;
+  Outline outline;
   std::vector<Finding> findings;
   const ScriptFinder* exists = nullptr;
 
@@ -139,7 +172,10 @@ struct Words {
 
 void AddJump(Line& line, const Words& w, int n, std::string_view name, bool upper, int column_base,
              std::string why) {
-  if (IsComputed(name)) return;
+  if (IsComputed(name)) {
+    line.computed_jump = true;
+    return;
+  }
   line.jumps.push_back({JumpLabel(name, upper), Text(), column_base + w.Column(n), std::move(why)});
 }
 
@@ -178,7 +214,10 @@ void CommandJumps(Line& line, const Words& w, const lang::CommandRow* row, int c
     // to its word 3 where word 2 is not found, and jumps on without a label.
     const bool upper = w.Upper(4) != std::string_view("ASIS");
     line.ends_flow = true;
-    if (IsComputed(w.Word(2).view()) || (w.count >= 3 && IsComputed(w.Word(3).view()))) return;
+    if (IsComputed(w.Word(2).view()) || (w.count >= 3 && IsComputed(w.Word(3).view()))) {
+      line.computed_jump = true;
+      return;
+    }
     AddJump(line, w, 2, w.Word(2).view(), upper, column_base, "/GOTO jumps to it");
     if (w.count >= 3) line.jumps.back().other = JumpLabel(w.Word(3).view(), upper);
   } else if (row) {
@@ -195,12 +234,18 @@ void CommandJumps(Line& line, const Words& w, const lang::CommandRow* row, int c
                     "/IF without a label jumps to :ENDIF when its condition fails");
           break;
         case lang::Role::Call:
-          if (w.count >= n && !IsComputed(w.Word(n).view()))
+          line.calls_sub = true;
+          if (w.count >= n && !IsComputed(w.Word(n).view())) {
             line.subroutine_calls.push_back(
                 {JumpLabel(w.Word(n).view(), true), Text(), column_base + w.Column(n), note});
+            line.enters = true;
+          } else {
+            line.computed_jump = true;
+          }
           break;
         case lang::Role::Keys: {
           Text keys = w.Word(n);
+          if (IsComputed(keys.view())) line.computed_jump = true;
           if (keys.empty() || IsComputed(keys.view())) break;
           for (char key : keys.view()) {
             if (key == ' ') continue;
@@ -213,6 +258,8 @@ void CommandJumps(Line& line, const Words& w, const lang::CommandRow* row, int c
       }
     }
   }
+  // "/ASK" jumps to the label its answer names.
+  if (word == "/ASK") line.computed_jump = true;
   if (word == "/HALT") {
     line.ends_flow = true;
   } else if (word == "/RETURN") {
@@ -222,32 +269,50 @@ void CommandJumps(Line& line, const Words& w, const lang::CommandRow* row, int c
   OutcomeJumps(line, w, column_base);
 }
 
-// What a command line stores and clears, for the variable checks.
-void NoteVariables(Checker& c, int index, const Words& w, std::string_view word, const lang::CommandRow* row) {
+// What a command line stores and clears, for the variable checks. Any
+// word of a name may be a variable the line stores; a word that is a
+// variable's value may name any. top is false for the rest of an inline
+// condition, which runs only when the condition holds.
+void NoteVariables(Checker& c, int index, const Words& w, std::string_view word, const lang::CommandRow* row,
+                   bool top) {
+  Line& line = c.lines[index];
+  const lang::Role role = row ? row->facts.words[0] : lang::Role::None;
   for (int k = 2; k <= w.count; ++k) {
     Text v = w.Word(k);
-    if (IsName(v.view())) c.set_names.insert(NameKey(v.view()));
+    if (v.size() > 1 && v[0] == '%' && IsName(v.view().substr(1))) line.stores_all = true;
+    if (!IsName(v.view())) continue;
+    const std::string key = NameKey(v.view());
+    c.set_names.insert(key);
+    if (k == 2) c.first_store.emplace(key, index);
+    StoreKind kind = StoreKind::Touched;
+    if (k == 2 && role == lang::Role::TextVar && w.count >= 3)
+      kind = top ? StoreKind::Text : StoreKind::MaybeText;
+    line.stores.push_back({key, kind});
+  }
+  if (role == lang::Role::Call && w.count >= 2) {
+    if (IsComputed(w.Word(2).view())) {
+      c.computed_gosub = true;
+    } else {
+      int& most =
+          c.gosub_arguments[NameKey(w.Word(2).view().substr(0, std::min<std::size_t>(w.Word(2).size(), 40)))];
+      most = std::max(most, w.count - 2);
+    }
   }
   Text name = w.Word(2);
   if (!IsName(name.view())) {
-    if (word == "/CLEAR") c.clears_all = true;
+    if (word == "/CLEAR") line.stores_all = true;
     return;
   }
   const std::string key = NameKey(name.view());
-  const lang::Role role = row ? row->facts.words[0] : lang::Role::None;
   if (role == lang::Role::TextVar) {
     c.set_by_set.emplace(key, index);
     c.set_values[key].push_back(w.Word(3));
   }
-  if (role == lang::Role::NumberVar) c.numbers.insert(key);
   if (word != "/CLEAR") c.stored.insert(key);
   // A subroutine's label is the prefix of its argument variables.
   if (role == lang::Role::Call)
     c.prefixes.insert(NameKey(name.view().substr(0, std::min<std::size_t>(name.size(), 40))));
-  if (word == "/CLEAR") {
-    if (key == "ALL" || key == "CURRENT") c.clears_all = true;
-    c.cleared.insert(key);
-  }
+  if (word == "/CLEAR" && (key == "ALL" || key == "CURRENT")) line.stores_all = true;
 }
 
 // A command line at line index, or (top false) the rest of an inline
@@ -275,7 +340,9 @@ void ReadCommand(Checker& c, int index, std::string_view text, int column_base, 
                  " beside this one, not the extension command " + Utf8(upper.view()),
              "extension-shadowed");
     if (top) line.word = upper;
-    NoteVariables(c, index, w, upper.view(), entry);
+    line.stores_all = true;
+    c.outline.calls.push_back({index + 1, column_base + 1, Text(upper.view().substr(1)), w.count - 1});
+    NoteVariables(c, index, w, upper.view(), entry, top);
     return;
   }
   if (entry && w.count < entry->min_words)
@@ -290,12 +357,24 @@ void ReadCommand(Checker& c, int index, std::string_view text, int column_base, 
   line.jumps.insert(line.jumps.end(), probe.jumps.begin(), probe.jumps.end());
   line.subroutine_calls.insert(line.subroutine_calls.end(), probe.subroutine_calls.begin(),
                                probe.subroutine_calls.end());
+  line.computed_jump |= probe.computed_jump;
+  line.calls_sub |= probe.calls_sub;
   if (top) {
     line.word = upper;
     line.ends_flow = probe.ends_flow;
     line.returns = probe.returns;
+    line.enters = probe.enters;
   }
-  NoteVariables(c, index, w, upper.view(), entry);
+  if (!entry) {
+    // A call of another script, which may store any variable.
+    line.stores_all = true;
+    std::string_view name = upper.view().substr(std::min<std::size_t>(1, upper.size()));
+    if (IsComputed(name))
+      c.outline.computed_calls = true;
+    else if (!name.empty() && name.find('/') == std::string_view::npos)
+      c.outline.calls.push_back({index + 1, column_base + 1, Text(name), w.count - 1});
+  }
+  NoteVariables(c, index, w, upper.view(), entry, top);
 }
 
 void ReadLines(Checker& c, const std::vector<Text>& texts) {
@@ -338,11 +417,13 @@ void CheckLabels(Checker& c) {
     const Line& line = c.lines[i];
     for (const std::vector<Jump>* list : {&line.jumps, &line.subroutine_calls})
       for (const Jump& j : *list)
-        if (!Resolve(c, j, static_cast<int>(i)))
+        if (!Resolve(c, j, static_cast<int>(i))) {
+          c.outline.missing.push_back({static_cast<int>(i) + 1, j.column + 1, j.label});
           c.Report(static_cast<int>(i), j.column, j.on_failure ? Severity::Warning : Severity::Error,
                    "no label " + Utf8(j.label.view()) + (j.other.empty() ? "" : " or " + Utf8(j.other.view())) +
                        " in this script: " + j.why + (j.on_failure ? " (abort 5 if it does)" : " (abort 5)"),
                    "unknown-label");
+        }
   }
   // A label twice: a jump reaches the nearest one below it, else the first,
   // so the later one is easily missed. The labels the language jumps to by
@@ -384,9 +465,11 @@ void CheckCommandWords(Checker& c) {
       continue;
     }
     if ((*c.exists)(name)) continue;
-    c.Report(static_cast<int>(i), 0, Severity::Warning,
+    c.Report(static_cast<int>(i), 0, Severity::Error,
              Utf8(word) + " is no command: it calls the script " + Utf8(name) +
-                 (name.find('.') == std::string_view::npos ? ".SCR" : "") + ", which is not beside this one",
+                 (name.find('.') == std::string_view::npos ? ".SCR" : "") +
+                 ", which is neither in the current directory nor beside the script the run starts nor "
+                 "along PATH (abort 31)",
              "unknown-command");
   }
 }
@@ -408,9 +491,10 @@ void CheckLoops(Checker& c) {
       else if (v == "/UNTIL" && nest-- == 0)
         until = j;
     }
-    if (until)
+    if (until) {
       matched[*until] = true;
-    else
+      c.loop_back[static_cast<int>(*until)] = static_cast<int>(i + 1);
+    } else
       c.Report(static_cast<int>(i), 0, Severity::Warning,
                "/REPEAT without a matching /UNTIL below: its lines run once", "repeat-without-until");
   }
@@ -455,6 +539,163 @@ void CheckReturns(Checker& c) {
     for (const Jump& j : line.jumps)
       if (auto at = Resolve(c, j, i)) reach(*at);
   }
+}
+
+// The line a jump from line index reaches: the label it names, else (a
+// "/GOTO" with two) the other one.
+std::optional<int> Target(const Checker& c, const Jump& jump, int index) {
+  if (jump.other.empty()) return Resolve(c, jump, index);
+  Jump first{jump.label, Text(), jump.column, ""};
+  if (auto at = Resolve(c, first, index)) return at;
+  Jump second{jump.other, Text(), jump.column, ""};
+  return Resolve(c, second, index);
+}
+
+// The lines the run may go to from each line: the next one, its jumps,
+// the first line of a loop from its "/UNTIL". Two more nodes follow the
+// lines: kAnyLabel, which a computed jump goes to and which goes to every
+// label, and kComeBack, which a "/RETURN" goes to and which goes to the
+// line after every "/GOSUB".
+constexpr int kAnyLabel = 0;  // after the lines: n + kAnyLabel
+constexpr int kComeBack = 1;
+constexpr std::size_t kFlowWordsMax = std::size_t{1} << 21;
+
+std::vector<std::vector<int>> Successors(const Checker& c) {
+  const int n = static_cast<int>(c.lines.size());
+  std::vector<std::vector<int>> next(c.lines.size() + 2);
+  for (const auto& label : c.labels) next[n + kAnyLabel].push_back(label.second);
+  for (int i = 0; i < n; ++i) {
+    const Line& line = c.lines[i];
+    std::vector<int>& to = next[i];
+    if (line.calls_sub && i + 1 < n) next[n + kComeBack].push_back(i + 1);
+    for (const std::vector<Jump>* list : {&line.jumps, &line.subroutine_calls})
+      for (const Jump& j : *list)
+        if (auto at = Target(c, j, i)) to.push_back(*at);
+    // A "/GOSUB" of its own comes back to the next line by a "/RETURN";
+    // one that finds no label aborts. A "/RETURN" without one goes on.
+    const bool through =
+        !line.ends_flow && !(line.enters && !line.computed_jump && !line.subroutine_calls.empty());
+    if ((through || line.returns) && i + 1 < n) to.push_back(i + 1);
+    if (line.returns) to.push_back(n + kComeBack);
+    if (line.computed_jump) to.push_back(n + kAnyLabel);
+    if (auto back = c.loop_back.find(i); back != c.loop_back.end()) to.push_back(back->second);
+  }
+  return next;
+}
+
+// Follows what the lines store along the paths of the run, in sweeps over
+// the lines until nothing changes. The start and the stop labels are where
+// a run begins; a stop label may be reached from anywhere, so anything may
+// be set there. The lines no path reaches are followed apart, from where
+// they begin with anything set; their paths do not mix into the rest.
+void BuildFlow(Checker& c) {
+  Flow& f = c.flow;
+  const int n = static_cast<int>(c.lines.size());
+  const int nodes = n + 2;
+  // Only the variables a check asks about: those read, and those "/MATH",
+  // "/INC" and "/DEC" store into.
+  std::set<std::string> asked;
+  for (const Line& line : c.lines) {
+    std::string_view text = line.text.view();
+    for (std::size_t at = text.find('%'); at != std::string_view::npos; at = text.find('%', at + 1)) {
+      std::size_t end = at + 1;
+      while (end < text.size() && lang::IsLetterOrDigit(text[end])) ++end;
+      if (end > at + 1) asked.insert(NameKey(text.substr(at + 1, end - at - 1)));
+    }
+    if (line.word == std::string_view("/MATH") || line.word == std::string_view("/INC") ||
+        line.word == std::string_view("/DEC"))
+      asked.insert(NameKey(lang::GetWord(text, 2, line.delimiter).view()));
+  }
+  for (const Line& line : c.lines)
+    for (const Store& s : line.stores)
+      if (asked.count(s.key)) f.index.emplace(s.key, static_cast<int>(f.index.size()));
+  f.words = static_cast<int>((f.index.size() + 63) / 64);
+  f.reached.assign(c.lines.size(), false);
+  // A script too large to follow (beyond 16 MiB of sets) is not judged
+  // by paths: every variable counts as maybe set, none as surely a text.
+  if (static_cast<std::size_t>(nodes) * f.words > kFlowWordsMax) {
+    f.index.clear();
+    return;
+  }
+  const std::vector<std::uint64_t> none(f.words, 0), all(f.words, ~std::uint64_t{0});
+  f.set.assign(nodes, none);
+  f.not_text.assign(nodes, none);
+  const std::vector<std::vector<int>> next = Successors(c);
+  std::vector<bool> seen(nodes, false), dirty(nodes, false);
+  bool any_dirty = false;
+  auto enter = [&](int i, const std::vector<std::uint64_t>& set, const std::vector<std::uint64_t>& not_text) {
+    bool changed = !seen[i];
+    for (int k = 0; k < f.words; ++k) {
+      changed |= (f.set[i][k] | set[k]) != f.set[i][k] || (f.not_text[i][k] | not_text[k]) != f.not_text[i][k];
+      f.set[i][k] |= set[k];
+      f.not_text[i][k] |= not_text[k];
+    }
+    if (changed) seen[i] = dirty[i] = any_dirty = true;
+  };
+  std::vector<std::uint64_t> set, not_text;
+  auto run = [&](const std::vector<bool>* closed) {
+    while (any_dirty) {
+      any_dirty = false;
+      for (int i = 0; i < nodes; ++i) {
+        if (!dirty[i]) continue;
+        dirty[i] = false;
+        set = f.set[i];
+        not_text = f.not_text[i];
+        const Line* line = i < n ? &c.lines[i] : nullptr;
+        if (line && line->stores_all) {
+          set = all;
+          not_text = all;
+        }
+        for (int pass = 0; line && pass < 2; ++pass)
+          for (const Store& s : line->stores) {
+            auto known = f.index.find(s.key);
+            if (known == f.index.end() || (s.kind == StoreKind::Touched) != (pass == 0)) continue;
+            const int bit = known->second;
+            const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
+            set[bit / 64] |= mask;
+            if (s.kind == StoreKind::Touched) not_text[bit / 64] |= mask;
+            if (s.kind == StoreKind::Text) not_text[bit / 64] &= ~mask;
+          }
+        for (int to : next[i])
+          if (!closed || !(*closed)[to]) enter(to, set, not_text);
+      }
+    }
+  };
+  enter(0, none, all);
+  for (int i = 0; i < n; ++i)
+    if (c.lines[i].word == std::string_view("/STOP"))
+      for (const Jump& j : c.lines[i].jumps)
+        if (auto at = Resolve(c, j, i)) enter(*at, all, all);
+  run(nullptr);
+  f.reached = seen;
+  // The parts no path reaches begin where no line of them leads; a part
+  // that is a loop of its own begins at its first line.
+  std::vector<bool> led(nodes, false);
+  for (int i = 0; i < nodes; ++i)
+    if (!seen[i])
+      for (int to : next[i]) led[to] = true;
+  for (int i = 0; i < n; ++i)
+    if (!seen[i] && !led[i]) enter(i, all, all);
+  run(&f.reached);
+  for (int i = 0; i < n; ++i)
+    if (!seen[i]) {
+      enter(i, all, all);
+      run(&f.reached);
+    }
+}
+
+// Whether a path from the start to line index may have set the variable.
+bool MaySet(const Checker& c, int index, const std::string& key) {
+  auto at = c.flow.index.find(key);
+  if (at == c.flow.index.end()) return false;
+  return (c.flow.set[index][at->second / 64] >> (at->second % 64)) & 1;
+}
+
+// Whether the variable holds a text on every path to line index.
+bool HoldsText(const Checker& c, int index, const std::string& key) {
+  auto at = c.flow.index.find(key);
+  if (at == c.flow.index.end()) return false;
+  return !((c.flow.not_text[index][at->second / 64] >> (at->second % 64)) & 1);
 }
 
 // "/ASK" jumps to the label its answer names, else to the label named by
@@ -595,6 +836,32 @@ std::string UnreachableArgument(const Checker& c, std::string_view after_percent
   return {};
 }
 
+// A read of argument number (0: the count variable) of prefix: one of the
+// script's own goes to the outline, one of a subroutine must be passed by
+// some "/GOSUB" of it.
+void CheckArgumentRead(Checker& c, int index, int column, const std::string& prefix, const std::string& key,
+                       int number, std::set<std::string>& reported) {
+  if (prefix == c.base) {
+    c.outline.argument_reads.push_back({index + 1, column + 1, number, Text(key)});
+    return;
+  }
+  auto passed = c.gosub_arguments.find(prefix);
+  if (passed == c.gosub_arguments.end() || c.computed_gosub) return;
+  // A script of the subroutine's name has arguments of that name too.
+  for (const ScriptCall& call : c.outline.calls)
+    if (NameKey(call.name.view()) == prefix) return;
+  const int most = passed->second;
+  if ((number == 0 ? most > 0 : number <= most) || !reported.insert(key).second) return;
+  const std::string sub = Utf8(prefix);
+  c.Report(index, column, Severity::Warning,
+           number == 0 ? "%" + Utf8(key) + " is read but never set: no /GOSUB " + sub +
+                             " passes arguments, and without them there is no " + Utf8(key)
+                       : "%" + Utf8(key) + " is read but never passed: no /GOSUB " + sub + " passes " +
+                             std::to_string(number) + " argument" + (number == 1 ? "" : "s") +
+                             " (the most is " + std::to_string(most) + "), so it reads as empty",
+           "unpassed-argument");
+}
+
 // The inline functions and variable references of a text that is
 // substituted: unknown function names, calls never closed, reads of
 // variables the script never sets.
@@ -653,18 +920,34 @@ void CheckSubstituted(Checker& c, int index, std::string_view text, bool calls_c
         i = j - 1;
         continue;
       }
-      bool set = c.set_names.count(key) > 0;
-      for (std::string_view r : vars::kResultVariables) set |= NameKey(r) == key;
+      const bool named = c.set_names.count(key) > 0;
+      bool given = false;
+      for (std::string_view r : vars::kResultVariables) given |= NameKey(r) == key;
       for (const std::string& p : c.prefixes) {
         if (key.size() <= p.size() || key.compare(0, p.size(), p) != 0) continue;
         std::string_view rest = std::string_view(key).substr(p.size());
-        set |= rest == "CNT" || (rest.size() == 2 && lang::IsDigit(rest[0]) && lang::IsDigit(rest[1]));
+        const bool count = rest == "CNT";
+        if (!count && !(rest.size() == 2 && lang::IsDigit(rest[0]) && lang::IsDigit(rest[1]))) continue;
+        given = true;
+        if (!named)
+          CheckArgumentRead(c, index, static_cast<int>(i), p, key, count ? 0 : std::stoi(std::string(rest)),
+                            reported);
       }
-      if (!set && reported.insert(key).second)
+      if (!named && !given && reported.insert(key).second)
         c.Report(index, static_cast<int>(i), Severity::Warning,
                  "%" + Utf8(key) +
                      " is read but never set in this script (it may come from a caller or the command line)",
                  "unset-variable");
+      if (named && !given && c.flow.reached[index] && !MaySet(c, index, key) && reported.insert(key).second) {
+        auto first = c.first_store.find(key);
+        c.Report(
+            index, static_cast<int>(i), Severity::Warning,
+            "%" + Utf8(key) + " is read before it is set: no way the run takes to this line passes " +
+                (first == c.first_store.end() ? std::string("a line")
+                                              : "line " + std::to_string(first->second + 1) + " or another") +
+                " that may set it, so it reads as empty unless a caller sets it",
+            "read-before-set");
+      }
       i = j - 1;
     }
   }
@@ -724,9 +1007,10 @@ void CheckLineTexts(Checker& c) {
     if (line.word == std::string_view("/MATH")) {
       Text name = lang::GetWord(text, 2, line.delimiter);
       auto set = IsName(name.view()) ? c.set_by_set.find(NameKey(name.view())) : c.set_by_set.end();
-      if (set != c.set_by_set.end() && set->second < index && !c.cleared.count(set->first) && !c.clears_all)
+      if (set != c.set_by_set.end() && HoldsText(c, index, set->first))
         c.Report(index, WordColumn(text, 2, line.delimiter), Severity::Error,
-                 "/MATH into " + Utf8(set->first) + ", which /SET stores as a text above (line " +
+                 "/MATH into " + Utf8(set->first) +
+                     ", which holds a text on every way the run takes here (/SET, line " +
                      std::to_string(set->second + 1) + "): a number cannot be stored there (abort 21)",
                  "math-of-text");
     }
@@ -780,9 +1064,10 @@ void CheckLineTexts(Checker& c) {
       if (!IsName(name.view())) continue;
       std::string key = NameKey(name.view());
       auto set = c.set_by_set.find(key);
-      if (set == c.set_by_set.end() || c.numbers.count(key) || c.cleared.count(key) || c.clears_all) continue;
+      if (set == c.set_by_set.end() || !HoldsText(c, index, key)) continue;
       c.Report(index, WordColumn(text, 2, line.delimiter), Severity::Error,
-               Utf8(line.word.view()) + " of " + Utf8(key) + ", which only /SET stores (line " +
+               Utf8(line.word.view()) + " of " + Utf8(key) +
+                   ", which holds a text on every way the run takes here (/SET, line " +
                    std::to_string(set->second + 1) + "): a text cannot be counted (abort 22)",
                "inc-of-text");
     }
@@ -804,15 +1089,17 @@ bool ReadScript(const std::string& host_path, std::vector<Text>& lines, std::str
 }
 
 std::vector<Finding> CheckScript(const std::vector<Text>& lines, std::string_view base,
-                                 const ScriptFinder& exists) {
+                                 const ScriptFinder& exists, Outline* outline) {
   Checker c;
   c.exists = &exists;
-  c.prefixes.insert(NameKey(base));
+  c.base = NameKey(base);
+  c.prefixes.insert(c.base);
   ReadLines(c, lines);
   if (c.lines.empty()) return {};
   CheckLabels(c);
   CheckCommandWords(c);
   CheckLoops(c);
+  BuildFlow(c);
   CheckReturns(c);
   CheckAskFallbacks(c);
   CheckUnreachable(c);
@@ -820,6 +1107,10 @@ std::vector<Finding> CheckScript(const std::vector<Text>& lines, std::string_vie
   std::stable_sort(c.findings.begin(), c.findings.end(), [](const Finding& a, const Finding& b) {
     return a.line != b.line ? a.line < b.line : a.column < b.column;
   });
+  if (outline) {
+    for (const auto& label : c.labels) c.outline.labels.push_back(label.first);
+    *outline = std::move(c.outline);
+  }
   return c.findings;
 }
 

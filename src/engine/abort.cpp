@@ -82,7 +82,7 @@ void ReportAbort(std::string_view code) {
   SayAbortAtExit(code, message);
   platform::WriteText((Text("*** ABORT: ") + message.view()).view());
   platform::WriteLineEnd();
-  platform::WriteText((Text("*** LINE : ") + g_line.text.view()).view());
+  platform::WriteText((Text("*** LINE : ") + g_line.text).view());
   platform::WriteLineEnd();
   platform::SnapshotEnd();
   g_run.cancel_all = true;

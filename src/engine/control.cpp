@@ -115,7 +115,7 @@ bool KnownTarget(vars::FastForm& f) {
 // The jump of a "/GOTO" by its fast form.
 void JumpByForm(vars::FastForm& f) {
   if (!KnownTarget(f) || !TakeJump({true, f.found_pos, f.found_forward})) lang::Abort(lang::kNoLabel);
-  TraceJump();
+  if (Tracing()) TraceJump();
 }
 
 }  // namespace
@@ -206,7 +206,7 @@ void UntilOutcome(bool holds) {
     loops.pop_back();
   else if (!SetPosition(loops.back().start))
     lang::Abort(lang::kLoopLost);
-  else
+  else if (Tracing())
     TraceLoop();
 }
 
@@ -222,7 +222,7 @@ void CmdIf() {
       } else {
         vars::CountFastRun(vars::FastRun::IfJump);
         // The current line shows the jump as the general code leaves it.
-        SetJumpLine(f->goto_line, f->goto_words);
+        SetKeptJumpLine(f->goto_line, f->goto_words);
         JumpByForm(*f);
       }
       return;
@@ -391,7 +391,8 @@ void JumpToOutcome(std::string_view label, bool jump) {
   const bool watched = vars::SubstitutionWatched();
   if (!watched) {
     for (OutcomeJump& o : g_outcome_jumps) {
-      if (o.form.jump && o.delimiter == g_line.delimiter && std::string_view(o.form.goto_line).substr(6) == label) {
+      if (o.form.jump && o.delimiter == g_line.delimiter &&
+          std::string_view(o.form.goto_line).substr(6) == label) {
         vars::CountFastRun(vars::FastRun::Goto);
         SetJumpLine(o.form.goto_line, o.form.goto_words);
         JumpByForm(o.form);

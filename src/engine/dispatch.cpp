@@ -45,6 +45,8 @@ const Table kTable = JoinRows();
 
 }  // namespace
 
+const CommandEntry* const g_command_rows = kTable.rows.data();
+
 std::span<const CommandEntry> CommandTable() { return {kTable.rows.data(), kTable.count}; }
 
 const CommandEntry* LookupCommand(std::string_view word) {
@@ -66,18 +68,10 @@ void Run(const CommandEntry& c) {
 
 }  // namespace
 
-void Dispatch() {
-  // A script line dispatched before under the same delimiter: its words
-  // and its command are known.
-  PreparedLine* prepared = g_prepared_line;
-  if (prepared && prepared->command < kTable.count && prepared->words.delimiter == g_line.delimiter) {
-    UsePreparedWords();
-    Run(kTable.rows[prepared->command]);
-    return;
-  }
+void DispatchAnew(PreparedLine* prepared) {
   SplitCurrentLine(g_line.delimiter);
-  const std::string_view line = g_line.text.view();
-  Text word1 = lang::WordOf(line, g_line.words, 1);
+  const std::string_view line = g_line.text;
+  Text word1 = lang::WordOf(line, *g_line.words, 1);
   const Text command_word = platform::UpperCase(word1.view());
   const CommandEntry* c = LookupCommand(command_word.view());
   // An extension word is looked up anew each time (it is never prepared):
@@ -88,8 +82,11 @@ void Dispatch() {
   }
   if (c) {
     if (prepared) {
-      prepared->words = g_line.words;
-      prepared->command = static_cast<std::uint8_t>(c - kTable.rows.data());
+      prepared->words = *g_line.words;
+      // A line with fewer words than its command needs is never run by
+      // its slot: it aborts here each time.
+      const bool enough = c->handler_checks || g_line.word_count >= c->min_words;
+      prepared->command = enough ? static_cast<std::uint8_t>(c - kTable.rows.data()) : kNoCommand;
       // A line split again under another delimiter has its fast form made again.
       vars::ReleaseForm(prepared->form);
       prepared->form = vars::kUntried;

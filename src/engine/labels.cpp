@@ -144,16 +144,6 @@ JumpTarget FindJumpTarget(std::string_view a, std::string_view b) {
   return {true, target->pos, forward};
 }
 
-bool TakeJump(const JumpTarget& target) {
-  if (!target.found || !SetPosition(target.pos)) return false;
-  if (target.forward) {
-    auto& loops = g_engine.loops;
-    while (!loops.empty() && (loops.back().end < target.pos || loops.back().start > target.pos))
-      loops.pop_back();
-  }
-  return true;
-}
-
 bool LookupLabel(std::string_view a, std::string_view b) { return TakeJump(FindJumpTarget(a, b)); }
 
 }  // namespace engine

@@ -7,9 +7,14 @@ namespace engine {
 
 PreparedLine* g_prepared_line = nullptr;
 
+std::shared_ptr<const std::string> g_line_source;
+
+void HoldLineSource(const std::shared_ptr<const std::string>& source) { g_line_source = source; }
+
 void SetCurrentLine(const platform::Text& line) {
   lang::LineState& l = g_line;
-  l.text = line;
+  l.held = line;
+  l.text = l.held.view();
   l.split = false;
   l.word_count = 0;
   l.form_slot = nullptr;
@@ -17,37 +22,43 @@ void SetCurrentLine(const platform::Text& line) {
 }
 
 void SetScriptLine(std::string_view bytes, PreparedLine* slot) {
+  if (bytes.empty()) return SetCurrentLine(platform::Text(" "));
   lang::LineState& l = g_line;
-  l.text.assign(bytes);
+  l.held.assign(bytes);
+  l.text = l.held.view();
   l.split = false;
   l.form_slot = nullptr;
   g_prepared_line = slot;
 }
 
 void DetachScriptLine() {
-  g_line.form_slot = nullptr;
+  lang::LineState& l = g_line;
+  if (l.text.data() != l.held.data()) {
+    l.held.assign(l.text);
+    l.text = l.held.view();
+  }
+  if (l.words != &l.held_words) {
+    l.held_words = *l.words;
+    l.words = &l.held_words;
+  }
+  l.form_slot = nullptr;
   g_prepared_line = nullptr;
 }
 
 void SplitCurrentLine(char delimiter) {
   lang::LineState& l = g_line;
-  l.words = lang::SplitWords(l.text.view(), delimiter);
+  l.held_words = lang::SplitWords(l.text, delimiter);
+  l.words = &l.held_words;
   l.split = true;
-  l.word_count = l.words.count;
-}
-
-void UsePreparedWords() {
-  lang::LineState& l = g_line;
-  l.words = g_prepared_line->words;
-  l.split = true;
-  l.word_count = l.words.count;
-  l.form_slot = &g_prepared_line->form;
+  l.word_count = l.held_words.count;
 }
 
 void SetJumpLine(std::string_view line, const lang::Words& words) {
   lang::LineState& l = g_line;
-  l.text.assign(line);
-  l.words = words;
+  l.held.assign(line);
+  l.text = l.held.view();
+  l.held_words = words;
+  l.words = &l.held_words;
   l.split = true;
   l.word_count = 2;
   l.form_slot = nullptr;

@@ -256,15 +256,14 @@ void RunScript(std::string_view name) {
     } else {
       ReadLine();
     }
-    if (g_line.text.empty()) SetCurrentLine(Text(" "));
-    TraceLine();
+    if (Tracing()) TraceLine();
     switch (g_line.text[0]) {
       case '/': Dispatch(); break;
       case ':':
       case '*': break;
-      default: screen::ShowTextLine(g_line.text.view(), g_line.delimiter);
+      default: screen::ShowTextLine(g_line.text, g_line.delimiter);
     }
-    if (!EndTest()) break;
+    if (g_run.end_flag && !EndTest()) break;
     platform::PollExitSignal();
   }
 }

@@ -17,10 +17,9 @@ namespace {
 
 }  // namespace
 
-bool SetPosition(std::uint32_t pos) {
+bool SetWindowedPosition(std::uint32_t pos) {
   EngineState& e = g_engine;
-  if (e.file.windowed && !HoldLine(pos)) return false;
-  if (!e.file_open || pos > e.file.end) return false;
+  if (!HoldLine(pos) || !e.file_open || pos > e.file.end) return false;
   e.file.pos = pos;
   return true;
 }
@@ -33,13 +32,11 @@ constexpr int kPreparedBitsMax = 15;
 constexpr std::size_t kPreparedWays = 4;  // slots a line may take, from its home slot on
 
 // The slot of a position: the one of its four that holds it, else a free
-// one of them, else one of them chosen by the position. The home slot is
-// the top bits of the position's product with a large odd number, so that
-// nearby lines spread over the slots.
+// one of them, else one of them chosen by the position.
 PreparedLine& SlotOf(std::uint32_t pos) {
   EngineState& e = g_engine;
-  const std::size_t mask = e.prepared.size() - 1;
-  const std::size_t home = (pos * 2654435761u) >> (32 - e.prepared_bits);
+  const std::size_t mask = (std::size_t{1} << e.prepared_bits) - 1;
+  const std::size_t home = HomeSlot(pos);
   PreparedLine* free = nullptr;
   for (std::size_t k = 0; k < kPreparedWays; ++k) {
     PreparedLine& slot = e.prepared[(home + k) & mask];
@@ -62,9 +59,8 @@ void ForgetPreparedLines() {
   vars::DropForms();
 }
 
-void ReadLine() {
+void ReadLineAnew(std::uint32_t pos) {
   EngineState& e = g_engine;
-  const std::uint32_t pos = e.line_start = e.file.pos;
   if (!e.file_open || pos >= e.file.end) {
     // A windowed script read to its end may have grown since.
     const bool grown = e.file_open && e.file.windowed && HoldLine(pos) && pos < e.file.end;
@@ -80,8 +76,8 @@ void ReadLine() {
   const bool shebang = pos == e.file.start && e.file.shebang;
   bool known = slot->pos == pos && slot->scrambled == e.scrambled && !shebang;
   if (known && slot->direct) {
-    // The line's bytes go straight to the current line.
-    SetScriptLine(std::string_view(e.file.text->data() + pos, slot->size), slot);
+    // A line whose bytes stand as they are, its slot not its home one.
+    SetScriptBytes(e.file.text, pos, slot->size, slot);
   } else if (known && e.file.windowed && !e.file.utf8 && !e.scrambled &&
              (lang::WindowHolds(e.file, pos, slot->size) || lang::HoldBytes(e.file, pos, slot->size)) &&
              !e.file.changed) {
@@ -107,7 +103,9 @@ void ReadLine() {
       slot->pos = pos;
       slot->next = p;
       slot->size = static_cast<std::uint8_t>(line.size());
-      slot->direct = !e.file.utf8 && !e.scrambled && !e.file.windowed && !shebang;
+      // A direct line is never the interpreter line, nor read unscrambled,
+      // nor empty.
+      slot->direct = !e.file.utf8 && !e.scrambled && !e.file.windowed && !shebang && !line.empty();
       slot->scrambled = e.scrambled;
     }
     SetScriptLine(line.view(), slot);

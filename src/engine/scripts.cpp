@@ -320,7 +320,7 @@ void EndLevel() {
   // An abort ends the process anyway: its line is not substituted again,
   // since a word that made it abort would abort once more.
   bool clear = g_run.user_stop;
-  if (!clear && !g_run.aborting && lang::ScriptWordCount(g_line.text.view()) >= 2)
+  if (!clear && !g_run.aborting && lang::ScriptWordCount(g_line.text) >= 2)
     clear = UpperCase(vars::SubstitutedArg(2).view()) == "CLEAR";
   if (clear) vars::ClearGroup(e.group.view());
   LabelIndex ended_labels = std::move(e.labels[e.level]);

@@ -32,15 +32,16 @@ using platform::UpperCase;
 // running script keeps a fixed number of them, found by the line's position
 // (a loop runs the same lines again); a slot holds one line at a time, and
 // there are about twice as many slots as the script has lines, up to 32768.
+inline constexpr std::uint8_t kNoCommand = 0xFF;
 struct PreparedLine {
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
-  std::uint32_t pos = kNone;    // position of the line (kNone: the slot is free)
-  std::uint32_t next = 0;       // position of the line after it
-  std::uint8_t size = 0;        // the line's length as read
-  bool direct = false;          // the line is its bytes as they stand (no UTF-8, not scrambled)
-  bool scrambled = false;       // it was read unscrambled
-  std::uint8_t command = 0xFF;  // its entry in the command table (0xFF: not yet known)
-  lang::Words words;            // its words, once dispatched, under words.delimiter
+  std::uint32_t pos = kNone;  // position of the line (kNone: the slot is free)
+  std::uint32_t next = 0;     // position of the line after it
+  std::uint8_t size = 0;      // the line's length as read
+  bool direct = false;        // the line is its bytes as they stand (no UTF-8, not scrambled, not empty)
+  bool scrambled = false;     // it was read unscrambled
+  std::uint8_t command = kNoCommand;  // its entry in the command table, once known
+  lang::Words words;                  // its words, once dispatched, under words.delimiter
   // Its fast form: made by its handler the second time the line is
   // dispatched (only a line that runs again gains by one), if the handler
   // keeps one for these words.

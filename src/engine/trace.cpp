@@ -126,7 +126,7 @@ void TraceLine() {
   TraceState& t = g_trace;
   FlushLine();
   t.where = Place(LineNumberAt(g_engine.line_start)) + " [" + std::to_string(g_engine.level) + "]";
-  t.line = g_line.text.str();
+  t.line = std::string(g_line.text);
   t.substituted = t.line;
   t.matched = 0;
   t.pending = true;

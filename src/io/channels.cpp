@@ -438,8 +438,9 @@ void CmdRead() {
     delimiters.truncate(kDelimiterMax);
     ForEachField(line.view(), DelimiterTable(delimiters.view()), static_cast<std::size_t>(words - 3),
                  [&](std::size_t k, std::string_view field) {
-                   const bool stored = form ? StoreText(form->arg_names[k], &form->bounds[k], field)
-                                            : vars::SetText(vars::SubstitutedArg(4 + static_cast<int>(k)).view(), field);
+                   const bool stored =
+                       form ? StoreText(form->arg_names[k], &form->bounds[k], field)
+                            : vars::SetText(vars::SubstitutedArg(4 + static_cast<int>(k)).view(), field);
                    if (!stored) lang::Abort(lang::kVariableNotStored);
                  });
   }

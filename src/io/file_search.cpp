@@ -30,6 +30,9 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+#if __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#endif
 #endif
 
 #include "platform/cp437.h"
@@ -170,7 +173,15 @@ std::size_t ScanPairsNarrow(const Searcher& s, const std::uint8_t* p, std::size_
   return kNotFound;
 }
 
+// The C library has asked the processor (and the system, for the AVX
+// state) at its start; the compiler's own look would ask again, with a
+// constructor of some dozen CPUID instructions at every start of the
+// program, each of them a trap to the hypervisor on a virtual machine.
+#if __has_include(<sys/platform/x86.h>)
+const bool kHasAvx2 = CPU_FEATURE_ACTIVE(AVX2);
+#else
 const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+#endif
 #endif
 
 // The first occurrence in p[0, len), or kNotFound.

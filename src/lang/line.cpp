@@ -8,9 +8,8 @@ LineState g_line;
 // The words the dispatcher split serve every read of the line, unless a
 // "/PARSE" on this line has changed the delimiter since.
 Text Arg(int n) {
-  if (g_line.split && g_line.words.delimiter == g_line.delimiter)
-    return WordOf(g_line.text.view(), g_line.words, n);
-  return GetWord(g_line.text.view(), n, g_line.delimiter);
+  if (g_line.split && g_line.words->delimiter == g_line.delimiter) return WordOf(g_line.text, *g_line.words, n);
+  return GetWord(g_line.text, n, g_line.delimiter);
 }
 
 std::string_view ArgView(int n, Text& scratch) {
@@ -18,8 +17,6 @@ std::string_view ArgView(int n, Text& scratch) {
   scratch = Arg(n);
   return scratch.view();
 }
-
-const Text& CurrentLine() { return g_line.text; }
 
 char Delimiter() { return g_line.delimiter; }
 void SetDelimiter(char c) { g_line.delimiter = c; }

@@ -17,13 +17,20 @@ namespace lang {
 
 using platform::Text;
 
+// One record, the program's current line: text and words may point into
+// held and held_words, so it is never copied.
 struct LineState {
-  Text text;                // the line being processed; handlers read it
-  Words words;              // its words, once split (under words.delimiter)
-  bool split = false;       // words belong to text as it stands
-  int word_count = 0;       // words of the line as its command reads them
-  char delimiter = kBlank;  // the word delimiter of script lines; a blank unless "/PARSE" set another
+  LineState() = default;
+  LineState(const LineState&) = delete;
+  LineState& operator=(const LineState&) = delete;
+  std::string_view text;             // the line being processed: in the script's bytes, or in held
+  const Words* words = &held_words;  // its words, once split (under words->delimiter)
+  bool split = false;                // words belong to text as it stands
+  int word_count = 0;                // words of the line as its command reads them
+  char delimiter = kBlank;           // the word delimiter of script lines; a blank unless "/PARSE" set another
   std::uint16_t* form_slot = nullptr;  // the fast-form slot of the script line it is, once dispatched again
+  Text held;                           // the bytes of a line the program wrote, converted or copied
+  Words held_words;                    // the words of a line split as it stands
 };
 
 extern LineState g_line;
@@ -39,14 +46,14 @@ std::string_view ArgView(int n, Text& scratch);
 // dispatcher's split holds for it (the split's delimiter is in force).
 inline std::optional<std::string_view> WrittenArg(int n) {
   const LineState& l = g_line;
-  if (l.split && l.words.delimiter == l.delimiter && n >= 1 && n <= l.words.kept) {
-    const WordPlace& p = l.words.spans[n - 1];
-    return l.text.view().substr(p.start, p.size);
+  if (l.split && l.words->delimiter == l.delimiter && n >= 1 && n <= l.words->kept) {
+    const WordPlace& p = l.words->spans[n - 1];
+    return l.text.substr(p.start, p.size);
   }
   return std::nullopt;
 }
 // The current line as the run loop handed it over.
-const Text& CurrentLine();
+inline std::string_view CurrentLine() { return g_line.text; }
 
 // The delimiter set by "/PARSE" (a blank unless one was set).
 char Delimiter();

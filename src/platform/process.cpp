@@ -105,10 +105,8 @@ void TakeScriptFile(const std::string& host_path) {
   g_process.args.erase(g_process.args.begin());
 }
 
-namespace {
 std::atomic<int> g_exit_signal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "used from a signal handler");
-}  // namespace
 
 // A system call begun just after the run last looked is not cut short by
 // the signal: SIGALRM, itself a stop signal, comes every second from then
@@ -119,11 +117,9 @@ void NoteExitSignal(int sig) {
   alarm(1);
 }
 
-void PollExitSignal() {
-  if (int sig = g_exit_signal.load(std::memory_order_relaxed)) {
-    SnapshotEnd();
-    Exit(128 + sig);
-  }
+void ExitBySignal() {
+  SnapshotEnd();
+  Exit(128 + g_exit_signal.load(std::memory_order_relaxed));
 }
 
 bool ExitSignalPending() { return g_exit_signal.load(std::memory_order_relaxed) != 0; }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,10 +92,17 @@ void SayAtExit(const std::string& line);
 // script is. Once one came, SIGALRM follows every second: it cuts short a
 // system call begun just after the run last looked.
 const std::vector<int>& StopSignals();
-void NoteExitSignal(int sig);  // async-signal-safe
-void PollExitSignal();         // ends the run with 128 + the signal when one came
-bool ExitSignalPending();      // a stop request has come (also once the way out has begun)
-bool ExitInProgress();         // Exit has begun: its clean-ups are running
+void NoteExitSignal(int sig);           // async-signal-safe
+extern std::atomic<int> g_exit_signal;  // the stop signal that came, 0 for none
+[[noreturn]] void ExitBySignal();       // ends the run with 128 + that signal
+// Ends the run with 128 + the signal when one came: a look at one word,
+// cheap enough for every line of a loop.
+inline void PollExitSignal() {
+  if (g_exit_signal.load(std::memory_order_relaxed)) [[unlikely]]
+    ExitBySignal();
+}
+bool ExitSignalPending();  // a stop request has come (also once the way out has begun)
+bool ExitInProgress();     // Exit has begun: its clean-ups are running
 // Installs handler for every stop signal.
 void InstallStopHandler(void (*handler)(int));
 // Installs NoteExitSignal for the stop signals (the headless backend; the

@@ -12,6 +12,9 @@
 //   never the other way round.
 // - Keys are read from standard input by the main thread alone, decoded by
 //   the table of terminal_keys.h; ncurses' own key reading is not used.
+// - ncursesw is the distribution's shared library, loaded when a terminal
+//   is started (g_curses), so that a headless run neither maps nor
+//   relocates it; a self-contained build has it linked in.
 // - Signals: the handlers only note the signal and write to the wake pipes.
 //   A stop signal from outside (StopSignals) ends the run with 128 + the
 //   signal through the normal exit path on the main thread, which alone
@@ -32,6 +35,7 @@
 //   second, one Ctrl-\ is enough. While the script does not ask, the timer
 //   thread reads what is typed, so that it sees Ctrl-\; the other bytes
 //   wait for the script in g_terminal.typed.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -157,6 +161,66 @@ TerminalState g_terminal;
 
 using Guard = std::lock_guard<std::mutex>;
 
+// The functions and variables of ncursesw (and of its terminfo library) the
+// backend uses, each field named and typed as the library's own.
+#define VANO_CURSES_NAMES(X)                                                                                   \
+  X(newterm)                                                                                                   \
+  X(set_term)                                                                                                  \
+  X(endwin) X(raw) X(noecho) X(nonl) X(meta) X(keypad) X(scrollok) X(leaveok) X(has_colors) X(start_color)     \
+      X(assume_default_colors) X(init_pair) X(setcchar) X(wmove) X(wclrtoeol) X(wattr_set) X(waddnstr)         \
+          X(wadd_wch) X(move) X(refresh) X(erase) X(clearok) X(curs_set) X(beep) X(resize_term)                \
+              X(reset_prog_mode) X(setupterm) X(del_curterm) X(tigetstr) X(tigetnum) X(tparm) X(LINES) X(COLS) \
+                  X(COLORS) X(COLOR_PAIRS) X(stdscr) X(curscr) X(cur_term) X(acs_map)
+
+struct Curses {
+#define VANO_CURSES_FIELD(name) decltype(&::name) name = nullptr;
+  VANO_CURSES_NAMES(VANO_CURSES_FIELD)
+#undef VANO_CURSES_FIELD
+};
+
+Curses g_curses;
+
+// Fills g_curses: the library opened by its shared object's name (the
+// package depends on it) or, linked in, its own addresses. An error names
+// what is missing.
+bool LoadCurses(std::string& error) {
+  if (g_curses.newterm) return true;
+#ifdef VANO_CURSES_LINKED
+#define VANO_CURSES_TAKE(name) g_curses.name = &::name;
+  VANO_CURSES_NAMES(VANO_CURSES_TAKE)
+#undef VANO_CURSES_TAKE
+  (void)error;
+  return true;
+#else
+  void* library = dlopen(VANO_CURSES_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    const char* why = dlerror();
+    error = std::string("cannot load the terminal library ") + VANO_CURSES_LIBRARY +
+            (why ? std::string(": ") + why : "");
+    return false;
+  }
+  Curses found;
+  const char* missing = nullptr;
+#define VANO_CURSES_FIND(name)                                                \
+  found.name = reinterpret_cast<decltype(found.name)>(dlsym(library, #name)); \
+  if (found.name == nullptr && missing == nullptr) missing = #name;
+  VANO_CURSES_NAMES(VANO_CURSES_FIND)
+#undef VANO_CURSES_FIND
+  if (missing) {
+    error = std::string("the terminal library ") + VANO_CURSES_LIBRARY + " lacks " + missing;
+    dlclose(library);
+    return false;
+  }
+  g_curses = found;
+  return true;
+#endif
+}
+
+// The library's variables.
+int Lines() { return *g_curses.LINES; }
+int Columns() { return *g_curses.COLS; }
+WINDOW* Screen() { return *g_curses.stdscr; }
+
 // The PC colour numbers in curses' order (PC: blue 1, red 4; curses the other way).
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
@@ -170,7 +234,7 @@ std::int64_t MonotonicMicros() {
 // A terminfo string capability, empty when the terminal lacks it, without
 // its padding ("$<2>" of vt100): it is written as it stands.
 std::string Capability(const char* name) {
-  char* s = tigetstr(name);
+  char* s = g_curses.tigetstr(name);
   // NOLINTNEXTLINE(performance-no-int-to-ptr): (char*)-1 is how terminfo says "not a string"
   if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
   std::string cap = s;
@@ -280,22 +344,22 @@ void InstallCrashHandlers() {
 int ForegroundCount() { return g_terminal.colours == ColourMode::Full16 ? 16 : 8; }
 
 void InitColours() {
-  if (!has_colors() || start_color() == ERR) return;
-  if (COLORS >= 16 && COLOR_PAIRS >= 128)
+  if (!g_curses.has_colors() || g_curses.start_color() == ERR) return;
+  if (*g_curses.COLORS >= 16 && *g_curses.COLOR_PAIRS >= 128)
     g_terminal.colours = ColourMode::Full16;
-  else if (COLORS >= 8 && COLOR_PAIRS >= 64)
+  else if (*g_curses.COLORS >= 8 && *g_curses.COLOR_PAIRS >= 64)
     g_terminal.colours = ColourMode::Bold8;
   else
     return;
   int per_bg = ForegroundCount();
   // With exactly as many pairs as combinations, pair 0 becomes black on
   // black (drawn with explicit colours, not the terminal's defaults).
-  g_terminal.pair_base = COLOR_PAIRS > 8 * per_bg ? 1 : 0;
-  if (g_terminal.pair_base == 0) assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+  g_terminal.pair_base = *g_curses.COLOR_PAIRS > 8 * per_bg ? 1 : 0;
+  if (g_terminal.pair_base == 0) g_curses.assume_default_colors(COLOR_BLACK, COLOR_BLACK);
   for (int bg = 0; bg < 8; ++bg)
     for (int fg = 0; fg < per_bg; ++fg)
       if (int pair = g_terminal.pair_base + bg * per_bg + fg; pair > 0)
-        init_pair(static_cast<short>(pair), static_cast<short>(fg), static_cast<short>(bg));
+        g_curses.init_pair(static_cast<short>(pair), static_cast<short>(fg), static_cast<short>(bg));
 }
 
 // An attribute byte in the terminal's terms.
@@ -320,7 +384,8 @@ void CellToCurses(const Cell& cell, cchar_t& out) {
     // The terminal's line-drawing character (curses gives an ASCII one
     // where the terminal has none), or an ASCII one like the glyph.
     const char letter = kLineDrawing[cell.ch];
-    const chtype stand_in = letter ? NCURSES_ACS(letter) : static_cast<chtype>(kAsciiLike[cell.ch]);
+    const chtype stand_in = letter ? (*g_curses.acs_map)[static_cast<unsigned char>(letter)]
+                                   : static_cast<chtype>(kAsciiLike[cell.ch]);
     wc[0] = static_cast<wchar_t>(stand_in & A_CHARTEXT);
     attrs |= stand_in & A_ATTRIBUTES;
   }
@@ -330,21 +395,21 @@ void CellToCurses(const Cell& cell, cchar_t& out) {
   } else {
     pair = static_cast<short>(g_terminal.pair_base + c.bg * ForegroundCount() + c.fg);
   }
-  setcchar(&out, wc, attrs, pair, nullptr);
+  g_curses.setcchar(&out, wc, attrs, pair, nullptr);
 }
 
-bool TooSmall() { return LINES < kRows || COLS < kCols; }
+bool TooSmall() { return Lines() < kRows || Columns() < kCols; }
 
 // The notice that asks for a larger terminal, on one terminal line.
 void DrawSizeNotice(int line) {
   char notice[128];
   std::snprintf(notice, sizeof notice, " Please make the terminal at least %d x %d (now %d x %d) ", kCols,
-                kRows, COLS, LINES);
-  move(line, 0);
-  clrtoeol();
-  attr_set(A_REVERSE, 0, nullptr);
-  addnstr(notice, COLS);
-  attr_set(A_NORMAL, 0, nullptr);
+                kRows, Columns(), Lines());
+  g_curses.move(line, 0);
+  g_curses.wclrtoeol(Screen());
+  g_curses.wattr_set(Screen(), A_REVERSE, 0, nullptr);
+  g_curses.waddnstr(Screen(), notice, Columns());
+  g_curses.wattr_set(Screen(), A_NORMAL, 0, nullptr);
 }
 
 using Cells = std::array<Cell, kCols * kRows>;
@@ -382,10 +447,10 @@ int ViewTop(const Cells& cells, int height, int focus_row, int aside_row) {
 // row the script uses must stay reachable.
 int NoticeLine(const Cells& cells, int height, int top, int focus_line) {
   if (!TooSmall()) return -1;
-  if (LINES > kRows) return LINES - 1;
+  if (Lines() > kRows) return Lines() - 1;
   for (int line = height - 1; line >= 0; --line)
     if (line != focus_line && RowShowsNothing(&cells[(top + line) * kCols])) return line;
-  if (COLS >= kCols && LINES >= kRows - 2) return -1;
+  if (Columns() >= kCols && Lines() >= kRows - 2) return -1;
   return focus_line == height - 1 ? 0 : height - 1;
 }
 
@@ -415,7 +480,8 @@ int CursorStyle(CursorShape s) {
 // name a fixed one (a steady block, for tmux).
 std::string CursorStyleString(int style) {
   if (g_terminal.cursor_style.empty()) return {};
-  char* s = tparm(g_terminal.cursor_style.c_str(), static_cast<long>(style), 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L);
+  char* s =
+      g_curses.tparm(g_terminal.cursor_style.c_str(), static_cast<long>(style), 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L);
   return s ? std::string(s) : std::string();
 }
 
@@ -449,7 +515,7 @@ bool Draw() {
   }
   // A short terminal shows the rows around the cursor while it is shown
   // (input), else around what the script wrote last.
-  const int height = std::min(kRows, LINES), width = std::min(kCols, COLS);
+  const int height = std::min(kRows, Lines()), width = std::min(kCols, Columns());
   if (shape != CursorShape::Hidden) focus_row = row;
   const int top = ViewTop(cells, height, focus_row, aside_row);
   const int notice = NoticeLine(cells, height, top, focus_row - 1 - top);
@@ -470,7 +536,7 @@ bool Draw() {
       if (!all && cells[i].ch == old.ch && cells[i].attr == old.attr) continue;
       old = cells[i];
       CellToCurses(cells[i], cc);
-      mvadd_wch(line, c, &cc);
+      if (g_curses.wmove(Screen(), line, c) != ERR) g_curses.wadd_wch(Screen(), &cc);
       cells_changed = true;
       away = away || line != cursor_line;
     }
@@ -490,23 +556,23 @@ bool Draw() {
     // Cells away from the cursor's line are drawn with the cursor hidden: a
     // visible cursor would travel to them (the clock's, say) and back.
     if (away && g_terminal.shown_visibility > 0) {
-      curs_set(0);
+      g_curses.curs_set(0);
       g_terminal.shown_visibility = 0;
     }
-    if (cursor_fits) move(cursor_line, ccol - 1);
-    refresh();
+    if (cursor_fits) g_curses.move(cursor_line, ccol - 1);
+    g_curses.refresh();
     // Some terminals' "very visible" string does not show a hidden cursor:
     // the normal one goes first.
     if (visibility != g_terminal.shown_visibility) {
-      if (visibility == 2 && g_terminal.shown_visibility <= 0) curs_set(1);
-      curs_set(visibility);
+      if (visibility == 2 && g_terminal.shown_visibility <= 0) g_curses.curs_set(1);
+      g_curses.curs_set(visibility);
       g_terminal.shown_visibility = visibility;
     }
     if (shape != CursorShape::Hidden) SendCursorStyle(CursorStyle(shape));
   }
   if (bells != g_terminal.shown_bells) {
     g_terminal.shown_bells = bells;
-    beep();
+    g_curses.beep();
   }
   return changed;
 }
@@ -522,15 +588,15 @@ bool Redraw() {
 void TakeSize() {
   struct winsize ws {};
   if (ioctl(g_terminal.out_fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return;
-  if (ws.ws_row != LINES || ws.ws_col != COLS) resize_term(ws.ws_row, ws.ws_col);
+  if (ws.ws_row != Lines() || ws.ws_col != Columns()) g_curses.resize_term(ws.ws_row, ws.ws_col);
 }
 
 // Repaints the whole terminal at its present size (draw_lock held).
 void RepaintWhole() {
   if (g_terminal.ended) return;
   TakeSize();
-  erase();
-  clearok(curscr, TRUE);
+  g_curses.erase();
+  g_curses.clearok(*g_curses.curscr, TRUE);
   g_terminal.shown_valid = false;
   Draw();
 }
@@ -547,9 +613,9 @@ void Suspend() {
   Guard g(g_terminal.draw_lock);
   if (!g_terminal.ended) {
     SendCursorStyle(0);
-    curs_set(1);
+    g_curses.curs_set(1);
     g_terminal.shown_visibility = 1;
-    endwin();
+    g_curses.endwin();
     tcsetattr(g_terminal.in_fd, TCSANOW, &g_terminal.saved_modes);
   }
   // The stop itself is the default action's, so that a process group no
@@ -572,7 +638,7 @@ void Suspend() {
 void Continue() {
   Guard g(g_terminal.draw_lock);
   if (g_terminal.ended) return;
-  reset_prog_mode();
+  g_curses.reset_prog_mode();
   g_terminal.shown_visibility = -1;
   g_terminal.shown_style = -1;
   RepaintWhole();
@@ -610,7 +676,7 @@ struct PrintCapabilities {
 // backgrounds reverse video, as the screen showed them.
 std::string PrintAttribute(const PrintCapabilities& p, std::uint8_t attr) {
   auto param = [](const std::string& cap, int v) {
-    char* s = tparm(cap.c_str(), static_cast<long>(v), 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L);
+    char* s = g_curses.tparm(cap.c_str(), static_cast<long>(v), 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L);
     return s ? std::string(s) : std::string();
   };
   const CellColours k = ColoursOf(attr);
@@ -665,10 +731,10 @@ void LeaveScreen() {
   if (g_terminal.ended) return;
   Draw();
   g_terminal.ended = true;
-  const int width = COLS;
+  const int width = Columns();
   SendCursorStyle(0);
-  curs_set(1);
-  endwin();
+  g_curses.curs_set(1);
+  g_curses.endwin();
   tcsetattr(g_terminal.in_fd, TCSANOW, &g_terminal.saved_modes);
   if (!g_terminal.alternate_screen) WriteAll(g_terminal.out_fd, g_terminal.clear);
   if (g_terminal.text_to_stdout)
@@ -951,11 +1017,11 @@ std::string DescriptionFor(const char* term) {
   for (const auto& [name, colourful] : kFamilies) {
     if (name != term) continue;
     int err = 0;
-    if (setupterm(term, g_terminal.out_fd, &err) != OK) return term;
-    const int colours = tigetnum("colors");
-    del_curterm(cur_term);
-    if (colours != 8 || setupterm(colourful, g_terminal.out_fd, &err) != OK) return term;
-    del_curterm(cur_term);
+    if (g_curses.setupterm(term, g_terminal.out_fd, &err) != OK) return term;
+    const int colours = g_curses.tigetnum("colors");
+    g_curses.del_curterm(*g_curses.cur_term);
+    if (colours != 8 || g_curses.setupterm(colourful, g_terminal.out_fd, &err) != OK) return term;
+    g_curses.del_curterm(*g_curses.cur_term);
     return colourful;
   }
   return term;
@@ -1000,6 +1066,10 @@ bool StartTerminal(int tty, std::string& error) {
     error = std::string("TERM is not set, so the terminal cannot be used") + kHeadlessHint;
     return false;
   }
+  if (!LoadCurses(error)) {
+    error += kHeadlessHint;
+    return false;
+  }
   FILE* in = stdin;
   FILE* out = stdout;
   if (tty >= 0) {
@@ -1023,31 +1093,31 @@ bool StartTerminal(int tty, std::string& error) {
   // Our handlers go in before ncurses starts, so that it installs none of its own.
   g_terminal.main_thread = pthread_self();
   InstallSignals();
-  SCREEN* screen = newterm(DescriptionFor(term).c_str(), out, in);
+  SCREEN* screen = g_curses.newterm(DescriptionFor(term).c_str(), out, in);
   if (screen == nullptr) {
     error = std::string("unknown terminal type \"") + term + "\"" + kHeadlessHint;
     return false;
   }
-  set_term(screen);
+  g_curses.set_term(screen);
   if (Capability("cup").empty()) {
-    endwin();
+    g_curses.endwin();
     error = std::string("the terminal \"") + term + "\" cannot place its cursor" + kHeadlessHint;
     return false;
   }
-  raw();  // Ctrl-C, Ctrl-S, Ctrl-Q and Ctrl-Z are keys, not signals or flow control
-  noecho();
-  nonl();
-  meta(stdscr, TRUE);
-  keypad(stdscr, FALSE);
-  scrollok(stdscr, FALSE);
-  leaveok(stdscr, FALSE);
+  g_curses.raw();  // Ctrl-C, Ctrl-S, Ctrl-Q and Ctrl-Z are keys, not signals or flow control
+  g_curses.noecho();
+  g_curses.nonl();
+  g_curses.meta(Screen(), TRUE);
+  g_curses.keypad(Screen(), FALSE);
+  g_curses.scrollok(Screen(), FALSE);
+  g_curses.leaveok(Screen(), FALSE);
   InitColours();
   // A terminal that can change its size is asked for the screen's (xterm
   // and others that take the window operations; the rest ignore it). Its
   // answer, if any, comes as SIGWINCH.
   if (TooSmall()) {
     char ask[32];
-    std::snprintf(ask, sizeof ask, "\033[8;%d;%dt", std::max(LINES, kRows), std::max(COLS, kCols));
+    std::snprintf(ask, sizeof ask, "\033[8;%d;%dt", std::max(Lines(), kRows), std::max(Columns(), kCols));
     WriteAll(g_terminal.out_fd, ask);
   }
 

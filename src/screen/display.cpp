@@ -313,7 +313,7 @@ void SetTextColours(int fg, int bg) {
 // The click is a 440 Hz tone of 2 ms; without a speaker only its time passes.
 void KeyClick() { platform::Wait(2000, false); }
 
-void CmdDisplay() { ShowTextLine(lang::CurrentLine().view(), lang::Delimiter()); }
+void CmdDisplay() { ShowTextLine(lang::CurrentLine(), lang::Delimiter()); }
 
 void CmdVersion() {
   struct Piece {

@@ -40,24 +40,6 @@ bool CompileOperand(std::string_view word, NumberOperand& out) {
   return true;
 }
 
-// The operand's number where substitution and the evaluator would read it
-// back unchanged: a whole number the default form writes as its digits
-// (with a minus when negative) reads as that number again.
-bool OperandValue(NumberOperand& o, double& value) {
-  if (o.name.empty()) {
-    value = o.value;
-    return true;
-  }
-  const Variable* v = FindBound(o.name, o.bound);
-  if (!v || v->kind != VariableKind::Number) return false;
-  const double x = v->number;
-  // Within the range the cast to a whole number is exact, and gives x back
-  // only for a whole x.
-  if (!(x > -1e14 && x < 1e15) || static_cast<double>(static_cast<std::int64_t>(x)) != x) return false;
-  value = x;
-  return true;
-}
-
 }  // namespace
 
 bool CompileCondition(std::string_view condition, char delimiter, CompiledCondition& out) {
@@ -72,24 +54,16 @@ bool CompileCondition(std::string_view condition, char delimiter, CompiledCondit
   if (!op || *op > ConditionOp::Le) return false;
   if (!CompileOperand(word(1), out.left) || !CompileOperand(word(3), out.right)) return false;
   out.delimiter = delimiter;
-  out.op = static_cast<std::uint8_t>(*op);
-  return true;
-}
-
-int EvaluateCompiled(CompiledCondition& c, char delimiter) {
-  if (delimiter != c.delimiter || SubstitutionWatched()) return -1;
-  double l = 0, r = 0;
-  if (!OperandValue(c.left, l) || !OperandValue(c.right, r)) return -1;
-  const int cmp = l < r ? -1 : l > r ? 1 : 0;
-  switch (static_cast<ConditionOp>(c.op)) {
-    case ConditionOp::Eq: return cmp == 0;
-    case ConditionOp::Ne: return cmp != 0;
-    case ConditionOp::Lt: return cmp < 0;
-    case ConditionOp::Gt: return cmp > 0;
-    case ConditionOp::Ge: return cmp >= 0;
-    case ConditionOp::Le: return cmp <= 0;
-    default: return -1;
+  constexpr std::uint8_t kBelow = 1, kEqual = 2, kAbove = 4;
+  switch (*op) {
+    case ConditionOp::Eq: out.outcomes = kEqual; break;
+    case ConditionOp::Ne: out.outcomes = kBelow | kAbove; break;
+    case ConditionOp::Lt: out.outcomes = kBelow; break;
+    case ConditionOp::Gt: out.outcomes = kAbove; break;
+    case ConditionOp::Ge: out.outcomes = kEqual | kAbove; break;
+    default: out.outcomes = kBelow | kEqual; break;  // Le
   }
+  return true;
 }
 
 }  // namespace vars

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "vars/store.h"
+#include "vars/substitute.h"
 
 namespace vars {
 
@@ -31,18 +32,40 @@ struct NumberOperand {
   BoundName bound;   // the reference bound to its variable
 };
 struct CompiledCondition {
-  char delimiter = ' ';  // the delimiter the condition was split under
-  std::uint8_t op = 0;   // the comparison
+  char delimiter = ' ';       // the delimiter the condition was split under
+  std::uint8_t outcomes = 0;  // the comparison: its answer when left is below, equal to, above right (bits 0-2)
   NumberOperand left, right;
 };
 // False when the condition is not of that form under the delimiter (and
 // then only EvaluateCondition answers it).
 bool CompileCondition(std::string_view condition, char delimiter, CompiledCondition& out);
+// The operand's number where substitution and the evaluator would read it
+// back unchanged: a whole number the default form writes as its digits
+// (with a minus when negative) reads as that number again.
+inline bool CompiledOperandValue(NumberOperand& o, double& value) {
+  if (o.name.empty()) {
+    value = o.value;
+    return true;
+  }
+  const Variable* v = FindBound(o.name, o.bound);
+  if (!v || v->kind != VariableKind::Number) return false;
+  const double x = v->number;
+  // Within the range the cast to a whole number is exact, and gives x back
+  // only for a whole x.
+  if (!(x > -1e14 && x < 1e15) || static_cast<double>(static_cast<std::int64_t>(x)) != x) return false;
+  value = x;
+  return true;
+}
 // EvaluateCondition's answer for the condition compiled, 1 or 0, in either
 // case mode; -1 when it cannot be sure (a reference to a missing variable,
 // one that holds text or a number the default form writes otherwise, the
 // delimiter changed, substitutions watched): the caller asks
 // EvaluateCondition.
-int EvaluateCompiled(CompiledCondition& c, char delimiter);
+inline int EvaluateCompiled(CompiledCondition& c, char delimiter) {
+  if (delimiter != c.delimiter || SubstitutionWatched()) return -1;
+  double l = 0, r = 0;
+  if (!CompiledOperandValue(c.left, l) || !CompiledOperandValue(c.right, r)) return -1;
+  return (c.outcomes >> (l < r ? 0 : l > r ? 2 : 1)) & 1;
+}
 
 }  // namespace vars

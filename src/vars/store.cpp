@@ -102,8 +102,7 @@ void Init() {
 const Variable* FindVariable(std::string_view name) { return Find(NormalName(name)); }
 Variable* FindVariableToChange(std::string_view name) { return Find(NormalName(name)); }
 
-Variable* FindBound(std::string_view name, BoundName& bound) {
-  if (bound.removals == g_store.removals) return &g_store.list[bound.place];
+Variable* FindAndBind(std::string_view name, BoundName& bound) {
   Variable* v = Find(NormalName(name));
   if (v) bound = {g_store.removals, static_cast<std::uint32_t>(v - g_store.list.data())};
   return v;

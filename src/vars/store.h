@@ -74,7 +74,11 @@ struct BoundName {
 };
 // The variable of that name, as FindVariableToChange finds it, through the
 // place bound before when it still holds; binds it when found.
-Variable* FindBound(std::string_view name, BoundName& bound);
+Variable* FindAndBind(std::string_view name, BoundName& bound);
+inline Variable* FindBound(std::string_view name, BoundName& bound) {
+  if (bound.removals == g_store.removals) return &g_store.list[bound.place];
+  return FindAndBind(name, bound);
+}
 VariableKind KindOf(std::string_view name);
 TextLookup GetText(std::string_view name);
 bool SetText(std::string_view name, std::string_view value);

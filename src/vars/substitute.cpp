@@ -22,11 +22,12 @@
 
 namespace vars {
 
+SubstitutionObserver g_substitution_observer = nullptr;  // told of each outermost substitution
+
 namespace {
 
 struct SubstituteState {
-  SubstitutionObserver observer = nullptr;  // told of each outermost substitution
-  int depth = 0;                            // substitutions under way (a mask inside a picker form nests)
+  int depth = 0;  // substitutions under way (a mask inside a picker form nests)
 };
 
 SubstituteState g_substitute;
@@ -258,18 +259,16 @@ Text SubstituteWork(std::string_view text) {
 
 }  // namespace
 
-bool SubstitutesToItself(std::string_view text) { return !g_substitute.observer && Inactive(text); }
-
-bool SubstitutionWatched() { return g_substitute.observer != nullptr; }
+bool SubstitutesToItself(std::string_view text) { return !g_substitution_observer && Inactive(text); }
 
 Text Substitute(std::string_view text) {
-  if (!g_substitute.observer) return SubstituteWork(text);
+  if (!g_substitution_observer) return SubstituteWork(text);
   ++g_substitute.depth;
   Text out = SubstituteWork(text);
-  if (--g_substitute.depth == 0) g_substitute.observer(text, out.view());
+  if (--g_substitute.depth == 0) g_substitution_observer(text, out.view());
   return out;
 }
 
-void SetSubstitutionObserver(SubstitutionObserver observer) { g_substitute.observer = observer; }
+void SetSubstitutionObserver(SubstitutionObserver observer) { g_substitution_observer = observer; }
 
 }  // namespace vars

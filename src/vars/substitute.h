@@ -20,8 +20,6 @@ Text Substitute(std::string_view text);
 // True when Substitute(text) is the text itself and nobody watches
 // substitutions: the caller may use the text as it stands.
 bool SubstitutesToItself(std::string_view text);
-// True when an observer is told of substitutions (the trace is on).
-bool SubstitutionWatched();
 
 // The file picker that the forms "$P", "$F" and "$E" run: the mask and the
 // form in, the result text out. Start-up sets the interactive one; without
@@ -33,6 +31,9 @@ void SetPicker(Picker picker);
 // watches substitutions through it); none by default.
 using SubstitutionObserver = void (*)(std::string_view text, std::string_view result);
 void SetSubstitutionObserver(SubstitutionObserver observer);
+extern SubstitutionObserver g_substitution_observer;
+// True when an observer is told of substitutions (the trace is on).
+inline bool SubstitutionWatched() { return g_substitution_observer != nullptr; }
 
 // A "%" reference: a variable's value (justified or written with a number
 // picture), "%" for a doubled or lone percent sign, nothing for a missing

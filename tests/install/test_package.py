@@ -46,8 +46,9 @@ def main():
             fields[f] = subprocess.run(["dpkg-deb", "-f", deb, f], capture_output=True, text=True).stdout.strip()
         if fields["Package"] != "vano":
             failures.append("package name %r" % fields["Package"])
-        # The programs link the distribution's shared libraries, which the
-        # package depends on; vano-test needs Python.
+        # The programs link the distribution's shared libraries and open
+        # ncursesw when a terminal is started; the package depends on them
+        # all. vano-test needs Python.
         for need in ("libc6", "libstdc++6", "libncursesw6", "python3"):
             if need not in fields["Depends"]:
                 failures.append("Depends lacks %s: %r" % (need, fields["Depends"]))
@@ -61,9 +62,13 @@ def main():
         for prog in ("vano", "vano-check", "vano-scramble"):
             dyn = subprocess.run(["readelf", "-d", os.path.join(root, "usr", "bin", prog)],
                                  capture_output=True, text=True).stdout
-            for lib in ("libc.so.6", "libstdc++.so.6", "libncursesw.so.6"):
+            for lib in ("libc.so.6", "libstdc++.so.6"):
                 if "[%s]" % lib not in dyn:
                     failures.append("%s does not link %s as a shared library" % (prog, lib))
+            # A start that draws on no terminal maps no terminal library.
+            for lib in ("libncursesw.so.6", "libtinfo.so.6"):
+                if "[%s]" % lib in dyn:
+                    failures.append("%s links %s at its start" % (prog, lib))
         failures += lintian_failures(deb)
         work = os.path.join(tmp, "work")
         os.mkdir(work)

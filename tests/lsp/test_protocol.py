@@ -2,7 +2,7 @@
 """The language server answers an editor session: diagnostics with the
 checker's codes on open and again on a change, hover texts of command words,
 functions, display codes and abort codes, definitions of labels and of a
-called script, references of a label, completion by context, the labels as
+called script, references of a label, a label only a called script has, completion by context, the labels as
 symbols; a malformed message gets an error and the session goes on; exit
 after shutdown ends it with 0."""
 import argparse
@@ -20,7 +20,8 @@ SCRIPT = ("/GOTO DONE\n"                 # 0
           "/OTHER\n"                     # 5
           "* after abort 21 the run ends\n"  # 6
           "/IF (%NAME EQ Anna) DONE\n"   # 7
-          "\u00bbRESET\u00ab\n")         # 8
+          "\u00bbRESET\u00ab\n"           # 8
+          "/GOSUB INOTHER\n")            # 9
 
 
 def frame(m):
@@ -46,7 +47,7 @@ def main():
     args = ap.parse_args()
     with tempfile.TemporaryDirectory() as d:
         with open(os.path.join(d, "other.scr"), "w") as f:
-            f.write("Called\n")
+            f.write("Called %OTHER03\n/HALT\n:INOTHER\n/RETURN\n")
         uri = "file://" + d + "/MAIN.SCR"
         # (id, method, params, check of the result)
         requests = [
@@ -100,6 +101,11 @@ def main():
         assert unknown[0]["range"]["start"] == {"line": 1, "character": 6}, unknown[0]
         assert unknown[0]["range"]["end"] == {"line": 1, "character": 13}, unknown[0]
         assert not [x for x in diags[1] if x["code"] == "unknown-label"], diags[1]
+        # The called script's labels are known; its own findings are not the open file's.
+        elsewhere = [x for x in diags[1] if x["code"] == "label-in-other-script"]
+        assert len(elsewhere) == 1 and elsewhere[0]["range"]["start"] == {"line": 9, "character": 7}, diags[1]
+        assert "other.scr" in elsewhere[0]["message"], elsewhere
+        assert not [x for x in diags[1] if x["code"] == "unpassed-argument"], diags[1]
         answers = {m["id"]: m for m in got if "id" in m and m["id"] is not None}
         for i, method, _, ok in requests:
             if ok is None:

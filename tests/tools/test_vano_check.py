@@ -22,6 +22,36 @@ def run(check, *args, cwd=None):
     return r.returncode, r.stdout.decode("utf-8"), r.stderr.decode("utf-8")
 
 
+# The scripts of tests/tools/calls checked from the one named, from another
+# directory: the findings of each script of the call tree, once each, under
+# its own name (LINE CODE). GREET.SCR and RING.SCR call each other.
+CALL_TREES = [
+    ("MAIN.SCR", ["MAIN.SCR:4 label-in-other-script", "MAIN.SCR:5 unknown-command",
+                  "GREET.SCR:1 unpassed-argument", "GREET.SCR:3 label-in-other-script",
+                  "RING.SCR:2 unset-variable"]),
+    # A computed call may pass anything: no argument is judged; MAIN.SCR is
+    # no script of this tree, so its label is none either.
+    ("COMPUTED.SCR", ["GREET.SCR:3 unknown-label", "RING.SCR:2 unset-variable"]),
+    # A script given twice, or given after a script that calls it, is reported once.
+    ("MAIN.SCR GREET.SCR MAIN.SCR", None),
+]
+
+
+def check_call_trees(check, expect):
+    calls = os.path.join(ROOT, "tests", "tools", "calls")
+    for given, want in CALL_TREES:
+        names = given.split()
+        code, out, err = run(check, *[os.path.join(calls, n) for n in names], cwd=ROOT)
+        got = []
+        for line in out.splitlines():
+            path, number = line.split(":")[:2]
+            expect(path.startswith(calls + "/"), "%s: a finding under the path as found: %r" % (given, line))
+            got.append("%s:%s %s" % (os.path.basename(path), number, line.rsplit("[", 1)[1].rstrip("]")))
+        if want is None:
+            want = CALL_TREES[0][1]
+        expect(got == want and code == 1 and not err, "%s: %d %r\n%s" % (given, code, got, out + err))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--check", required=True)
@@ -46,9 +76,13 @@ def main():
         write("MAIN.SCR", b"/MENU a\n/NOSUCH\n/GOTO END\n:END\n")
         write("menu.scr", b"In the menu\n")
         code, out, err = run(check, "MAIN.SCR", cwd=d)
-        expect(code == 0, "warnings only give exit code 0, got %d" % code)
-        expect(out == "MAIN.SCR:2:1: warning: /NOSUCH is no command: it calls the script NOSUCH.SCR, "
-                      "which is not beside this one [unknown-command]\n", "text findings: %r" % out)
+        expect(code == 1, "a script found nowhere is an error, got %d" % code)
+        expect(out == "MAIN.SCR:2:1: error: /NOSUCH is no command: it calls the script NOSUCH.SCR, "
+                      "which is neither in the current directory nor beside the script the run starts nor "
+                      "along PATH (abort 31) [unknown-command]\n", "text findings: %r" % out)
+        write("WARN.SCR", b"/MENU a\nHello %NAME\n")
+        code, out, err = run(check, "WARN.SCR", cwd=d)
+        expect(code == 0 and "[unset-variable]" in out, "warnings only give exit code 0: %d %r" % (code, out))
 
         write("BAD.SCR", "/SET MSG it's\n/GOTO NÖWHERE\n:BACK\nWörd »QQ« @CPY(x\n".encode("utf-8"))
         code, out, err = run(check, "BAD.SCR", cwd=d)
@@ -112,11 +146,19 @@ def main():
         os.mkdir(os.path.join(d, "FOLDER.SCR"))
         with open(os.path.join(d, "BINARY.SCR"), "wb") as f:
             f.write(b"\x7fELF\x02\x01\x01\x00\x00\x00\x00\n\x00\x00")
+        # A call finds regular files only: a directory or a FIFO of the name
+        # is passed over (and never opened), as the run passes it over.
+        os.mkfifo(os.path.join(d, "PIPE.SCR"))
+        write("CALLS.SCR", b"/FOLDER\n/PIPE\n")
+        code, out, err = run(check, "CALLS.SCR", cwd=d)
+        expect(code == 1 and [l.split(": ")[0] for l in out.splitlines()] == ["CALLS.SCR:1:1", "CALLS.SCR:2:1"]
+               and out.count("[unknown-command]") == 2, "calls of a directory and a FIFO: %d %r" % (code, out))
         for name, want in (("FOLDER.SCR", "FOLDER.SCR:1:1: error: the script cannot be read: it is a directory"),
                            ("BINARY.SCR", "BINARY.SCR:1:1: error: this is no script")):
             code, out, err = run(check, name, cwd=d)
             expect(code == 1 and out.startswith(want) and not err, "%s: %d %r %r" % (name, code, out, err))
 
+    check_call_trees(check, expect)
     return report(failures)
 
 

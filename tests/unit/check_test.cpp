@@ -149,6 +149,30 @@ INSTANTIATE_TEST_SUITE_P(
                   "/SET NAME x\n/GETC \"\" \"\" K\n/GOSUB S a\n/HALT\n:S\n"
                   "%NAME %K %CHAR %FILENAME %S01 %SCNT %TEST01 %TESTCNT 100%% ~65\n/RETURN",
                   ""},
+        // Variables in the order a run reaches them: read where no path from
+        // the start set them, a text on every path into "/MATH" or "/INC".
+        CheckCase{"read_before_set", "Hello %NAME\n/SET NAME x\n%NAME", "1:7 read-before-set"},
+        CheckCase{"set_on_every_path_later_in_the_file",
+                  "/GOTO INIT\n:MAIN\nHello %NAME\n/HALT\n:INIT\n/SET NAME x\n/GOTO MAIN", ""},
+        CheckCase{"set_on_some_path", "/SET A 1\n/IF (%A EQ 1) L\n/SET X 1\n:L\n%X", ""},
+        CheckCase{"set_in_a_subroutine", "/GOSUB INIT\n%X\n/HALT\n:INIT\n/SET X 1\n/RETURN", ""},
+        CheckCase{"set_in_a_loop_before", "/REPEAT\n/(%I EQ 2) Y=%Y\n/SET Y x\n/INC I\n/UNTIL (%I EQ 3)", ""},
+        CheckCase{"set_by_a_called_script_or_a_computed_name",
+                  "/MENU\n%X\n/SET X 1\n/SET N Y\n/SET %N 1\n%Y\n/SET Y 2", ""},
+        CheckCase{"set_behind_a_computed_jump", "/SET T L\n/GOTO %T\n:M\n%X\n/HALT\n:L\n/SET X 1\n/GOTO M", ""},
+        CheckCase{"math_of_text_later_in_the_file", "/GOTO L\n:B\n/MATH A 2\n/HALT\n:L\n/SET A 1\n/GOTO B",
+                  "3:7 math-of-text"},
+        CheckCase{"math_where_no_path_set_a_text", "/GOTO L2\n:L1\n/SET A 1\n/HALT\n:L2\n/MATH A 2\n/GOTO L1",
+                  ""},
+        CheckCase{"math_where_one_path_set_a_text", "/SET A 1\n/IF (%A EQ 1) L\n/SET N x\n:L\n/MATH N 2", ""},
+        CheckCase{"inc_after_a_call_or_a_conditional_set",
+                  "/SET N 0\n/MENU\n/INC N\n/MATH M 1\n/(1 EQ 1) /SET M x\n/INC M", ""},
+        // Arguments of a subroutine that no "/GOSUB" of it passes.
+        CheckCase{"gosub_arguments_never_passed",
+                  "/GOSUB S a\n/GOSUB S\n/GOSUB T\n/HALT\n:S\n%S01 %S02 %SCNT\n/RETURN\n:T\n%TCNT\n/RETURN",
+                  "6:6 unpassed-argument 9:1 unpassed-argument"},
+        CheckCase{"gosub_arguments_computed_call",
+                  "/SET W S\n/GOSUB S\n/GOSUB %W a b\n/HALT\n:S\n%S02\n/RETURN", ""},
         // Labels twice, lines never reached.
         CheckCase{"duplicate_label", ":START\n/GOTO START\n:START", "3:1 duplicate-label"},
         CheckCase{"labels_meant_to_repeat",
@@ -166,6 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "/SET TODAY @CPY({date},1,6)20@CPY({date},7,2)\n@DAY(%TODAY) @DAY(12/25/94) {date}", ""},
         // The delimiter set by "/PARSE" splits the lines below it.
         CheckCase{"parse_delimiter", "/PARSE ,\n/GOTO,DONE\n:DONE\n/PARSE\n/GOTO NEXT\n:NEXT", ""},
+        // A delimiter "/" leaves a command line without a word 1.
+        CheckCase{"parse_slash", "/PARSE /\n/BOX 1 2 3 4", ""},
         // A scrambled script's marker line reads as a comment; an empty script is clean.
         CheckCase{"empty", "", ""}),
     [](const ::testing::TestParamInfo<CheckCase>& row) { return row.param.name; });

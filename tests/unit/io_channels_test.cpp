@@ -394,9 +394,11 @@ TEST(SearchView, PagesTheFileLostEndTheViewAndNothingElse) {
   {
     io::SearchView view;
     view.size = static_cast<std::int64_t>(content.size());
-    EXPECT_EQ(io::FindInView(view, fd, 0, io::MakeSearcher("gone", true)).found, 2 * static_cast<std::int64_t>(page));
+    EXPECT_EQ(io::FindInView(view, fd, 0, io::MakeSearcher("gone", true)).found,
+              2 * static_cast<std::int64_t>(page));
     ASSERT_EQ(ftruncate(fd, static_cast<off_t>(page)), 0);
-    EXPECT_EQ(io::FindInView(view, fd, 0, io::MakeSearcher("keep", true)).found, static_cast<std::int64_t>(page / 2));
+    EXPECT_EQ(io::FindInView(view, fd, 0, io::MakeSearcher("keep", true)).found,
+              static_cast<std::int64_t>(page / 2));
     char out[16];
     EXPECT_EQ(io::CopyFromView(view, 2 * static_cast<std::int64_t>(page), out, sizeof out), 0u);
     EXPECT_EQ(view.map, nullptr);
