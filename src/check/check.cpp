@@ -337,7 +337,7 @@ void ReadCommand(Checker& c, int index, std::string_view text, int column_base, 
     // before the extension existed.
     c.Report(index, column_base, Severity::Warning,
              Utf8(upper.view()) + " calls the script " + Utf8(engine::ShadowingScript(*entry).view()) +
-                 " beside this one, not the extension command " + Utf8(upper.view()),
+                 ", which the search for called scripts finds, not the extension command " + Utf8(upper.view()),
              "extension-shadowed");
     if (top) line.word = upper;
     line.stores_all = true;
@@ -588,6 +588,7 @@ std::vector<std::vector<int>> Successors(const Checker& c) {
 // a run begins; a stop label may be reached from anywhere, so anything may
 // be set there. The lines no path reaches are followed apart, from where
 // they begin with anything set; their paths do not mix into the rest.
+// A sweep follows the lines in file order, so the sweeps are few.
 void BuildFlow(Checker& c) {
   Flow& f = c.flow;
   const int n = static_cast<int>(c.lines.size());
@@ -668,20 +669,12 @@ void BuildFlow(Checker& c) {
         if (auto at = Resolve(c, j, i)) enter(*at, all, all);
   run(nullptr);
   f.reached = seen;
-  // The parts no path reaches begin where no line of them leads; a part
-  // that is a loop of its own begins at its first line.
-  std::vector<bool> led(nodes, false);
-  for (int i = 0; i < nodes; ++i)
-    if (!seen[i])
-      for (int to : next[i]) led[to] = true;
+  // The parts no path reaches begin where the line above does not go on
+  // to them.
   for (int i = 0; i < n; ++i)
-    if (!seen[i] && !led[i]) enter(i, all, all);
-  run(&f.reached);
-  for (int i = 0; i < n; ++i)
-    if (!seen[i]) {
+    if (!seen[i] && (i == 0 || std::find(next[i - 1].begin(), next[i - 1].end(), i) == next[i - 1].end()))
       enter(i, all, all);
-      run(&f.reached);
-    }
+  run(&f.reached);
 }
 
 // Whether a path from the start to line index may have set the variable.
@@ -929,16 +922,23 @@ void CheckSubstituted(Checker& c, int index, std::string_view text, bool calls_c
         const bool count = rest == "CNT";
         if (!count && !(rest.size() == 2 && lang::IsDigit(rest[0]) && lang::IsDigit(rest[1]))) continue;
         given = true;
-        if (!named)
-          CheckArgumentRead(c, index, static_cast<int>(i), p, key, count ? 0 : std::stoi(std::string(rest)),
-                            reported);
+        // Arguments count from 01: a "00" is no argument, and not judged.
+        const int number = count ? 0 : (rest[0] - '0') * 10 + (rest[1] - '0');
+        if (!named && (count || number > 0))
+          CheckArgumentRead(c, index, static_cast<int>(i), p, key, number, reported);
       }
       if (!named && !given && reported.insert(key).second)
         c.Report(index, static_cast<int>(i), Severity::Warning,
                  "%" + Utf8(key) +
                      " is read but never set in this script (it may come from a caller or the command line)",
                  "unset-variable");
-      if (named && !given && c.flow.reached[index] && !MaySet(c, index, key) && reported.insert(key).second) {
+      // A line that reads a variable and stores it ("/(%X EQ "") /SET X
+      // none", "/SET LIST %LIST,a") means the read before the first store.
+      const std::vector<Store>& stores = c.lines[index].stores;
+      const bool own =
+          std::any_of(stores.begin(), stores.end(), [&key](const Store& s) { return s.key == key; });
+      if (named && !given && !own && c.flow.reached[index] && !MaySet(c, index, key) &&
+          reported.insert(key).second) {
         auto first = c.first_store.find(key);
         c.Report(
             index, static_cast<int>(i), Severity::Warning,

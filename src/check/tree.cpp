@@ -1,9 +1,7 @@
 #include "check/tree.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
-#include <map>
 
 #include "check/finder.h"
 #include "platform/cp437.h"
@@ -46,17 +44,17 @@ std::string Utf8(std::string_view s) { return platform::Cp437ToUtf8(s); }
 // A jump to a label that only another script of the tree has.
 void LabelsElsewhere(Script& s, const std::vector<Script>& tree) {
   for (const MissingLabel& m : s.outline.missing) {
-    const Script* other = nullptr;
-    for (const Script& t : tree)
-      if (&t != &s &&
-          std::find(t.outline.labels.begin(), t.outline.labels.end(), m.label) != t.outline.labels.end())
-        other = other ? other : &t;
-    if (!other) continue;
+    auto other = std::find_if(tree.begin(), tree.end(), [&](const Script& t) {
+      return &t != &s &&
+             std::find(t.outline.labels.begin(), t.outline.labels.end(), m.label) != t.outline.labels.end();
+    });
+    if (other == tree.end()) continue;
     for (Finding& f : s.findings) {
       if (f.line != m.line || f.column != m.column || f.code != "unknown-label") continue;
       f.code = "label-in-other-script";
       f.message = "no label " + Utf8(m.label.view()) + " in this script, only in " + other->path +
-                  ", whose labels a jump from here never reaches: each script has its own labels (abort 5)";
+                  ", whose labels a jump from here never reaches: each script has its own labels" +
+                  (f.severity == Severity::Warning ? " (abort 5 if it is taken)" : " (abort 5)");
       break;
     }
   }

@@ -40,10 +40,13 @@ Text WithColon(const Text& label) {
 }
 
 // The name of argument k: the prefix and k in the picture "@@", its two
-// digits written directly up to 99.
+// digits written directly up to 99; for k -1 the name of their count, the
+// prefix and "CNT".
 Text ArgumentName(std::string_view prefix, int k) {
   Text name(prefix);
-  if (k >= 0 && k <= 99) {
+  if (k == -1) {
+    name += "CNT";
+  } else if (k >= 0 && k <= 99) {
     name += static_cast<char>('0' + k / 10);
     name += static_cast<char>('0' + k % 10);
   } else {
@@ -62,9 +65,10 @@ void StoreArguments(std::string_view prefix, int first_word, int last_word) {
   }
 }
 
+// Last made, first removed: the store then frees their places at its end.
 void RemoveArguments(std::string_view prefix, int count) {
-  for (int k = 1; k <= count; ++k) vars::Remove(ArgumentName(prefix, k).view());
-  vars::Remove(std::string(prefix) + "CNT");
+  vars::Remove(ArgumentName(prefix, -1).view());
+  for (int k = count; k >= 1; --k) vars::Remove(ArgumentName(prefix, k).view());
 }
 
 Text GotoLine(std::string_view label) {
@@ -288,8 +292,15 @@ bool MakeGosubForm(vars::FastForm& f) {
   const Text name = Cut(*label, kEntryNameMax);
   f.entry_name = name.str();
   f.label = WithColon(UpperCase(*label)).str();
-  for (int k = 1; k <= g_line.word_count - 2; ++k) f.arg_names.push_back(ArgumentName(name.view(), k).str());
-  f.count_name = name.str() + "CNT";
+  if (g_line.word_count > 2) {
+    for (int k = 1; k <= g_line.word_count - 2; ++k) {
+      f.arg_names.push_back(vars::PrepareName(ArgumentName(name.view(), k)));
+      const std::optional<std::string_view> word = lang::WrittenArg(k + 2);
+      f.arg_words.push_back(
+          {word && vars::LoneReference(*word) ? std::string(word->substr(1)) : std::string(), {}});
+    }
+    f.arg_names.push_back(vars::PrepareName(ArgumentName(name.view(), -1)));
+  }
   return true;
 }
 
@@ -301,23 +312,33 @@ void CmdGosub() {
   if (s.depth >= 10) lang::Abort(lang::kGosubTooDeep);
   vars::FastForm* f = vars::CachedForm(MakeGosubForm);
   if (f && (vars::SubstitutionWatched() ||
-            f->arg_names.size() != static_cast<std::size_t>(std::max(0, g_line.word_count - 2))))
+            f->arg_names.size() != static_cast<std::size_t>(g_line.word_count > 2 ? g_line.word_count - 1 : 0)))
     f = nullptr;
   ++s.depth;
   SubroutineEntry& entry = s.entries[s.depth - 1];
   entry.return_pos = CurrentPosition();
   entry.name = f ? Text(f->entry_name) : Cut(vars::SubstitutedArg(2).view(), kEntryNameMax);
   entry.arg_count = g_line.word_count - 2;
+  entry.arg_names.clear();
   if (entry.arg_count > 0) {
     if (f) {
-      for (int k = 1; k <= entry.arg_count; ++k)
-        if (!vars::SetText(f->arg_names[k - 1], vars::SubstitutedArg(k + 2).view()))
-          lang::Abort(lang::kArgumentNotStored);
+      Text scratch;
+      for (int k = 1; k <= entry.arg_count; ++k) {
+        // A reference alone is read through its bound place.
+        vars::ReferenceWord& w = f->arg_words[k - 1];
+        if (!w.name.empty()) scratch = vars::LoneReferenceValue(vars::FindBound(w.name, w.bound));
+        const std::string_view value =
+            w.name.empty() ? vars::SubstitutedArgView(k + 2, scratch) : scratch.view();
+        if (!vars::SetText(f->arg_names[k - 1], value)) lang::Abort(lang::kArgumentNotStored);
+      }
+      if (!vars::SetNumber(f->arg_names.back(), g_line.word_count - 1))
+        lang::Abort(lang::kArgumentCountNotStored);
+      entry.arg_names = f->arg_names;
     } else {
       StoreArguments(entry.name.view(), 3, g_line.word_count);
+      if (!vars::SetNumber(ArgumentName(entry.name.view(), -1).view(), g_line.word_count - 1))
+        lang::Abort(lang::kArgumentCountNotStored);
     }
-    if (!vars::SetNumber(f ? f->count_name : entry.name.str() + "CNT", g_line.word_count - 1))
-      lang::Abort(lang::kArgumentCountNotStored);
   }
   if (f) {
     if (!KnownTarget(*f) || !TakeJump({true, f->found_pos, f->found_forward})) lang::Abort(lang::kNoLabel);
@@ -333,7 +354,12 @@ void CmdReturn() {
   SubroutineStack& s = *g_engine.subs;
   if (s.depth == 0) return;
   const SubroutineEntry& entry = s.entries[s.depth - 1];
-  if (entry.arg_count > 0) RemoveArguments(entry.name.view(), entry.arg_count);
+  // Last made, first removed, as RemoveArguments does.
+  if (!entry.arg_names.empty()) {
+    for (auto k = entry.arg_names.rbegin(); k != entry.arg_names.rend(); ++k) vars::Remove(*k);
+  } else if (entry.arg_count > 0) {
+    RemoveArguments(entry.name.view(), entry.arg_count);
+  }
   if (!SetPosition(entry.return_pos)) lang::Abort(lang::kReturnLost);
   --s.depth;
   TraceSubReturn(s.depth);

@@ -382,6 +382,12 @@ void EndLevel() {
   if (!g_run.aborting) ClearRow24();
 }
 
-void CmdVano() { g_engine.scrambled = true; }
+// The lines read from now on are unscrambled: none prepared before holds
+// (a script with the marker is read so from its start).
+void CmdVano() {
+  if (g_engine.scrambled) return;
+  g_engine.scrambled = true;
+  ForgetPreparedLines();
+}
 
 }  // namespace engine

@@ -36,9 +36,11 @@ inline std::size_t HomeSlot(std::uint32_t pos) { return (pos * 2654435761u) >> (
 inline void ReadLine() {
   EngineState& e = g_engine;
   const std::uint32_t pos = e.line_start = e.file.pos;
-  if (e.file_open && pos < e.file.end && !e.scrambled) {
+  if (e.file_open) {
     // A line read before in a script read whole, whose bytes are the line
-    // as it stands: the current line is those bytes where they lie.
+    // as it stands: the current line is those bytes where they lie. Such a
+    // slot holds a line before the script's end, read unscrambled: "/VANO"
+    // drops the prepared lines, and the slots go with the script's bytes.
     PreparedLine& slot = e.prepared[HomeSlot(pos)];
     if (slot.pos == pos && slot.direct) {
       SetScriptBytes(e.file.text, pos, slot.size, &slot);

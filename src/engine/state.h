@@ -114,6 +114,9 @@ struct SubroutineEntry {
   std::uint32_t return_pos;  // the line after the "/GOSUB"
   Text name;                 // word 2 of the "/GOSUB", substituted, at most 40
   int arg_count;             // words after the label word
+  // The names of the argument variables and then of their count, prepared
+  // by the fast form of the "/GOSUB" (none without it, or without arguments).
+  std::vector<vars::PreparedName> arg_names;
 };
 
 struct SubroutineStack {

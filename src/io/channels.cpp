@@ -387,9 +387,9 @@ bool MakeReadForm(vars::FastForm& f) {
   for (int k = 4; k <= lang::ArgCount(); ++k) {
     const std::optional<std::string_view> name = lang::WrittenArg(k);
     if (!name || !vars::SubstitutesToItself(*name)) return false;
-    f.arg_names.emplace_back(*name);
+    f.field_names.emplace_back(*name);
   }
-  f.bounds.resize(f.arg_names.size());
+  f.bounds.resize(f.field_names.size());
   if (lang::ArgCount() >= 4) f.delimiters = lang::Arg(3).view().substr(0, kDelimiterMax);
   f.name = vars::kFileBuffer;
   return true;
@@ -439,7 +439,7 @@ void CmdRead() {
     ForEachField(line.view(), DelimiterTable(delimiters.view()), static_cast<std::size_t>(words - 3),
                  [&](std::size_t k, std::string_view field) {
                    const bool stored =
-                       form ? StoreText(form->arg_names[k], &form->bounds[k], field)
+                       form ? StoreText(form->field_names[k], &form->bounds[k], field)
                             : vars::SetText(vars::SubstitutedArg(4 + static_cast<int>(k)).view(), field);
                    if (!stored) lang::Abort(lang::kVariableNotStored);
                  });

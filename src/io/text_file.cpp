@@ -26,24 +26,36 @@ constexpr int kEnd = -1;     // Peek: the end of the file
 constexpr int kError = -2;   // Peek: the file cannot be read
 constexpr char kCtrlZ = 26;  // ends a text file's data
 
-// The next byte of an input file without taking it. A line may never end
-// (a link to /dev/zero) and a FIFO may keep a read waiting: a stop request
-// is looked at before each refill and when a signal cuts a read short.
-int Peek(TextFile& f) {
-  if (f.next == f.fill) {
-    platform::PollExitSignal();
-    if (f.seek_pending) {
-      if (lseek(f.fd, f.fd_pos, SEEK_SET) < 0) return kError;
-      f.seek_pending = false;
+// Fills the buffer of an input file that was read to its end: false at
+// the end or when the file cannot be read (code then says which). A line
+// may never end (a link to /dev/zero) and a FIFO may keep a read waiting:
+// a stop request is looked at before each refill and when a signal cuts a
+// read short.
+[[gnu::noinline]] bool Refill(TextFile& f, int& code) {
+  platform::PollExitSignal();
+  if (f.seek_pending) {
+    if (lseek(f.fd, f.fd_pos, SEEK_SET) < 0) {
+      code = kError;
+      return false;
     }
-    ssize_t n;
-    while ((n = read(f.fd, f.buf.data(), f.buf.size())) < 0 && errno == EINTR) platform::PollExitSignal();
-    if (n < 0) return kError;
-    if (n == 0) return kEnd;
-    f.fill = static_cast<std::size_t>(n);
-    f.next = 0;
-    f.fd_pos += n;
+    f.seek_pending = false;
   }
+  ssize_t n;
+  while ((n = read(f.fd, f.buf.data(), f.buf.size())) < 0 && errno == EINTR) platform::PollExitSignal();
+  if (n <= 0) {
+    code = n < 0 ? kError : kEnd;
+    return false;
+  }
+  f.fill = static_cast<std::size_t>(n);
+  f.next = 0;
+  f.fd_pos += n;
+  return true;
+}
+
+// The next byte of an input file without taking it.
+int Peek(TextFile& f) {
+  int code = 0;
+  if (f.next == f.fill && !Refill(f, code)) return code;
   return static_cast<std::uint8_t>(f.buf[f.next]);
 }
 

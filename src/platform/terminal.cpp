@@ -166,7 +166,9 @@ using Guard = std::lock_guard<std::mutex>;
 #define VANO_CURSES_NAMES(X)                                                                                   \
   X(newterm)                                                                                                   \
   X(set_term)                                                                                                  \
-  X(endwin) X(raw) X(noecho) X(nonl) X(meta) X(keypad) X(scrollok) X(leaveok) X(has_colors) X(start_color)     \
+  X(endwin)                                                                                                    \
+  X(raw)                                                                                                       \
+  X(noecho) X(nonl) X(meta) X(keypad) X(scrollok) X(leaveok) X(has_colors) X(start_color)                      \
       X(assume_default_colors) X(init_pair) X(setcchar) X(wmove) X(wclrtoeol) X(wattr_set) X(waddnstr)         \
           X(wadd_wch) X(move) X(refresh) X(erase) X(clearok) X(curs_set) X(beep) X(resize_term)                \
               X(reset_prog_mode) X(setupterm) X(del_curterm) X(tigetstr) X(tigetnum) X(tparm) X(LINES) X(COLS) \

@@ -19,8 +19,41 @@
 
 namespace vars {
 
+namespace {
+
+// "/SET NAME VALUE": NAME written as it stands.
+bool MakeSetForm(FastForm& f) {
+  const std::optional<std::string_view> name = lang::WrittenArg(2);
+  if (!name || !SubstitutesToItself(*name)) return false;
+  f.name = std::string(*name);
+  const std::optional<std::string_view> value = lang::WrittenArg(3);
+  if (value && LoneReference(*value)) f.value.name = value->substr(1);
+  return true;
+}
+
+}  // namespace
+
 void CmdSet() {
   Text name_scratch, value_scratch;
+  // The fast form: a text variable that exists, found by its bound place;
+  // a reference alone as its value read through its bound place too.
+  if (FastForm* f = CachedForm(MakeSetForm); f && !SubstitutionWatched()) {
+    std::string_view value;
+    if (!f->value.name.empty()) {
+      value_scratch = LoneReferenceValue(FindBound(f->value.name, f->value.bound));
+      value = value_scratch.view();
+    } else {
+      value = SubstitutedArgView(3, value_scratch);
+    }
+    Variable* v = FindBound(f->name, f->bound);
+    if (v && v->kind == VariableKind::Text) {
+      CountFastRun(FastRun::Set);
+      v->text.assign(value.data(), value.size());
+      return;
+    }
+    if (!SetText(f->name, value)) lang::Abort(lang::kSetNotStored);
+    return;
+  }
   std::string_view name = SubstitutedArgView(2, name_scratch);
   if (!SetText(name, SubstitutedArgView(3, value_scratch))) lang::Abort(lang::kSetNotStored);
 }

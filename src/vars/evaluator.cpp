@@ -27,6 +27,7 @@
 #include "platform/float_chars.h"
 #include "platform/text.h"
 #include "vars/dates.h"
+#include "vars/numbers.h"
 
 namespace vars {
 
@@ -209,6 +210,12 @@ Scanned ReadNumber(Parse& p) {
   // A leading "." reads as "0.": from_chars takes that form too.
   std::string_view literal = in.substr(0, i);
   p.input.remove_prefix(i);
+  // Up to 15 digits alone are a whole number the type holds exactly.
+  if (!point && literal.size() <= 15 && std::all_of(literal.begin(), literal.end(), IsDigit)) {
+    std::int64_t whole = 0;
+    for (char c : literal) whole = whole * 10 + (c - '0');
+    return {kNum, static_cast<double>(whole)};
+  }
   double v = 0;
   auto r = platform::DoubleFromChars(literal.data(), literal.data() + literal.size(), v);
   if (r.ec != std::errc() || r.ptr != literal.data() + literal.size() || !std::isfinite(v)) {
@@ -245,7 +252,7 @@ Scanned NextToken(Parse& p) {
   }
 }
 
-double ApplyFunction(Parse& p, Function f, double x) {
+double ApplyFunction(bool& error, Function f, double x) {
   switch (f) {
     case Function::Abs: return std::fabs(x);
     case Function::Atan: return std::atan(x);
@@ -271,13 +278,16 @@ double ApplyFunction(Parse& p, Function f, double x) {
       return x * x;
     case Function::None: break;
   }
-  p.math_error = true;
+  error = true;
   return 0;
 }
 
-// The value of rule r over its right side rhs[0 .. pops-1].
-double RuleValue(Parse& p, int r, const StackEntry* rhs) {
-  double a = rhs[0].value, b = rhs[kRules[r].pops - 1].value;
+// The value of rule r: of a and b, the values of the first and the last
+// symbol of its right side; for rules 9 and 14, of the value b inside
+// ("-" b, f(b)). A value the number type cannot hold, 1/0 and the like set
+// error and answer 0.
+[[gnu::always_inline]] inline double Combine(bool& error, int r, double a, double b,
+                                             Function f = Function::None) {
   double v = 0;
   switch (r) {
     case 1: v = a + b; break;
@@ -285,7 +295,7 @@ double RuleValue(Parse& p, int r, const StackEntry* rhs) {
     case 4: v = a * b; break;
     case 5:
       if (b == 0) {
-        p.math_error = true;
+        error = true;
         return 0;
       }
       v = a / b;
@@ -293,22 +303,31 @@ double RuleValue(Parse& p, int r, const StackEntry* rhs) {
     case 7: {
       double t = a > 0 ? std::log(a) * b : 0;
       if (a <= 0 || !(t >= -88 && t <= 88)) {
-        p.math_error = true;
+        error = true;
         return 0;
       }
       v = std::exp(t);
       break;
     }
-    case 9: v = -rhs[1].value; break;
-    case 12: v = rhs[1].value; break;
-    case 14: v = ApplyFunction(p, rhs[0].function, rhs[2].value); break;
-    default: v = a; break;  // the rules with one symbol on the right
+    case 9: v = -b; break;
+    case 14: v = ApplyFunction(error, f, b); break;
+    default: v = a; break;  // the rules with one symbol on the right, and "(" Expression ")"
   }
   if (!std::isfinite(v)) {
-    p.math_error = true;
+    error = true;
     return 0;
   }
   return v;
+}
+
+// The value of rule r over its right side rhs[0 .. pops-1].
+double RuleValue(Parse& p, int r, const StackEntry* rhs) {
+  switch (r) {
+    case 9: return Combine(p.math_error, r, 0, rhs[1].value);
+    case 12: return Combine(p.math_error, r, rhs[1].value, 0);
+    case 14: return Combine(p.math_error, r, 0, rhs[2].value, rhs[0].function);
+    default: return Combine(p.math_error, r, rhs[0].value, rhs[kRules[r].pops - 1].value);
+  }
 }
 
 bool Push(Parse& p, StackEntry e) {
@@ -377,6 +396,17 @@ namespace {
 
 constexpr std::size_t kWrittenMax = 254;  // the characters of a word substitution reads
 constexpr std::size_t kDateLength = 21;   // the characters of a text a date is read from
+// References a text the evaluator reads whole can hold: each one a character
+// at least, an operator between two.
+constexpr std::size_t kReferencesMax = kInputMax / 2 + 1;
+// The characters of a default number text that reads as a number: a sign
+// and 15 significant digits with their point.
+constexpr std::size_t kValueCharsMax = 17;
+// The digits of a whole number a text variable may hold for the fast form.
+constexpr std::size_t kDigitsMax = 15;
+// A step's rule plus this: the rule combines the value on top with the
+// step's own value (a value pushed and combined at once).
+constexpr std::uint8_t kWithOperand = 16;
 
 // Outside references: what scans the same alone as within the whole text.
 bool Plain(char c) {
@@ -453,82 +483,162 @@ bool CompileExpression(std::string_view w, CompiledExpression& e) {
     if (!ScanPiece(w.substr(start, pos - start), tokens)) return false;
     e.text_length = static_cast<std::uint16_t>(e.text_length + pos - start);
     tokens.push_back({{kNum, 1}, static_cast<std::uint16_t>(e.references.size())});
-    e.references.push_back({std::string(w.substr(pos + 1, end - pos - 1)), {}});
+    e.references.emplace_back().name = w.substr(pos + 1, end - pos - 1);
     pos = start = end;
   }
   if (!guarded || !ScanPiece(w.substr(start), tokens)) return false;
   e.text_length = static_cast<std::uint16_t>(e.text_length + pos - start);
   tokens.push_back({{kEnd}, kNoReference});
 
+  if (e.references.size() > kReferencesMax) return false;
+
   // The parse depends on the kinds of the tokens alone, the same for every
-  // value of the references: kept as the values pushed and the rules.
+  // value of the references: kept as the values pushed and the rules that
+  // combine them (a function's name goes with its rule).
   Parse p;
   std::size_t next = 0;
+  std::vector<Function> functions;  // of the calls open
   Run(
       p, [&] { return tokens[next++].token; },
       [&](int rule, const Scanned& t) {
-        if (rule == 0) {
+        if (rule == 0 && t.token == kFunc) {
+          functions.push_back(t.function);
+        } else if (rule == 0 && t.token == kNum) {
           const Piece& shifted = tokens[next - 1];
-          e.steps.push_back({0, static_cast<std::uint8_t>(t.function), shifted.reference, t.value});
-        } else if (!Passes(rule)) {
+          if (shifted.reference != kNoReference)
+            e.references[shifted.reference].after_minus =
+                kAction[p.stack[p.depth - 2].state][kMinus].act != Act::Shift;
+          e.steps.push_back({0, 0, shifted.reference, t.value});
+        } else if (rule == 14) {
+          e.steps.push_back({14, static_cast<std::uint8_t>(functions.back()), kNoReference, 0});
+          functions.pop_back();
+        } else if (rule != 0 && rule != 12 && !Passes(rule)) {
           e.steps.push_back({static_cast<std::uint8_t>(rule), 0, kNoReference, 0});
         }
       });
-  return !p.syntax_error;
+  if (p.syntax_error) return false;
+  // A value pushed and combined at once with the one below it: one step,
+  // the rule with the value as its right operand.
+  std::vector<ExpressionStep> fused;
+  for (const ExpressionStep& s : e.steps) {
+    const bool binary = s.rule == 1 || s.rule == 2 || s.rule == 4 || s.rule == 5 || s.rule == 7;
+    if (binary && !fused.empty() && fused.back().rule == 0) {
+      fused.back().rule = static_cast<std::uint8_t>(s.rule + kWithOperand);
+      continue;
+    }
+    fused.push_back(s);
+  }
+  e.steps = std::move(fused);
+  return true;
 }
+
+namespace {
+
+// What the substituted text reads of a reference that holds x: the number
+// and the characters of x's default text; false when that text reads as
+// no number token after an optional "-". A whole number of the default
+// form's range is its digits; any other value's text is made and read as
+// the evaluator reads it, and kept for the next run with the same value.
+bool ReadBack(ExpressionReference& r, double x, double& value, std::size_t& chars, bool count) {
+  // Within the range the cast to a whole number is exact, and gives x back
+  // only for a whole x.
+  if (x > -1e14 && x < 1e15 && static_cast<double>(static_cast<std::int64_t>(x)) == x) {
+    value = x;
+    if (count) chars = x < 0 ? 1 + DigitCount(-x) : DigitCount(x);
+    return true;
+  }
+  if (!(x == r.last)) {
+    r.last = x;
+    r.last_chars = 0;
+    const Text t = FormatNumber(x);
+    std::string_view digits = t.view();
+    const bool negative = !digits.empty() && digits[0] == '-';
+    if (negative) digits.remove_prefix(1);
+    const std::size_t points = static_cast<std::size_t>(std::count(digits.begin(), digits.end(), '.'));
+    const bool plain = std::all_of(digits.begin(), digits.end(), [](char c) { return IsDigit(c) || c == '.'; });
+    double m = 0;
+    if (!plain || points > 1 || digits.size() == points || t.size() > kValueCharsMax) return false;
+    const auto read = platform::DoubleFromChars(digits.data(), digits.data() + digits.size(), m);
+    if (read.ec != std::errc() || read.ptr != digits.data() + digits.size() || !std::isfinite(m)) return false;
+    r.last_read = negative ? -m : m;
+    r.last_chars = static_cast<std::uint8_t>(t.size());
+  }
+  if (r.last_chars == 0) return false;
+  value = r.last_read;
+  chars = r.last_chars;
+  return true;
+}
+
+}  // namespace
 
 std::optional<EvalResult> EvaluateCompiled(CompiledExpression& e) {
   // The values, and the length of the substituted text and where its first
-  // "+", "*" or "^" stands; the digits are counted only where values of up
-  // to 15 digits could make the text too long or that character too late.
-  constexpr std::size_t kDigitsMax = 15;
-  const bool count = e.text_length + kDigitsMax * e.references.size() > kInputMax ||
-                     e.guard_text + kDigitsMax * e.guard_references >= kDateLength;
-  std::array<double, kInputMax + 1> values;
+  // "+", "*" or "^" stands; the characters are counted only where values of
+  // the longest text could make the text too long or that character too late.
+  const bool count = e.text_length + kValueCharsMax * e.references.size() > kInputMax ||
+                     e.guard_text + kValueCharsMax * e.guard_references >= kDateLength;
+  std::array<double, kReferencesMax> values;
   std::size_t length = e.text_length, guard = e.guard_text;
   for (std::size_t k = 0; k < e.references.size(); ++k) {
     ExpressionReference& r = e.references[k];
     const Variable* v = FindBound(r.name, r.bound);
     if (!v) return std::nullopt;
-    double x;
+    std::size_t chars = 0;
     if (v->kind == VariableKind::Number) {
-      // The default text of a whole number of this range is its digits,
-      // which read back as the same number (-0 as 0).
-      x = v->number + 0.0;
-      if (!(x >= 0 && x < 1e15 && x == std::trunc(x))) return std::nullopt;
+      // -0 is written as 0.
+      if (!ReadBack(r, v->number + 0.0, values[k], chars, count)) return std::nullopt;
     } else {
-      // A text that is such digits (a field read from a file) substitutes
-      // as the number would.
+      // A text that is the digits of a whole number (a field read from a
+      // file) substitutes as the number would.
       const std::string& t = v->text;
       std::int64_t n = 0;
       if (t.empty() || t.size() > kDigitsMax || (t[0] == '0' && t.size() > 1) ||
           std::from_chars(t.data(), t.data() + t.size(), n).ptr != t.data() + t.size() || t[0] == '-')
         return std::nullopt;
-      x = static_cast<double>(n);
+      values[k] = static_cast<double>(n);
+      chars = t.size();
     }
-    values[k] = x;
+    // The "-" of a negative value right after a "-" that negates it reads as no number.
+    if (values[k] < 0 && r.after_minus) return std::nullopt;
     if (!count) continue;
-    const std::size_t chars = static_cast<std::size_t>(DigitCount(x));
     length += chars;
     if (k < e.guard_references) guard += chars;
     if (length > kInputMax) return std::nullopt;
   }
   if (guard >= kDateLength) return std::nullopt;
 
-  // The stack holds the values alone: no step pushes beyond what the parse did.
-  Parse p;
+  // The values alone on the stack: the parse held each with its symbols.
+  std::array<double, kStackMax> stack;
+  std::size_t depth = 0;
+  bool error = false;
+  // Each rule's case combines with the rule known, as the parse would.
+  auto pair = [&](int rule) {
+    --depth;
+    stack[depth - 1] = Combine(error, rule, stack[depth - 1], stack[depth]);
+  };
   for (const ExpressionStep& s : e.steps) {
-    if (s.rule == 0) {
-      const double v = s.reference == kNoReference ? s.value : values[s.reference];
-      p.stack[p.depth++] = {0, v, static_cast<Function>(s.function)};
-      continue;
+    const double operand = s.reference == kNoReference ? s.value : values[s.reference];
+    auto with = [&](int rule) { stack[depth - 1] = Combine(error, rule, stack[depth - 1], operand); };
+    switch (s.rule) {
+      case 0: stack[depth++] = operand; continue;
+      case 1: pair(1); break;
+      case 2: pair(2); break;
+      case 4: pair(4); break;
+      case 5: pair(5); break;
+      case 7: pair(7); break;
+      case 1 + kWithOperand: with(1); break;
+      case 2 + kWithOperand: with(2); break;
+      case 4 + kWithOperand: with(4); break;
+      case 5 + kWithOperand: with(5); break;
+      case 7 + kWithOperand: with(7); break;
+      case 9: stack[depth - 1] = Combine(error, 9, 0, stack[depth - 1]); break;
+      default:
+        stack[depth - 1] = Combine(error, 14, 0, stack[depth - 1], static_cast<Function>(s.function));
+        break;
     }
-    p.depth -= kRules[s.rule].pops;
-    const double v = RuleValue(p, s.rule, &p.stack[p.depth]);
-    p.stack[p.depth++] = {0, v, Function::None};
+    if (error) return EvalResult{0, 0};
   }
-  if (p.math_error) return EvalResult{0, 0};
-  return EvalResult{p.stack[p.depth - 1].value, 1};
+  return EvalResult{stack[0], 1};
 }
 
 }  // namespace vars

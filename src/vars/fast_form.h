@@ -21,16 +21,25 @@
 
 namespace vars {
 
+// A word of a line that is a reference alone ("%NAME"): the name, bound
+// to its variable; no name for any other word.
+struct ReferenceWord {
+  std::string name;
+  BoundName bound;
+};
+
 // A script line's command as its handler read it once more closely: the
 // arguments already classified, so that running the line again needs no
 // texts where the handler's general code would give the same result. Each
 // handler with a fast form fills and reads its own fields; a record belongs
 // to one prepared line and goes with it.
 struct FastForm {
-  // "/INC NAME", "/DEC NAME", "/MATH NAME EXPRESSION": NAME written as it
-  // stands.
+  // "/INC NAME", "/DEC NAME", "/MATH NAME EXPRESSION", "/SET NAME VALUE":
+  // NAME written as it stands.
   std::string name;
   BoundName bound;
+  // "/SET": VALUE when it is a reference alone.
+  ReferenceWord value;
   // "/MATH": the expression read once.
   CompiledExpression expression;
   // "/IF", "/UNTIL": a condition of two numbers.
@@ -43,15 +52,16 @@ struct FastForm {
   lang::Words goto_words;
   std::string label;
   // "/GOSUB LABEL ARGS", the label written as it stands: the entry's name,
-  // its arguments' names and their count's name ("/GOSUB" keeps the
-  // upper-cased label with its colon in label).
+  // and the names of its arguments and then of their count, prepared
+  // ("/GOSUB" keeps the upper-cased label with its colon in label).
   std::string entry_name;
-  std::vector<std::string> arg_names;
-  std::string count_name;
+  std::vector<PreparedName> arg_names;
+  std::vector<ReferenceWord> arg_words;  // the argument words that are references alone
   // "/READ N DELIMITERS NAMES", the names written as they stand: the
-  // delimiters (word 3 as written, cut to their most), the names in
-  // arg_names each bound to its variable, and "FILEBUFFER" in bound.
+  // delimiters (word 3 as written, cut to their most), the names each
+  // bound to its variable, and "FILEBUFFER" in bound.
   std::string delimiters;
+  std::vector<std::string> field_names;
   std::vector<BoundName> bounds;
   // Where the last lookup of the label led, from where, in which index.
   bool found = false;
@@ -117,6 +127,7 @@ enum class FastRun : std::uint8_t {
   Call,
   Return,
   Math,
+  Set,
   Count
 };
 extern std::array<std::uint64_t, static_cast<std::size_t>(FastRun::Count)> g_fast_runs;

@@ -50,6 +50,8 @@ constexpr std::size_t kLongestName = 6;
 constexpr int kArguments = 3;  // arguments a call keeps; later ones are read and dropped
 
 struct PendingCall {
+  // Made with its arguments empty, the rest of their storage untouched.
+  explicit PendingCall(InlineFunction f) : function(f) {}
   InlineFunction function;            // which function
   int argument = 1;                   // 1 at the start, +1 at each separating comma
   int depth = 0;                      // parentheses open inside the arguments
@@ -66,16 +68,35 @@ struct InlineCallState {
 };
 InlineCallState g_calls;
 
+// The letters of a name between its "@" and its "(", one byte each, the
+// first one highest: two names are the same when their keys and their
+// lengths are.
+constexpr std::uint32_t NameKey(std::string_view letters) {
+  std::uint32_t key = 0;
+  for (char c : letters) key = key << 8 | static_cast<std::uint8_t>(c);
+  return key;
+}
+constexpr std::array<std::uint32_t, kNames.size()> kNameKeys = [] {
+  std::array<std::uint32_t, kNames.size()> keys{};
+  for (std::size_t k = 0; k < kNames.size(); ++k) keys[k] = NameKey(kNames[k].substr(1, kNames[k].size() - 2));
+  return keys;
+}();
+
 std::optional<InlineFunction> FunctionAt(std::string_view text, std::size_t pos) {
-  std::size_t limit = std::min(text.size(), pos + kLongestName);
-  std::size_t open = text.substr(0, limit).find('(', pos + 1);
-  if (open == std::string_view::npos) return std::nullopt;
-  std::array<char, kLongestName> name{};
-  std::size_t len = open - pos + 1;
-  for (std::size_t i = 0; i < len; ++i) name[i] = platform::UpperChar(text[pos + i]);
-  std::string_view upper(name.data(), len);
-  for (std::size_t k = 0; k < kNames.size(); ++k)
-    if (kNames[k] == upper) return static_cast<InlineFunction>(k);
+  if (pos >= text.size() || text[pos] != '@') return std::nullopt;
+  // The first "(" within the longest name's reach ends the name.
+  const std::size_t limit = std::min(text.size(), pos + kLongestName);
+  std::uint32_t key = 0;
+  for (std::size_t i = pos + 1; i < limit; ++i) {
+    if (text[i] != '(') {
+      key = key << 8 | static_cast<std::uint8_t>(platform::UpperChar(text[i]));
+      continue;
+    }
+    const std::size_t len = i - pos + 1;
+    for (std::size_t k = 0; k < kNames.size(); ++k)
+      if (kNameKeys[k] == key && kNames[k].size() == len) return static_cast<InlineFunction>(k);
+    return std::nullopt;
+  }
   return std::nullopt;
 }
 
@@ -92,6 +113,14 @@ int Position(const Text& arg) {
 }
 
 char Side(const Text& arg, char empty) { return arg.empty() ? empty : platform::UpperChar(arg[0]); }
+
+// A length or position of a text (0 to 255) in the picture "@@@": three
+// digits, zeros in front.
+Text ThreeDigits(std::size_t n) {
+  const char digits[3] = {static_cast<char>('0' + n / 100), static_cast<char>('0' + n / 10 % 10),
+                          static_cast<char>('0' + n % 10)};
+  return Text(std::string_view(digits, 3));
+}
 
 struct CallResult {
   Text text;          // the result of a text function
@@ -126,11 +155,10 @@ CallResult Evaluate(const PendingCall& c) {
       out += text.substr(at);
       return {out, false};
     }
-    case InlineFunction::Len: return {FormatNumberPicture("@@@", static_cast<double>(text.size())), false};
+    case InlineFunction::Len: return {ThreeDigits(text.size()), false};
     case InlineFunction::Pos: {
       std::size_t p = c.args[1].empty() ? std::string_view::npos : text.find(c.args[1].view());
-      return {FormatNumberPicture("@@@", p == std::string_view::npos ? 0.0 : static_cast<double>(p + 1)),
-              false};
+      return {ThreeDigits(p == std::string_view::npos ? 0 : p + 1), false};
     }
     case InlineFunction::Pad: {
       auto width = ParsePlainInteger(c.args[1].view());
@@ -183,6 +211,17 @@ CallResult Evaluate(const PendingCall& c) {
 
 bool StartsFunctionCall(std::string_view text, std::size_t pos) { return FunctionAt(text, pos).has_value(); }
 
+namespace {
+
+// The characters the reading of a call's arguments acts on.
+constexpr std::array<bool, 256> kSpecial = [] {
+  std::array<bool, 256> t{};
+  for (unsigned char c : std::string_view(",\"'()%~@")) t[c] = true;
+  return t;
+}();
+
+}  // namespace
+
 bool EvaluateCall(std::string_view text, std::size_t& pos, Text& out) {
   const std::optional<InlineFunction> first = FunctionAt(text, pos);
   if (!first) return false;
@@ -191,8 +230,7 @@ bool EvaluateCall(std::string_view text, std::size_t& pos, Text& out) {
   const std::size_t start = pos;
   Text dropped;  // where arguments beyond the third are read to
   auto push = [&](InlineFunction f) {
-    pending.emplace_back();
-    pending.back().function = f;
+    pending.emplace_back(f);
     pos += kNames[static_cast<std::size_t>(f)].size();
   };
   push(*first);
@@ -244,12 +282,15 @@ bool EvaluateCall(std::string_view text, std::size_t& pos, Text& out) {
     } else if (auto f = c == '@' ? FunctionAt(text, pos) : std::nullopt) {
       push(*f);
     } else {
-      arg.push_back(c);
-      ++pos;
+      // This character and the plain ones after it, at once.
+      std::size_t end = pos + 1;
+      while (end < text.size() && !kSpecial[static_cast<unsigned char>(text[end])]) ++end;
+      arg += text.substr(pos, end - pos);
+      pos = end;
     }
   }
   // Never closed: the call stays as it was written.
-  pending.resize(base);
+  pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(base), pending.end());
   out += text.substr(start);
   return true;
 }

@@ -2,8 +2,9 @@
 //
 // The list is a vector: appending keeps creation order, updates are made in
 // place, and removal closes the gap, so the order of the rest never changes.
-// The index maps each name to its place in the list; a removal or a group
-// clear lays it anew.
+// The index maps each name to its place in the list; the removal of the
+// last variable frees its slot, any other removal or a group clear lays the
+// index anew.
 #include "vars/store.h"
 
 #include <algorithm>
@@ -17,19 +18,16 @@ VariableStore g_store;
 
 namespace {
 
-constexpr std::size_t kNameMax = 32;
+constexpr std::size_t kNameMax = sizeof(PreparedName::bytes);
 
-// A name cut to 32 characters and upper-cased, with its hash (FNV-1a over
-// the upper-cased bytes, the high half folded into the low).
-struct Key {
-  char bytes[kNameMax];
-  std::size_t size;
-  std::uint32_t hash;
-  std::string_view view() const { return {bytes, size}; }
-};
+using Key = PreparedName;
 
-Key NormalName(std::string_view name) {
-  Key k;
+}  // namespace
+
+// The hash is FNV-1a over the upper-cased bytes, the high half folded into
+// the low.
+PreparedName PrepareName(std::string_view name) {
+  PreparedName k;
   k.size = std::min(name.size(), kNameMax);
   std::uint64_t h = 14695981039346656037ull;
   for (std::size_t i = 0; i < k.size; ++i) {
@@ -39,6 +37,8 @@ Key NormalName(std::string_view name) {
   k.hash = static_cast<std::uint32_t>(h ^ (h >> 32));
   return k;
 }
+
+namespace {
 
 // The slot that holds the key's place, or the free slot where its probe ends.
 std::uint32_t& SlotOf(const Key& key) {
@@ -53,10 +53,12 @@ std::uint32_t& SlotOf(const Key& key) {
   }
 }
 
+// The same, null while the index is empty.
+std::uint32_t* ProbeFor(const Key& key) { return g_store.slots.empty() ? nullptr : &SlotOf(key); }
+
 Variable* Find(const Key& key) {
-  if (g_store.slots.empty()) return nullptr;
-  const std::uint32_t s = SlotOf(key);
-  return s ? &g_store.list[s - 1] : nullptr;
+  const std::uint32_t* s = ProbeFor(key);
+  return s && *s ? &g_store.list[*s - 1] : nullptr;
 }
 
 // Lays the index anew over the list, with room for at least twice as many
@@ -74,37 +76,38 @@ void Reindex() {
   }
 }
 
-// The variable that takes a write of that kind: the one of that name, or a
-// new one appended to the list; null when the name holds the other kind.
-// A value that lives in the list must be copied before an append moves it.
-Variable* Writable(const Key& key, VariableKind kind) {
-  if (Variable* v = Find(key)) return v->kind == kind ? v : nullptr;
-  if (2 * (g_store.list.size() + 1) > g_store.slots.size()) Reindex();
-  Variable v;
-  v.name = key.view();
+// A new variable of that name and kind appended to the list; slot is the
+// key's free slot (null while the index is empty). A value that lives in
+// the list must be copied before an append moves it.
+Variable* Append(const Key& key, VariableKind kind, std::uint32_t* slot) {
+  if (!slot || 2 * (g_store.list.size() + 1) > g_store.slots.size()) {
+    Reindex();
+    slot = &SlotOf(key);
+  }
+  Variable& v = g_store.list.emplace_back();
+  v.name.assign(key.bytes, key.size);
   v.kind = kind;
   v.hash = key.hash;
   v.group = g_store.current_group.view();
-  g_store.list.push_back(std::move(v));
-  SlotOf(key) = static_cast<std::uint32_t>(g_store.list.size());
-  return &g_store.list.back();
+  v.serial = ++g_store.serials;
+  *slot = static_cast<std::uint32_t>(g_store.list.size());
+  return &v;
 }
 
 }  // namespace
 
 void Init() {
-  ++g_store.removals;
   g_store.list.clear();
   g_store.slots.clear();
   g_store.current_group.clear();
 }
 
-const Variable* FindVariable(std::string_view name) { return Find(NormalName(name)); }
-Variable* FindVariableToChange(std::string_view name) { return Find(NormalName(name)); }
+const Variable* FindVariable(std::string_view name) { return Find(PrepareName(name)); }
+Variable* FindVariableToChange(std::string_view name) { return Find(PrepareName(name)); }
 
 Variable* FindAndBind(std::string_view name, BoundName& bound) {
-  Variable* v = Find(NormalName(name));
-  if (v) bound = {g_store.removals, static_cast<std::uint32_t>(v - g_store.list.data())};
+  Variable* v = Find(PrepareName(name));
+  if (v) bound = {v->serial, static_cast<std::uint32_t>(v - g_store.list.data())};
   return v;
 }
 
@@ -114,45 +117,71 @@ VariableKind KindOf(std::string_view name) {
 }
 
 TextLookup GetText(std::string_view name) {
-  const Variable* v = Find(NormalName(name));
+  const Variable* v = Find(PrepareName(name));
   if (v && v->kind == VariableKind::Text) return {Text(v->text), true};
   return {Text("N/A!"), false};
 }
 
-bool SetText(std::string_view name, std::string_view value) {
-  const Key key = NormalName(name);
-  if (Variable* v = Find(key)) {
-    if (v->kind != VariableKind::Text) return false;
-    v->text.assign(value.data(), value.size());  // assign copes with a value inside v->text
+bool SetText(std::string_view name, std::string_view value) { return SetText(PrepareName(name), value); }
+
+bool SetText(const PreparedName& key, std::string_view value) {
+  std::uint32_t* slot = ProbeFor(key);
+  if (slot && *slot) {
+    Variable& v = g_store.list[*slot - 1];
+    if (v.kind != VariableKind::Text) return false;
+    v.text.assign(value.data(), value.size());  // assign copes with a value inside v.text
     return true;
   }
-  Text copy(value);  // the value may live in the list, which an append can move
-  Variable* v = Writable(key, VariableKind::Text);
-  v->text.assign(copy.view());
+  // A new variable's text is cut to a text's length. The value may live in
+  // the list, which an append moves when it has no room left.
+  value = value.substr(0, std::min(value.size(), platform::kTextMax));
+  if (g_store.list.size() == g_store.list.capacity()) {
+    const Text copy(value);
+    Append(key, VariableKind::Text, slot)->text.assign(copy.view());
+  } else {
+    Append(key, VariableKind::Text, slot)->text.assign(value.data(), value.size());
+  }
   return true;
 }
 
 NumberLookup GetNumber(std::string_view name) {
-  const Variable* v = Find(NormalName(name));
+  const Variable* v = Find(PrepareName(name));
   if (!v) return {0, false, false};
   if (v->kind != VariableKind::Number) return {0, true, false};
   return {v->number, true, true};
 }
 
-bool SetNumber(std::string_view name, double value) {
-  Variable* v = Writable(NormalName(name), VariableKind::Number);
-  if (v) v->number = value;
-  return v != nullptr;
+bool SetNumber(std::string_view name, double value) { return SetNumber(PrepareName(name), value); }
+
+bool SetNumber(const PreparedName& key, double value) {
+  std::uint32_t* slot = ProbeFor(key);
+  Variable* v = slot && *slot ? &g_store.list[*slot - 1] : Append(key, VariableKind::Number, slot);
+  if (v->kind != VariableKind::Number) return false;
+  v->number = value;
+  return true;
 }
 
-void Remove(std::string_view name) {
-  const Variable* v = Find(NormalName(name));
-  if (!v) return;
+// The last variable (a subroutine's arguments are made last) just frees
+// its slot: the index holds the list's places as if each had been entered
+// in the list's order (appends enter the new place, the index is laid anew
+// in order), so the last one's slot was free when every other place was
+// entered, and no probe passes through it. Any other removal closes its
+// gap in the list, and the index is laid anew.
+void Remove(const PreparedName& name) {
+  std::uint32_t* slot = ProbeFor(name);
+  if (!slot || !*slot) return;
   auto& l = g_store.list;
-  l.erase(l.begin() + (v - l.data()));
-  ++g_store.removals;
+  const std::size_t place = *slot - 1;
+  if (place + 1 == l.size()) {
+    *slot = 0;
+    l.pop_back();
+    return;
+  }
+  l.erase(l.begin() + static_cast<std::ptrdiff_t>(place));
   Reindex();
 }
+
+void Remove(std::string_view name) { Remove(PrepareName(name)); }
 
 void ClearGroup(std::string_view group) {
   auto& l = g_store.list;
@@ -163,12 +192,10 @@ void ClearGroup(std::string_view group) {
   auto gone = std::remove_if(l.begin(), l.end(), [&](const Variable& v) { return v.group == group; });
   if (gone == l.end()) return;
   l.erase(gone, l.end());
-  ++g_store.removals;
   Reindex();
 }
 
 void ClearAll() {
-  ++g_store.removals;
   g_store.list.clear();
   g_store.slots.clear();
 }

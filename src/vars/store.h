@@ -32,6 +32,9 @@ struct Variable {
   std::string group;   // current group when created
   std::string text;    // the value of a text variable
   double number = 0;   // the value of a number variable
+  // Tells this variable from any other that held its place in the list
+  // before or after: the store's count of creations when it was made.
+  std::uint64_t serial = 0;
 };
 
 struct VariableStore {
@@ -40,11 +43,8 @@ struct VariableStore {
   // at most half of them in use; a slot holds a place in the list plus one
   // (0: free). A name's probe starts at its hash's slot and walks forward.
   std::vector<std::uint32_t> slots;
-  Text current_group;  // group of the running script
-  // Counts every removal from the list ("/CLEAR", a group cleared, a
-  // variable removed): a place remembered under the same count still holds
-  // the same variable, since appends never move one to another place.
-  std::uint64_t removals = 1;
+  Text current_group;         // group of the running script
+  std::uint64_t serials = 0;  // variables made since the start (the last one's serial)
 };
 
 extern VariableStore g_store;
@@ -60,6 +60,17 @@ struct NumberLookup {
   bool is_number;  // the name holds a number
 };
 
+// A name cut to 32 characters and upper-cased, with its hash: what every
+// lookup by the name reads. A line that names the same variables each time
+// it runs prepares their names once.
+struct PreparedName {
+  char bytes[32];
+  std::size_t size;
+  std::uint32_t hash;
+  std::string_view view() const { return {bytes, size}; }
+};
+PreparedName PrepareName(std::string_view name);
+
 void Init();
 // The variable of that name, or null; for readers that need its kind and
 // value at once. The pointer is valid until the next write to the store.
@@ -67,16 +78,19 @@ const Variable* FindVariable(std::string_view name);
 // The same, to change its value in place.
 Variable* FindVariableToChange(std::string_view name);
 // A name looked up once for a line that runs again: the place of its
-// variable in the list, valid while no variable has been removed since.
+// variable in the list, valid while that variable is still there (a
+// removal before it moves it, its own removal ends it).
 struct BoundName {
-  std::uint64_t removals = 0;  // the store's removals when bound (0: not bound)
-  std::uint32_t place = 0;     // the variable's place in the list
+  std::uint64_t serial = 0;  // the variable's serial (0: not bound)
+  std::uint32_t place = 0;   // the variable's place in the list
 };
+// The variable of that name looked up anew, and bound when found.
+Variable* FindAndBind(std::string_view name, BoundName& bound);
 // The variable of that name, as FindVariableToChange finds it, through the
 // place bound before when it still holds; binds it when found.
-Variable* FindAndBind(std::string_view name, BoundName& bound);
 inline Variable* FindBound(std::string_view name, BoundName& bound) {
-  if (bound.removals == g_store.removals) return &g_store.list[bound.place];
+  std::vector<Variable>& l = g_store.list;
+  if (bound.place < l.size() && l[bound.place].serial == bound.serial) return &l[bound.place];
   return FindAndBind(name, bound);
 }
 VariableKind KindOf(std::string_view name);
@@ -85,6 +99,10 @@ bool SetText(std::string_view name, std::string_view value);
 NumberLookup GetNumber(std::string_view name);
 bool SetNumber(std::string_view name, double value);
 void Remove(std::string_view name);
+// The same by a prepared name.
+bool SetText(const PreparedName& name, std::string_view value);
+bool SetNumber(const PreparedName& name, double value);
+void Remove(const PreparedName& name);
 // "ALL" removes every variable; any other text removes the variables whose
 // group equals it byte for byte.
 void ClearGroup(std::string_view group);

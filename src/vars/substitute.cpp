@@ -199,31 +199,56 @@ void SetPicker(Picker picker) { g_picker = picker; }
 
 namespace {
 
-// The characters substitution acts on: enclosing quotes, the picker keys,
-// built-in names, references, codes and calls.
-constexpr std::array<bool, 256> kActive = [] {
-  std::array<bool, 256> t{};
-  for (unsigned char c : std::string_view("\"${%@~")) t[c] = true;
+// The characters substitution acts on, by the step that reads them:
+// enclosing quotes, the picker keys, built-in names, and the references,
+// codes and calls of the scan.
+enum Active : std::uint8_t { kQuote = 1, kPicker = 2, kName = 4, kScanned = 8 };
+constexpr std::array<std::uint8_t, 256> kActive = [] {
+  std::array<std::uint8_t, 256> t{};
+  t['"'] = kQuote;
+  t['$'] = kPicker;
+  t['{'] = kName;
+  for (unsigned char c : std::string_view("%@~")) t[c] = kScanned;
   return t;
 }();
 
 // A text without any of them, short enough not to be cut, is its own result.
 bool Inactive(std::string_view text) {
-  return text.size() <= kInputMax &&
-         std::none_of(text.begin(), text.end(), [](char c) { return kActive[static_cast<unsigned char>(c)]; });
+  return text.size() <= kInputMax && std::none_of(text.begin(), text.end(), [](char c) {
+           return kActive[static_cast<unsigned char>(c)] != 0;
+         });
 }
 
+bool IsLoneReference(std::string_view text) {
+  return text.size() >= 2 && text.size() <= kInputMax && text[0] == '%' &&
+         std::all_of(text.begin() + 1, text.end(), [](char c) { return lang::IsLetterOrDigit(c); });
+}
+
+}  // namespace
+
+bool LoneReference(std::string_view text) { return IsLoneReference(text); }
+
+Text LoneReferenceValue(const Variable* v) {
+  if (!v) return Text();
+  if (v->kind == VariableKind::Number) return FormatNumber(v->number);
+  Text out(v->text);
+  if (out.view().find("\\\\") != std::string_view::npos) CollapseBackslashes(out);
+  return out;
+}
+
+namespace {
+
 Text SubstituteWork(std::string_view text) {
+  // A reference alone is the variable's value, as the scan below reads it.
+  if (IsLoneReference(text)) return LoneReferenceValue(FindVariable(text.substr(1)));
   if (Inactive(text)) return Text(text);
   text = text.substr(0, std::min(text.size(), kInputMax));
   if (!text.empty() && text.front() == '"' && text.back() == '"')
     text = text.size() == 1 ? std::string_view() : text.substr(1, text.size() - 2);
-  bool picker = false, names = false, references = false;
-  for (char c : text) {
-    picker |= c == '$';
-    names |= c == '{';
-    references |= c == '%' || c == '@' || c == '~';
-  }
+  const bool picker = text.find('$') != std::string_view::npos;
+  bool names = text.find('{') != std::string_view::npos;
+  const bool references = std::any_of(text.begin(), text.end(),
+                                      [](char c) { return kActive[static_cast<unsigned char>(c)] & kScanned; });
   Text work;
   std::string_view in = text;
   if (picker || names) {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/text.h"
+#include "vars/store.h"
 
 namespace vars {
 
@@ -34,6 +35,12 @@ void SetSubstitutionObserver(SubstitutionObserver observer);
 extern SubstitutionObserver g_substitution_observer;
 // True when an observer is told of substitutions (the trace is on).
 inline bool SubstitutionWatched() { return g_substitution_observer != nullptr; }
+
+// A word that is "%" and a name of letters and digits alone: its
+// substitution is the value of the variable it names, which
+// LoneReferenceValue gives (the variable, or null when it is missing).
+bool LoneReference(std::string_view text);
+Text LoneReferenceValue(const Variable* v);
 
 // A "%" reference: a variable's value (justified or written with a number
 // picture), "%" for a doubled or lone percent sign, nothing for a missing

@@ -41,8 +41,8 @@ def run(exe, d, files, trace):
     for name in os.listdir(d):
         os.remove(os.path.join(d, name))
     for name, content in files.items():
-        with open(os.path.join(d, name), "w", newline="") as f:
-            f.write(content)
+        with open(os.path.join(d, name), "wb") as f:
+            f.write(content if isinstance(content, bytes) else content.encode("latin-1"))
     os.symlink(exe, os.path.join(d, "test"))
     env = {k: v for k, v in os.environ.items() if not k.startswith("VANO_")}
     env.update(VANO_TERM="headless", VANO_SCREEN_DUMP="dump", VANO_KEYS="<Esc>")
@@ -61,6 +61,18 @@ def test_abort_shows_the_line(exe):
         check(name, fast == general, f"with the trace {general[:2]}, without {fast[:2]}")
         check(name, fast[0] == 1, f"exit code {fast[0]}")
         check(name, ("*** LINE : " + shown) in fast[2], "the screen does not show " + shown)
+
+
+def test_lines_after_vano_are_read_unscrambled(exe):
+    """A loop's lines prepared before a "/VANO" are read unscrambled after
+    it: the loop's "/UNTIL" reads as another text, and a scrambled line
+    after the loop shows how far it counted."""
+    shown = "".join(chr(ord(c) ^ 0xA5) for c in "RESULT %I").encode("latin-1")
+    files = {"TEST.SCR": lines("/REPEAT", "/INC I", "/(%I EQ 3) /VANO", "/UNTIL (%I EQ 5)").encode() + shown + b"\r\n"}
+    with tempfile.TemporaryDirectory() as d:
+        code, _, screen = run(exe, d, files, False)
+    check("/VANO in a loop", code == 0, f"exit code {code}")
+    check("/VANO in a loop", "RESULT 3" in screen, "the screen does not show RESULT 3")
 
 
 if __name__ == "__main__":

@@ -29,8 +29,13 @@ import tempfile
 
 import checks
 
-FORMS = ["/INC", "/DEC", "/IF", "/IF jump", "/UNTIL", "/GOTO", "/GOSUB"]
+FORMS = ["/INC", "/DEC", "/IF", "/IF jump", "/UNTIL", "/GOTO", "/GOSUB", "/SET"]
 GUARD_LIMIT = 3000
+GOSUBS = ["/GOSUB SA", "/GOSUB SB %M", "/GOSUB sb 2 %A", "/GOSUB SC %M %A x", "/GOSUB %S", "/GOSUB SC"]
+# Subroutines that make variables after their arguments and remove one,
+# and one that calls another: in many loop bodies.
+NESTED_GOSUBS = ["/GOSUB SD %M x", "/GOSUB SD", "/GOSUB sd 1 2 3", "/GOSUB SE %A", "/GOSUB SE %M %X", "/GOSUB SE",
+                 "/GOSUB SD %W %W"]
 
 
 class Script:
@@ -50,6 +55,10 @@ class Script:
     def body(self, depth):
         """Lines of a loop body: what may change under the loop's lines."""
         rng = self.rng
+        if rng.random() < 0.3:
+            self.add(rng.choice(NESTED_GOSUBS))
+        if rng.random() < 0.3:
+            self.add(rng.choice(["/SET X %M", "/SET X %W", "/SET V %X", "/SET V %M"]), "X=%X V=%V")
         for _ in range(rng.randint(0, 4)):
             # Some changes begin only after a few passes, once the loop's
             # lines have their fast forms.
@@ -106,21 +115,25 @@ class Script:
             # Lines split under another delimiter.
             f = self.label()
             self.add("/PARSE ,", "/INC,M", f"/IF,(%M,LT,4),{f}", "/DEC,M", f":{f}", "/PARSE")
-        elif kind < 0.80:
+        elif kind < 0.77:
             f = self.label()
             self.add(rng.choice([f"/GOTO {f}", f"/GOTO {f} L0", f"/GOTO {f.lower()}"]), "/INC M", f":{f}")
         elif kind < 0.82:
             # A subroutine with arguments or none, its label written as it
             # stands, lower-cased or by a variable.
-            self.add(rng.choice(["/GOSUB SA", "/GOSUB SB %M", "/GOSUB sb 2 %A", "/GOSUB SC %M %A x",
-                                 "/GOSUB %S", "/GOSUB SC"]))
+            self.add(rng.choice(GOSUBS + NESTED_GOSUBS))
         elif kind < 0.84:
-            self.add("M=%M A=%A")
-        elif kind < 0.89:
+            self.add("M=%M A=%A X=%X")
+        elif kind < 0.86:
+            # A text variable written, removed, made again, read.
+            self.add(rng.choice(["/SET X %M", "/SET x @LEN(%X)", "/CLEAR X", "/SET X", "/SET X \"%X \\\\\"",
+                                 "/SET X %X%M", "/SET X @CPY(%X,2,3)", "/SET A %M", "/SET W C:\\\\DIR", "/SET X %W",
+                                 "/CLEAR W", "/SET X %W"]), "X=%X")
+        elif kind < 0.90:
             # A label that occurs twice: the jump finds the one ahead.
             f = self.label()
             self.add(f"/GOTO {f}", f":{f}", "/INC M", f":{f}")
-        elif kind < 0.91:
+        elif kind < 0.92:
             # The script's labels are dropped: every jump after it fails.
             self.add("/ENDEXEC")
         elif depth < 2:
@@ -168,14 +181,16 @@ class Script:
             self.add(step, f"/IF {done}")
 
     def text(self):
-        self.add("/MATH G 0", "/MATH M 0", "/MATH A 0", "/SET T L0", "/SET S SB", "/GOTO BEGIN",
+        self.add("/MATH G 0", "/MATH M 0", "/MATH A 0", "/SET T L0", "/SET S SB", "/SET X x", "/GOTO BEGIN",
                  ":SA", "/INC M", "/RETURN",
                  ":SB", "/SET A %SB01", "/RETURN",
                  ":SC", "/INC M", "/IF (%SCCNT EQ 3) SC1", "/SET A %SC02", ":SC1", "/RETURN",
+                 ":SD", "/SET Y%SDCNT %SD01", "/CLEAR SD01", "/SET X %X%SD02", "/RETURN",
+                 ":SE", "/GOSUB SD %SE01 %SECNT", "/GOSUB SD %SECNT %SE02", "/RETURN",
                  ":BEGIN")
         for _ in range(self.rng.randint(1, 3)):
             self.loop()
-        self.add(":L0", ":END", "/PARSE", "end %G %M %A")
+        self.add(":L0", ":END", "/PARSE", "end %G %M %A %X [%SB01 %SDCNT %SD02 %SE01 %SECNT %Y2 %Y3]")
         return "\r\n".join(self.lines) + "\r\n"
 
 

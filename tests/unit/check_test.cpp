@@ -152,6 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Variables in the order a run reaches them: read where no path from
         // the start set them, a text on every path into "/MATH" or "/INC".
         CheckCase{"read_before_set", "Hello %NAME\n/SET NAME x\n%NAME", "1:7 read-before-set"},
+        CheckCase{"read_where_the_line_stores_it", "/(%X EQ \"\") /SET X none\n/SET L %L,a\n%X %L", ""},
         CheckCase{"set_on_every_path_later_in_the_file",
                   "/GOTO INIT\n:MAIN\nHello %NAME\n/HALT\n:INIT\n/SET NAME x\n/GOTO MAIN", ""},
         CheckCase{"set_on_some_path", "/SET A 1\n/IF (%A EQ 1) L\n/SET X 1\n:L\n%X", ""},
@@ -171,6 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"gosub_arguments_never_passed",
                   "/GOSUB S a\n/GOSUB S\n/GOSUB T\n/HALT\n:S\n%S01 %S02 %SCNT\n/RETURN\n:T\n%TCNT\n/RETURN",
                   "6:6 unpassed-argument 9:1 unpassed-argument"},
+        CheckCase{"gosub_argument_00_is_none", "/GOSUB S\n/HALT\n:S\n%S00\n/RETURN", ""},
         CheckCase{"gosub_arguments_computed_call",
                   "/SET W S\n/GOSUB S\n/GOSUB %W a b\n/HALT\n:S\n%S02\n/RETURN", ""},
         // Labels twice, lines never reached.

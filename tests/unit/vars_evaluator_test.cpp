@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "row_name.h"
+#include "vars/store.h"
+#include "vars/substitute.h"
 
 namespace {
 
@@ -111,6 +119,101 @@ TEST(PlainDigits, ReadAsTheParserReadsThem) {
   // Digits with separators are dates: status 0 and the day number.
   EXPECT_EQ(vars::EvaluateExpression("12/25/94").status, 0);
   EXPECT_GT(vars::EvaluateExpression("12/25/94").value, 0);
+}
+
+// The compiled road of an expression against the general one, the word
+// substituted and evaluated: wherever the compiled road answers, it answers
+// the same status and the same number to the last bit, for random
+// expressions of references, numbers, signs, functions and blanks, and
+// values whole, negative, decimal, tiny, huge, or no numbers at all. The
+// compiled road must answer often for negative and decimal values too.
+TEST(CompiledExpressions, AgreeWithTheGeneralRoad) {
+  std::mt19937 rng(20270103);
+  auto pick = [&rng](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  const std::vector<std::string> numbers = {"0",   "1",  "2",   "3",   "6",  "10", "25",
+                                            "4.5", ".5", "1E2", "007", "94", "1."};
+  const std::vector<std::string> functions = {"SQRT(", "ABS(", "round(", "TRUNC(", "Sqr(", "LN(", "EXP("};
+  const std::vector<std::string> ops = {"+", "-", "*", "/", "^", "+", "-", "*"};
+  std::function<std::string(int)> expression;
+  auto operand = [&](int depth) -> std::string {
+    const std::size_t r = pick(20);
+    if (r < 9) return "%" + std::string(1, "ABC"[pick(3)]);
+    if (r < 13 || depth > 3) return numbers[pick(numbers.size())];
+    if (r < 16) return "(" + expression(depth + 1) + ")";
+    if (r < 18) return functions[pick(functions.size())] + expression(depth + 1) + ")";
+    return std::string(pick(2) ? "-" : "- ") + (pick(2) ? "%A" : numbers[pick(numbers.size())]);
+  };
+  expression = [&](int depth) {
+    std::string e = operand(depth);
+    for (std::size_t n = pick(5); n > 0; --n) {
+      const std::string gap = pick(4) == 0 ? " " : "";
+      e += gap + ops[pick(ops.size())] + gap + operand(depth);
+    }
+    return e;
+  };
+  const std::vector<double> values = {0,
+                                      -0.0,
+                                      1,
+                                      7,
+                                      -3,
+                                      -12,
+                                      2.5,
+                                      0.1,
+                                      -0.5,
+                                      1.0 / 3,
+                                      -2.0 / 3,
+                                      1e-11,
+                                      -1e-11,
+                                      99999999999999,
+                                      -99999999999999,
+                                      1e14,
+                                      -1e14,
+                                      999999999999999,
+                                      1e15,
+                                      12345678901234.5,
+                                      -12345678901234.5,
+                                      99999999999999.95,
+                                      0.30000000000000004,
+                                      1e300,
+                                      4.99999999999999,
+                                      2147483648};
+  int compared = 0, negative = 0, decimal = 0;
+  for (int k = 0; k < 3000; ++k) {
+    std::string written = expression(0);
+    if (pick(3) == 0) written += "+1";  // a "+" late, or early, decides whether a date is read
+    if (pick(4) == 0) written = "%A-%B-%C" + std::string(pick(12), ' ') + "*" + written;
+    vars::CompiledExpression compiled;
+    if (!vars::CompileExpression(written, compiled)) continue;
+    for (int round = 0; round < 12; ++round) {
+      vars::Init();
+      double abc[3];
+      for (int v = 0; v < 3; ++v) {
+        const std::string name(1, "ABC"[v]);
+        abc[v] = values[pick(values.size())];
+        if (pick(40) == 0) {
+          vars::SetText(name, "5");
+        } else if (pick(40) != 0) {
+          vars::SetNumber(name, abc[v]);
+        }
+      }
+      const std::optional<vars::EvalResult> fast = vars::EvaluateCompiled(compiled);
+      if (!fast) continue;
+      const vars::EvalResult general = vars::EvaluateExpression(vars::Substitute(written).view());
+      const std::string what = written + " with A " + std::to_string(abc[0]) + " B " + std::to_string(abc[1]) +
+                               " C " + std::to_string(abc[2]) + ": " + vars::Substitute(written).str();
+      ASSERT_EQ(fast->status, general.status) << what;
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(fast->value), std::bit_cast<std::uint64_t>(general.value))
+          << what << " gives " << fast->value << ", not " << general.value;
+      ++compared;
+      for (double x : abc) {
+        negative += x < 0;
+        decimal += x != std::trunc(x);
+      }
+    }
+  }
+  EXPECT_GT(compared, 5000);
+  EXPECT_GT(negative, 2000);
+  EXPECT_GT(decimal, 2000);
 }
 
 }  // namespace

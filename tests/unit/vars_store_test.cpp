@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,9 @@ TEST_F(Store, UpdatesInPlaceAndKeepsOrderAndGroup) {
   // A value taken from the store itself survives the append that stores it.
   for (int i = 0; i < 100; ++i) vars::SetText("V" + std::to_string(i), vars::g_store.list[0].text);
   EXPECT_EQ(vars::GetText("V99").value.str(), "one");
+  // A new variable's text is cut to a text's length.
+  ASSERT_TRUE(vars::SetText("LONG", std::string(300, 'x')));
+  EXPECT_EQ(vars::g_store.list.back().text, std::string(255, 'x'));
 }
 
 TEST_F(Store, ClearGroups) {
@@ -152,6 +156,11 @@ TEST_F(Store, BoundNamesFollowEveryRemoval) {
   check("removed");
   vars::SetNumber("Z", 5);
   check("made again");
+  vars::Remove("Z");  // the last one: the next variable takes its place
+  vars::SetNumber("Q", 6);
+  check("last removed, its place taken");
+  vars::SetNumber("Z", 7);
+  check("made once more");
   vars::ClearGroup("SUB.SCR");
   check("group cleared");
   vars::ClearAll();
@@ -161,6 +170,40 @@ TEST_F(Store, BoundNamesFollowEveryRemoval) {
   check("made of the other kind");
   vars::Init();
   check("started again");
+}
+
+// Removals of the last variables, as subroutines' arguments leave, between
+// makes and other removals: every name finds its own value or none, the
+// order stays that of creation, with enough names that probes collide.
+TEST_F(Store, LookupsFollowRemovalsOfTheLast) {
+  std::vector<std::string> model;  // the names in creation order
+  unsigned seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) % 1000; };
+  for (int step = 0; step < 6000; ++step) {
+    const unsigned r = next();
+    if (r < 550 || model.empty()) {
+      std::string name = "V" + std::to_string(next() * 7 % 3001);
+      if (std::find(model.begin(), model.end(), name) == model.end()) model.push_back(name);
+      ASSERT_TRUE(vars::SetText(name, name + "=")) << name;
+    } else if (r < 950) {
+      vars::Remove(model.back());
+      model.pop_back();
+    } else {
+      const std::size_t k = next() % model.size();
+      vars::Remove(model[k]);
+      model.erase(model.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+    for (const std::string& name : model) ASSERT_EQ(vars::GetText(name).value.str(), name + "=") << step;
+    ASSERT_FALSE(vars::GetText("V3001").found_as_text);
+    if (step % 97 == 0) {
+      ASSERT_EQ(Names(), model) << step;
+    }
+  }
+  for (int i = 0; i <= 3001; ++i) {
+    const std::string name = "V" + std::to_string(i);
+    const bool kept = std::find(model.begin(), model.end(), name) != model.end();
+    ASSERT_EQ(vars::GetText(name).found_as_text, kept) << name;
+  }
 }
 
 TEST_F(Store, LongGroupsSharingTheirStartStayApart) {

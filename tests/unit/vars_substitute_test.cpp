@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SubstCase{"[%MISSING]", "[]"}, SubstCase{"100%%", "100%"},
                       SubstCase{"100% sure", "100% sure"}, SubstCase{"50%", "50%"}, SubstCase{"%", "%"},
                       SubstCase{"%PCT%NAME", "50%Bob"}, SubstCase{"%N", "2.5"}, SubstCase{"%K%", "42%"},
-                      SubstCase{"%NEG", "-3"},
+                      SubstCase{"%NEG", "-3"}, SubstCase{"%MISSING", ""}, SubstCase{"%N%", "2.5%"},
                       // Justification of texts.
                       SubstCase{"[%NAME(R8)]", "[     Bob]"}, SubstCase{"[%NAME(l8)]", "[Bob     ]"},
                       SubstCase{"[%NAME(C8)]", "[  Bob   ]"}, SubstCase{"[%NAME(L2)]", "[Bob]"},
@@ -109,7 +109,10 @@ INSTANTIATE_TEST_SUITE_P(
         SubstCase{"@", "@"}, SubstCase{"x @LEN(abc", "x @LEN(abc"},
         SubstCase{"@PAD(@LEN(ab),5", "@PAD(@LEN(ab),5"}, SubstCase{"@LEN(\"a)", "001"},
         SubstCase{"@LEN(\"(a)", "@LEN(\"(a)"}, SubstCase{"@LEN(%NAME", "@LEN(%NAME"},
-        SubstCase{"@LEN(a)@LEN(bc)", "001002"}),
+        SubstCase{"@LEN(a)@LEN(bc)", "001002"},
+        // Three digits up to the longest text.
+        SubstCase{"@LEN(" + std::string(120, 'x') + ")", "120"},
+        SubstCase{"@POS(" + std::string(104, 'x') + "yz,yz)", "105"}),
     unit::NameBy(&SubstCase::in));
 
 TEST(Substitution, LengthLimits) {
