@@ -413,8 +413,8 @@ void CmdRead() {
   int n = ChannelNumber();
   Channel* ch = Slot(n);
   if (!ch || ch->file.fd < 0 || ch->file.output) lang::Abort(lang::kChannelNotReady);
-  // Where the view of the channel's last search holds the next line, it is
-  // copied from there, without a read of the file.
+  // Where the view of the channel's last search holds what a read of the
+  // file would bring into the buffer, it is copied from there instead.
   TextFile& f = ch->file;
   if (f.next == f.fill && ViewTrusted(*ch)) {
     const std::int64_t pos = TextFilePosition(f);

@@ -432,14 +432,6 @@ bool MapWindow(SearchView& v, int fd, std::int64_t from, std::size_t m) {
   return true;
 }
 
-// The end of the line from p on within len bytes: its first CR or LF, or len.
-std::size_t LineEndIn(const std::uint8_t* p, std::size_t len) {
-  const void* lf = std::memchr(p, '\n', len);
-  const std::size_t end = lf ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - p) : len;
-  const void* cr = std::memchr(p, '\r', end);
-  return cr ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(cr) - p) : end;
-}
-
 }  // namespace
 
 ViewFind FindInView(SearchView& v, int fd, std::int64_t start, const Searcher& s) {
@@ -487,15 +479,14 @@ ViewFind FindInView(SearchView& v, int fd, std::int64_t start, const Searcher& s
 }
 
 std::size_t CopyFromView(SearchView& v, std::int64_t pos, char* out, std::size_t room) {
-  const std::int64_t end = v.base + static_cast<std::int64_t>(v.span);
-  if (!v.map || pos < v.base || pos >= end) return 0;
+  // What a read of the file at pos would give, the buffer's worth or up to
+  // the end: the window must hold all of it.
+  if (!v.map || pos < v.base || pos >= v.size) return 0;
+  const auto n =
+      static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(room), v.size - pos));
+  if (pos + static_cast<std::int64_t>(n) > v.base + static_cast<std::int64_t>(v.span)) return 0;
   const std::uint8_t* const from = v.map + (pos - v.base);
-  const std::size_t len = std::min(room, static_cast<std::size_t>(end - pos));
-  std::size_t n = 0;
-  if (!Guarded(v.map, v.map + v.span, [&] {
-        n = std::min(len, LineEndIn(from, len) + 2);
-        std::memcpy(out, from, n);
-      })) {
+  if (!Guarded(v.map, v.map + v.span, [&] { std::memcpy(out, from, n); })) {
     DropView(v);
     return 0;
   }

@@ -52,9 +52,9 @@ inline constexpr std::size_t kViewWindow = std::size_t{512} << 10;
 
 // A window of a regular file mapped for searching, kept from one search of
 // a channel to the next while the file stays as it was: a search then
-// scans it, finds the start of the line and copies the line out without a
-// system call. While a view is mapped, the handler that ends a scan of a
-// page that is gone (the file shrank) stays in force.
+// scans it, finds the start of the line and a read fills its buffer from it,
+// without a system call. While a view is mapped, the handler that ends a
+// scan of a page that is gone (the file shrank) stays in force.
 struct SearchView {
   const std::uint8_t* map = nullptr;  // the window; null: none mapped
   std::size_t span = 0;               // bytes mapped
@@ -78,9 +78,9 @@ struct ViewFind {
 // The first occurrence of the searcher's text from start on in the file of
 // fd (the view's), windows mapped as needed, up to the view's size.
 ViewFind FindInView(SearchView& view, int fd, std::int64_t start, const Searcher& searcher);
-// Copies the file's bytes from pos on, where the view's window holds them,
-// up to the end of the line there and one byte more (at most room): the
-// count copied, 0 when the window holds none of them or a page is gone.
+// Copies the file's bytes from pos on as a read of room bytes there would
+// give them (room, or up to the file's end), where the view's window holds
+// them all: the count copied, 0 when it does not or a page is gone.
 std::size_t CopyFromView(SearchView& view, std::int64_t pos, char* out, std::size_t room);
 
 }  // namespace io

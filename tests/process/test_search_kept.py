@@ -98,6 +98,28 @@ def script(rng):
     return "\n".join(lines) + "\n"
 
 
+# Scripts that read on after their file was changed under the channel by
+# another one: what the read before left in the channel's buffer (the
+# buffer's worth of the file, however short the line) is read first.
+CHANGED = ["FILES=20", "device=c:\\setup.sys", "rem one", "rem two", "last"]
+FIXED = [
+    ["/SEARCH 1 setup", "/SEARCH 1 setup", "/READ 1", "/OPEN 2 DATA.TXT W", '/WRITE 2 "fresh"', "/CLOSE 2"] + ["/READ 1"] * 4,
+    ["/SEARCH 1 setup", "/SEARCH 1 setup", "/READ 1", "/OPEN 2 DATA.TXT A", '/WRITE 2 "grown setup"', "/CLOSE 2"] + ["/READ 1"] * 5,
+    ["/SEARCH 1 rem", "/SEARCH 1 rem", "/READ 1", "/READ 1", "/OPEN 2 DATA.TXT W", "/CLOSE 2", "/SEARCH 1 rem", "/READ 1"],
+]
+
+
+def fixed_script(steps):
+    lines = ["/OPEN 3 LOG.TXT W", "/OPEN 1 DATA.TXT R"]
+    for step in steps:
+        lines.append(step)
+        if step.startswith("/SEARCH"):
+            lines += [":SEARCHOK", ":SEARCHERROR", "/FILEPOS 1 AT", '/WRITE 3 "searched to %AT"']
+        elif step.startswith("/READ"):
+            lines += [":EOF", '/WRITE 3 "read [%FILEBUFFER]"']
+    return "\n".join(lines + ["/CLOSE 1", "/CLOSE 3"]) + "\n"
+
+
 def data(rng):
     """The file searched: code page 437 with CR LF, or UTF-8 with LF."""
     rows = [rng.choice(["FILES=20", "device=c:\\setup.sys", "BUFFERS=30", "rem déjà", "ÄRGER setup",
@@ -129,10 +151,13 @@ def main():
     with tempfile.TemporaryDirectory() as d:
         exe = os.path.join(d, "test")
         os.symlink(os.path.abspath(a.vano), exe)
+        changed = "".join(r + "\r\n" for r in CHANGED).encode()
+        cases = [(fixed_script(steps), changed, changed) for steps in FIXED]
         for i in range(a.scripts):
             rng = random.Random(a.seed + i)
-            text = script(rng)
-            files = {"TEST.SCR": text.encode(), "DATA.TXT": data(rng), "OTHER.TXT": data(rng)}
+            cases.append((script(rng), data(rng), data(rng)))
+        for i, (text, content, other) in enumerate(cases):
+            files = {"TEST.SCR": text.encode(), "DATA.TXT": content, "OTHER.TXT": other}
             (plain, k, t, v, r), (traced, tk, tt, tv, tr) = run(exe, d, files, False), run(exe, d, files, True)
             kept += k
             traced_kept += tk
@@ -144,12 +169,12 @@ def main():
             traced_read += tr
             if plain != traced:
                 failures += 1
-                print(f"script {a.seed + i} ends otherwise with the trace on:\n{text}", file=sys.stderr)
+                print(f"script {i} of seed {a.seed} ends otherwise with the trace on:\n{text}", file=sys.stderr)
     return checks.fast_verdict({"searches that kept their file": kept,
                                 "searches with the searcher of the last": same,
                                 "searches that scanned their channel's window": view,
                                 "reads into variables bound by their form": read},
-                               traced_kept + traced_same + traced_view + traced_read, failures, a.scripts)
+                               traced_kept + traced_same + traced_view + traced_read, failures, len(cases))
 
 
 if __name__ == "__main__":

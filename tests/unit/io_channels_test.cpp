@@ -327,14 +327,15 @@ TEST(SearchView, FindsLinesAndCopiesThemOut) {
   EXPECT_EQ(key.found, 14);
   EXPECT_EQ(key.line_start, 7);
   char out[64];
-  ASSERT_EQ(io::CopyFromView(view, key.line_start, out, sizeof out), 12u);
-  EXPECT_EQ(std::string(out, 12), "second KEY\r\n");
+  // As a read of the room there gives it: past the line's end.
+  ASSERT_EQ(io::CopyFromView(view, key.line_start, out, sizeof out), sizeof out);
+  EXPECT_EQ(std::string(out, 17), "second KEY\r\nthird");
   EXPECT_EQ(io::CopyFromView(view, key.line_start, out, 4), 4u);
-  EXPECT_EQ(io::CopyFromView(view, 21, out, sizeof out), sizeof out);  // no line end within the room
+  EXPECT_EQ(io::CopyFromView(view, 21, out, sizeof out), sizeof out);
   const io::ViewFind cross = io::FindInView(view, fd, 20, io::MakeSearcher("CROSS", false));
   EXPECT_EQ(cross.found, static_cast<std::int64_t>(content.size()) - 7);
-  EXPECT_EQ(cross.line_start, static_cast<std::int64_t>(window) - 2);  // behind the LF, in the window before
-  ASSERT_EQ(io::CopyFromView(view, cross.found, out, sizeof out), 7u);
+  EXPECT_EQ(cross.line_start, static_cast<std::int64_t>(window) - 2);   // behind the LF, in the window before
+  ASSERT_EQ(io::CopyFromView(view, cross.found, out, sizeof out), 7u);  // up to the file's end
   EXPECT_EQ(std::string(out, 7), "CROSS\rz");
   EXPECT_EQ(io::CopyFromView(view, 3, out, sizeof out), 0u);  // before the window now mapped
   EXPECT_EQ(io::FindInView(view, fd, 0, io::MakeSearcher("absent", true)).found, -1);
