@@ -99,6 +99,7 @@ struct Checker {
   std::map<std::string, int> gosub_arguments;           // the most arguments a "/GOSUB" passes a subroutine
   bool computed_gosub = false;                          // a "/GOSUB" of a computed label
   std::map<int, int> loop_back;                         // an "/UNTIL" line and the first line of its loop
+  int cd_line = -1;                                     // the first line with a "/CD", of its own or inline
   std::string base;                                     // the script's own argument prefix
   Flow flow;
   Outline outline;
@@ -336,6 +337,7 @@ void ReadCommand(Checker& c, int index, std::string_view text, int column_base, 
     return;
   }
   const engine::CommandEntry* entry = engine::LookupCommand(upper.view());
+  if (upper == std::string_view("/CD") && c.cd_line < 0) c.cd_line = index;
   if (entry && entry->extension && (*c.exists)(upper.view().substr(1))) {
     // A script of an extension's name is called in its place, as it was
     // before the extension existed.
@@ -469,11 +471,15 @@ void CheckCommandWords(Checker& c) {
       continue;
     }
     if ((*c.exists)(name)) continue;
-    c.Report(static_cast<int>(i), 0, Severity::Error,
+    // The current directory the run searches first may be another one
+    // once a "/CD" has run.
+    const bool after_cd = c.cd_line >= 0;
+    c.Report(static_cast<int>(i), 0, after_cd ? Severity::Warning : Severity::Error,
              Utf8(word) + " is no command: it calls the script " + Utf8(name) +
                  (name.find('.') == std::string_view::npos ? ".SCR" : "") +
                  ", which is neither in the current directory nor beside the script the run starts nor "
-                 "along PATH (abort 31)",
+                 "along PATH (abort 31" +
+                 (after_cd ? ", unless the /CD of line " + std::to_string(c.cd_line + 1) + " leads to it)" : ")"),
              "unknown-command");
   }
 }

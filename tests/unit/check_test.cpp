@@ -46,6 +46,18 @@ TEST(ScriptChecks, FailureLabelsWarn) {
   EXPECT_EQ(got, "1W 3W 4E 6E ");
 }
 
+// A called script found nowhere is an error, unless a "/CD" may have made
+// another directory the current one, where the run looks first.
+TEST(ScriptChecks, MissingCallsAfterACdWarn) {
+  auto none = [](std::string_view) { return false; };
+  std::string got;
+  for (const char* script : {"/HELPER", "/HELPER\n/(1 EQ 1) /CD SUB"})
+    for (const check::Finding& f : check::CheckScript(Lines(script), "T", none))
+      if (f.code == "unknown-command")
+        got += std::to_string(f.line) + (f.severity == check::Severity::Error ? "E " : "W ");
+  EXPECT_EQ(got, "1E 1W ");
+}
+
 class ScriptChecks : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(ScriptChecks, ReportWhatTheRunWouldTrip) {
