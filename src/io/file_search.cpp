@@ -30,11 +30,15 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
-// glibc's CPU feature header is C to clang++ (it uses _Bool); the
-// compiler's own test serves there.
-#if __has_include(<sys/platform/x86.h>) && !defined(__clang__)
-#define VANO_GLIBC_CPU_FEATURES 1
+#if __has_include(<sys/platform/x86.h>)
+#if defined(__clang__)
+// The header is written for C and for g++, which knows C's _Bool.
+#define _Bool bool  // NOLINT(bugprone-reserved-identifier): the header's own name
 #include <sys/platform/x86.h>
+#undef _Bool
+#else
+#include <sys/platform/x86.h>
+#endif
 #endif
 #endif
 
@@ -180,7 +184,7 @@ std::size_t ScanPairsNarrow(const Searcher& s, const std::uint8_t* p, std::size_
 // state) at its start; the compiler's own look would ask again, with a
 // constructor of some dozen CPUID instructions at every start of the
 // program, each of them a trap to the hypervisor on a virtual machine.
-#if defined(VANO_GLIBC_CPU_FEATURES)
+#if __has_include(<sys/platform/x86.h>)
 const bool kHasAvx2 = CPU_FEATURE_ACTIVE(AVX2);
 #else
 const bool kHasAvx2 = __builtin_cpu_supports("avx2");
