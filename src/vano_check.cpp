@@ -44,8 +44,9 @@ bool ReadInput(const std::string& file, std::vector<platform::Text>& lines, std:
   // run takes one (a FIFO may never be written, a device never end).
   if (file != "-" && !S_ISREG(st.st_mode)) {
     close(fd);
-    problem = S_ISDIR(st.st_mode) ? "it is a directory"
-                                  : std::string("it is ") + platform::KindOfEntry(st.st_mode) + ", not a script file";
+    problem = S_ISDIR(st.st_mode)
+                  ? "it is a directory"
+                  : std::string("it is ") + platform::KindOfEntry(st.st_mode) + ", not a script file";
     return false;
   }
   lang::ScriptFile script;

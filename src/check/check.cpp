@@ -474,13 +474,14 @@ void CheckCommandWords(Checker& c) {
     // The current directory the run searches first may be another one
     // once a "/CD" has run.
     const bool after_cd = c.cd_line >= 0;
-    c.Report(static_cast<int>(i), 0, after_cd ? Severity::Warning : Severity::Error,
-             Utf8(word) + " is no command: it calls the script " + Utf8(name) +
-                 (name.find('.') == std::string_view::npos ? ".SCR" : "") +
-                 ", which is neither in the current directory nor beside the script the run starts nor "
-                 "along PATH (abort 31" +
-                 (after_cd ? ", unless the /CD of line " + std::to_string(c.cd_line + 1) + " leads to it)" : ")"),
-             "unknown-command");
+    c.Report(
+        static_cast<int>(i), 0, after_cd ? Severity::Warning : Severity::Error,
+        Utf8(word) + " is no command: it calls the script " + Utf8(name) +
+            (name.find('.') == std::string_view::npos ? ".SCR" : "") +
+            ", which is neither in the current directory nor beside the script the run starts nor "
+            "along PATH (abort 31" +
+            (after_cd ? ", unless the /CD of line " + std::to_string(c.cd_line + 1) + " leads to it)" : ")"),
+        "unknown-command");
   }
 }
 

@@ -177,10 +177,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "3:7 math-of-text"},
         // A loop brings a number back to the top, but its first pass comes
         // with the text: that pass aborts.
-        CheckCase{"math_of_text_in_a_loop", "/SET I 0\n/REPEAT\n/MATH I %I+1\n/UNTIL (%I EQ 3)", "3:7 math-of-text"},
+        CheckCase{"math_of_text_in_a_loop", "/SET I 0\n/REPEAT\n/MATH I %I+1\n/UNTIL (%I EQ 3)",
+                  "3:7 math-of-text"},
         CheckCase{"inc_of_text_in_a_loop", "/SET N 0\n:TOP\n/INC N\n/(%N LT 3) /GOTO TOP", "3:6 inc-of-text"},
-        CheckCase{"text_only_on_a_later_pass",
-                  "/MATH I 0\n/REPEAT\n/MATH I %I+1\n/SET I x\n/UNTIL (%I EQ x)",
+        CheckCase{"text_only_on_a_later_pass", "/MATH I 0\n/REPEAT\n/MATH I %I+1\n/SET I x\n/UNTIL (%I EQ x)",
                   ""},
         CheckCase{"math_where_no_path_set_a_text", "/GOTO L2\n:L1\n/SET A 1\n/HALT\n:L2\n/MATH A 2\n/GOTO L1",
                   ""},
