@@ -23,9 +23,9 @@ _libc.ptrace.argtypes = [ctypes.c_long, ctypes.c_long, ctypes.c_void_p, ctypes.c
 _libc.ptrace.restype = ctypes.c_long
 
 PTRACE_TRACEME, PTRACE_CONT, PTRACE_SETOPTIONS = 0, 7, 0x4200
-PTRACE_O_TRACECLONE, PTRACE_O_TRACEEXIT, PTRACE_O_TRACESECCOMP = 0x8, 0x40, 0x80
+PTRACE_O_TRACECLONE, PTRACE_O_TRACEEXEC, PTRACE_O_TRACEEXIT, PTRACE_O_TRACESECCOMP = 0x8, 0x10, 0x40, 0x80
 PTRACE_O_EXITKILL = 0x100000
-PTRACE_EVENT_CLONE, PTRACE_EVENT_EXIT, PTRACE_EVENT_SECCOMP = 3, 6, 7
+PTRACE_EVENT_EXEC, PTRACE_EVENT_EXIT, PTRACE_EVENT_SECCOMP = 4, 6, 7
 PR_SET_NO_NEW_PRIVS, PR_SET_SECCOMP, SECCOMP_MODE_FILTER = 38, 22, 2
 # x86-64 system call numbers: munmap, brk, mremap, madvise.
 WATCHED = (11, 12, 25, 28)
@@ -82,7 +82,10 @@ def measure(argv, cwd=None, env=None):
             for fd in (0, 1, 2):
                 os.dup2(null, fd)
             if traced:
+                # Stopped until the tracer has asked for the filter's
+                # stops: without a tracer that did, a traced call fails.
                 _libc.ptrace(PTRACE_TRACEME, 0, None, None)
+                os.kill(os.getpid(), signal.SIGSTOP)
                 _libc.prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0)
                 _libc.prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, ctypes.byref(fprog))
             os.execvpe(argv[0], argv, env if env is not None else os.environ)
@@ -92,8 +95,10 @@ def measure(argv, cwd=None, env=None):
     if not traced:
         _, _, usage = os.wait4(pid, 0)
         return usage.ru_maxrss, None  # at least this process's size at the fork
-    options = PTRACE_O_TRACECLONE | PTRACE_O_TRACEEXIT | PTRACE_O_TRACESECCOMP | PTRACE_O_EXITKILL
+    options = (PTRACE_O_TRACECLONE | PTRACE_O_TRACEEXEC | PTRACE_O_TRACEEXIT | PTRACE_O_TRACESECCOMP
+               | PTRACE_O_EXITKILL)
     first = True
+    running = False  # the command runs (before its exec: this program's copy)
     while True:
         try:
             who, status = os.waitpid(-1, WALL)
@@ -108,11 +113,13 @@ def measure(argv, cwd=None, env=None):
         if first and who == pid:
             _libc.ptrace(PTRACE_SETOPTIONS, pid, None, options)
             first = False
-        elif event in (PTRACE_EVENT_SECCOMP, PTRACE_EVENT_EXIT):
+        elif event == PTRACE_EVENT_EXEC:
+            running = True
+        elif event in (PTRACE_EVENT_SECCOMP, PTRACE_EVENT_EXIT) and running:
             s = _status(pid)
             peak_anon = max(peak_anon, s.get("RssAnon", 0))
             hwm = max(hwm, s.get("VmHWM", 0))
-        elif event == 0 and sig not in (signal.SIGTRAP, signal.SIGSTOP):
+        elif event == 0 and sig != signal.SIGSTOP:
             deliver = sig
         _libc.ptrace(PTRACE_CONT, who, None, deliver)
     return hwm, peak_anon

@@ -18,8 +18,8 @@ difference of their iteration counts, so that start-up cancels out.
 
 The work table (WORK) runs the same work in VANO, bash, dash, Python 3,
 mawk, gawk, Lua 5.4 and tclsh, the outputs compared. --work=KEYS runs only
-those rows of it, at a tenth of their size, and prints them without
-writing the document: the quick measure of a change.
+those rows of it (with --quick at a tenth of their size), one round, and
+prints them without writing the document: the measure of a change.
 
 Writes docs/PERFORMANCE.md. The peers, hyperfine and valgrind are installed
 from the distribution with apt-get when missing.
@@ -39,8 +39,8 @@ from memory import measure as measure_memory  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 QUICK = "--quick" in sys.argv
-# --work=math,gosub: only those rows of the work table, at a tenth of their
-# size, one round, printed and not written to the document.
+# --work=math,gosub: only those rows of the work table (a tenth of their size
+# with --quick), one round, printed and not written to the document.
 ONLY = next((a.split("=", 1)[1].split(",") for a in sys.argv if a.startswith("--work=")), None)
 # --portable=DIR: the self-contained build ("make portable") to time the
 # start-up of as well.
@@ -586,7 +586,7 @@ def main():
         need(tool, package)
     b = Bench(build)
     if ONLY:
-        print_work(run_work(b, ONLY, 0.1, 1, 1))
+        print_work(run_work(b, ONLY, 0.1 if QUICK else 1, 1, 1))
         shutil.rmtree(b.dir)
         return
     runs, rounds = (1, 1) if QUICK else (3, 3)

@@ -294,20 +294,37 @@ void CloseAllChannels(bool commit) {
   platform::DropReplacement(g_channels.copying);
 }
 
-std::vector<Text> SplitFields(std::string_view line, std::string_view delimiters, std::size_t max_fields) {
-  std::array<bool, 256> is_delimiter{};
-  for (char c : delimiters) is_delimiter[static_cast<std::uint8_t>(c)] = true;
-  std::vector<Text> fields;
-  fields.reserve(std::min(max_fields, line.size()));
-  std::size_t begin = 0;
-  for (std::size_t i = 0; i < line.size() && fields.size() < max_fields; ++i) {
+namespace {
+
+// The delimiters of "/READ" as a table of the bytes.
+std::array<bool, 256> DelimiterTable(std::string_view delimiters) {
+  std::array<bool, 256> is{};
+  for (char c : delimiters) is[static_cast<std::uint8_t>(c)] = true;
+  return is;
+}
+
+// Hands each field of the line to take(k, field), at most max_fields of
+// them, as SplitFields makes them.
+template <typename Take>
+void ForEachField(std::string_view line, const std::array<bool, 256>& is_delimiter, std::size_t max_fields,
+                  Take take) {
+  std::size_t begin = 0, k = 0;
+  for (std::size_t i = 0; i < line.size() && k < max_fields; ++i) {
     if (is_delimiter[static_cast<std::uint8_t>(line[i])]) {
-      fields.emplace_back(line.substr(begin, i - begin));
+      take(k++, line.substr(begin, i - begin));
       begin = i + 1;
     } else if (i + 1 == line.size()) {
-      fields.emplace_back(line.substr(begin));
+      take(k++, line.substr(begin));
     }
   }
+}
+
+}  // namespace
+
+std::vector<Text> SplitFields(std::string_view line, std::string_view delimiters, std::size_t max_fields) {
+  std::vector<Text> fields;
+  ForEachField(line, DelimiterTable(delimiters), max_fields,
+               [&](std::size_t, std::string_view field) { fields.emplace_back(field); });
   return fields;
 }
 
@@ -362,6 +379,35 @@ void CmdOpen() {
                         true);
 }
 
+namespace {
+
+// "/READ N DELIMITERS NAMES" whose names are written as they stand: the
+// variables they name, and "FILEBUFFER", bound once.
+bool MakeReadForm(vars::FastForm& f) {
+  for (int k = 4; k <= lang::ArgCount(); ++k) {
+    const std::optional<std::string_view> name = lang::WrittenArg(k);
+    if (!name || !vars::SubstitutesToItself(*name)) return false;
+    f.field_names.emplace_back(*name);
+  }
+  f.bounds.resize(f.field_names.size());
+  if (lang::ArgCount() >= 4) f.delimiters = lang::Arg(3).view().substr(0, kDelimiterMax);
+  f.name = vars::kFileBuffer;
+  return true;
+}
+
+// Stores a text in the variable a form bound, where it is a text
+// variable; elsewhere by name, as the general code does.
+bool StoreText(std::string_view name, vars::BoundName* bound, std::string_view value) {
+  if (bound)
+    if (vars::Variable* v = vars::FindBound(name, *bound); v && v->kind == vars::VariableKind::Text) {
+      v->text.assign(value.data(), value.size());
+      return true;
+    }
+  return vars::SetText(name, value);
+}
+
+}  // namespace
+
 void CmdRead() {
   int n = ChannelNumber();
   Channel* ch = Slot(n);
@@ -380,15 +426,23 @@ void CmdRead() {
   }
   Text line;
   bool ok = ReadTextLine(ch->file, line);
-  if (!vars::SetText(vars::kFileBuffer, line.view())) lang::Abort(lang::kFileBufferNotStored);
+  // The fast form stores into the variables it bound, the general code by
+  // the names substituted one by one.
+  vars::FastForm* form = vars::SubstitutionWatched() ? nullptr : vars::CachedForm(MakeReadForm);
+  if (form) vars::CountFastRun(vars::FastRun::Read);
+  if (!StoreText(vars::kFileBuffer, form ? &form->bound : nullptr, line.view()))
+    lang::Abort(lang::kFileBufferNotStored);
   const int words = lang::ArgCount();
   if (ok && words >= 4) {
-    Text delimiters = lang::Arg(3);
+    Text delimiters = form ? Text(form->delimiters) : lang::Arg(3);
     delimiters.truncate(kDelimiterMax);
-    std::vector<Text> fields = SplitFields(line.view(), delimiters.view(), static_cast<std::size_t>(words - 3));
-    for (std::size_t k = 0; k < fields.size(); ++k)
-      if (!vars::SetText(vars::SubstitutedArg(4 + static_cast<int>(k)).view(), fields[k].view()))
-        lang::Abort(lang::kVariableNotStored);
+    ForEachField(line.view(), DelimiterTable(delimiters.view()), static_cast<std::size_t>(words - 3),
+                 [&](std::size_t k, std::string_view field) {
+                   const bool stored =
+                       form ? StoreText(form->field_names[k], &form->bounds[k], field)
+                            : vars::SetText(vars::SubstitutedArg(4 + static_cast<int>(k)).view(), field);
+                   if (!stored) lang::Abort(lang::kVariableNotStored);
+                 });
   }
   ch->saved = TextFilePosition(ch->file);
   if (!ok) lang::JumpToOutcome(kReadOutcome.error, true);

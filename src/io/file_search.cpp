@@ -31,7 +31,14 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #if __has_include(<sys/platform/x86.h>)
+#if defined(__clang__)
+// The header is written for C and for g++, which knows C's _Bool.
+#define _Bool bool  // NOLINT(bugprone-reserved-identifier): the header's own name
 #include <sys/platform/x86.h>
+#undef _Bool
+#else
+#include <sys/platform/x86.h>
+#endif
 #endif
 #endif
 

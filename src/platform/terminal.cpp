@@ -163,16 +163,18 @@ using Guard = std::lock_guard<std::mutex>;
 
 // The functions and variables of ncursesw (and of its terminfo library) the
 // backend uses, each field named and typed as the library's own.
-#define VANO_CURSES_NAMES(X)                                                                                   \
-  X(newterm)                                                                                                   \
-  X(set_term)                                                                                                  \
-  X(endwin)                                                                                                    \
-  X(raw)                                                                                                       \
-  X(noecho) X(nonl) X(meta) X(keypad) X(scrollok) X(leaveok) X(has_colors) X(start_color)                      \
-      X(assume_default_colors) X(init_pair) X(setcchar) X(wmove) X(wclrtoeol) X(wattr_set) X(waddnstr)         \
-          X(wadd_wch) X(move) X(refresh) X(erase) X(clearok) X(curs_set) X(beep) X(resize_term)                \
-              X(reset_prog_mode) X(setupterm) X(del_curterm) X(tigetstr) X(tigetnum) X(tparm) X(LINES) X(COLS) \
-                  X(COLORS) X(COLOR_PAIRS) X(stdscr) X(curscr) X(cur_term) X(acs_map)
+// A field, a copy or a look-up names the library's own (no parentheses go
+// around a name).
+// NOLINTBEGIN(bugprone-macro-parentheses)
+// clang-format off
+#define VANO_CURSES_NAMES(X)                                                                           \
+  X(newterm) X(set_term) X(endwin) X(raw) X(noecho) X(nonl) X(meta) X(keypad) X(scrollok)              \
+  X(leaveok) X(has_colors) X(start_color) X(assume_default_colors) X(init_pair) X(setcchar) X(wmove)   \
+  X(wclrtoeol) X(wattr_set) X(waddnstr) X(wadd_wch) X(move) X(refresh) X(erase) X(clearok)             \
+  X(curs_set) X(beep) X(resize_term) X(reset_prog_mode) X(setupterm) X(del_curterm) X(tigetstr)        \
+  X(tigetnum) X(tparm) X(LINES) X(COLS) X(COLORS) X(COLOR_PAIRS) X(stdscr) X(curscr) X(cur_term)       \
+  X(acs_map)
+// clang-format on
 
 struct Curses {
 #define VANO_CURSES_FIELD(name) decltype(&::name) name = nullptr;
@@ -217,6 +219,7 @@ bool LoadCurses(std::string& error) {
   return true;
 #endif
 }
+// NOLINTEND(bugprone-macro-parentheses)
 
 // The library's variables.
 int Lines() { return *g_curses.LINES; }

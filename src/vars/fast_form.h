@@ -57,6 +57,12 @@ struct FastForm {
   std::string entry_name;
   std::vector<PreparedName> arg_names;
   std::vector<ReferenceWord> arg_words;  // the argument words that are references alone
+  // "/READ N DELIMITERS NAMES", the names written as they stand: the
+  // delimiters (word 3 as written, cut to their most), the names each
+  // bound to its variable, and "FILEBUFFER" in bound.
+  std::string delimiters;
+  std::vector<std::string> field_names;
+  std::vector<BoundName> bounds;
   // Where the last lookup of the label led, from where, in which index.
   bool found = false;
   std::uint32_t found_epoch = 0;
@@ -103,6 +109,7 @@ inline FastForm* CachedForm(bool (*make)(FastForm&)) {
 // Search: a "/SEARCH" that kept its channel's file; SearchText: one that
 // searched with the searcher of the channel's last search; SearchView: one
 // that scanned the window its channel kept, without looking at the file.
+// Read: a "/READ" whose field names were bound to their variables.
 // Call and Return: a called script found kept, a caller that went on with
 // its bytes, both files unchanged.
 enum class FastRun : std::uint8_t {
@@ -116,6 +123,7 @@ enum class FastRun : std::uint8_t {
   Search,
   SearchText,
   SearchView,
+  Read,
   Call,
   Return,
   Math,

@@ -33,7 +33,7 @@ WORDS = ["setup", "files", "Buffers", "déjà", "ÄRGER", "device", "nothing", "
 
 
 def script(rng):
-    lines = ["/OPEN 3 LOG.TXT W", "/OPEN 1 DATA.TXT R"]
+    lines = ["/OPEN 3 LOG.TXT W", "/OPEN 1 DATA.TXT R"] + [f"/SET {v} none" for v in ("KEY", "VALUE", "A", "B", "C", "F")]
     block = 0
 
     def log(text):
@@ -61,8 +61,12 @@ def script(rng):
             log(f"{block} no {word}")
             lines.append(f":B{block}")
         elif kind < 0.65:
-            lines += ["/READ 1", ":EOF"]
-            log(f"{block} read [%FILEBUFFER] @LEN(%FILEBUFFER)")
+            # Lines read, also split into fields, by one line run once or more.
+            lines += [f"/MATH Q{block} 0", f":Q{block}", f"/INC Q{block}",
+                      rng.choice(["/READ 1", "/READ 1", "/READ 1 = KEY VALUE", '/READ 1 " =:" A B C', "/READ 1 , F"]),
+                      ":EOF"]
+            log(f"{block} read [%FILEBUFFER] @LEN(%FILEBUFFER) [%KEY|%VALUE|%A|%B|%C|%F]")
+            lines.append(f"/IF (%Q{block} EQ {rng.randint(1, 3)}) Q{block}")
         elif kind < 0.73:
             lines.append(f"/FILESEEK 1 {rng.choice([0, 1, 5, 17, 40, 1000])}")
         elif kind < 0.83:
@@ -87,7 +91,9 @@ def script(rng):
             # Long enough for the next search to look at its file again.
             lines += [f"/MATH W{block} 0", f":W{block}", f"/INC W{block}", f"/IF (%W{block} EQ 20000) W{block}"]
         else:
-            lines.append("/MATH Z 1")  # a line between two searches that changes no file
+            # A line between two searches that changes no file; a field's
+            # variable made a number, which a read into it aborts on.
+            lines.append(rng.choice(["/MATH Z 1", "/MATH Z 1", "/MATH Z 1", "/MATH B 1"]))
     lines += ["/CLOSE 1", "/CLOSE 3", "done"]
     return "\n".join(lines) + "\n"
 
@@ -109,7 +115,8 @@ def run(exe, d, files, trace):
         with open(os.path.join(d, name), "wb") as f:
             f.write(content)
     ended, counts = checks.run_counted(exe, d, " " * 100, trace, kept=("dump", "LOG.TXT", "DATA.TXT"))
-    return ended, counts.get("/SEARCH", 0), counts.get("/SEARCH text", 0), counts.get("/SEARCH view", 0)
+    return ended, counts.get("/SEARCH", 0), counts.get("/SEARCH text", 0), counts.get("/SEARCH view", 0), \
+        counts.get("/READ", 0)
 
 
 def main():
@@ -118,7 +125,7 @@ def main():
     ap.add_argument("--scripts", type=int, default=120)
     ap.add_argument("--seed", type=int, default=0)
     a = ap.parse_args()
-    failures = kept = traced_kept = same = traced_same = view = traced_view = 0
+    failures = kept = traced_kept = same = traced_same = view = traced_view = read = traced_read = 0
     with tempfile.TemporaryDirectory() as d:
         exe = os.path.join(d, "test")
         os.symlink(os.path.abspath(a.vano), exe)
@@ -126,20 +133,23 @@ def main():
             rng = random.Random(a.seed + i)
             text = script(rng)
             files = {"TEST.SCR": text.encode(), "DATA.TXT": data(rng), "OTHER.TXT": data(rng)}
-            (plain, k, t, v), (traced, tk, tt, tv) = run(exe, d, files, False), run(exe, d, files, True)
+            (plain, k, t, v, r), (traced, tk, tt, tv, tr) = run(exe, d, files, False), run(exe, d, files, True)
             kept += k
             traced_kept += tk
             same += t
             traced_same += tt
             view += v
             traced_view += tv
+            read += r
+            traced_read += tr
             if plain != traced:
                 failures += 1
                 print(f"script {a.seed + i} ends otherwise with the trace on:\n{text}", file=sys.stderr)
     return checks.fast_verdict({"searches that kept their file": kept,
                                 "searches with the searcher of the last": same,
-                                "searches that scanned their channel's window": view},
-                               traced_kept + traced_same + traced_view, failures, a.scripts)
+                                "searches that scanned their channel's window": view,
+                                "reads into variables bound by their form": read},
+                               traced_kept + traced_same + traced_view + traced_read, failures, a.scripts)
 
 
 if __name__ == "__main__":
