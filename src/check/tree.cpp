@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "check/finder.h"
 #include "platform/cp437.h"
@@ -68,14 +69,20 @@ void ArgumentsPassed(Script& s) {
     if ((r.number == 0 ? most > 0 : r.number <= most) || !reported.insert(r.name.str()).second) continue;
     const std::string name = Utf8(r.name.view());
     const std::string where = " (the most is " + std::to_string(most) + ", " + s.passed_at + ")";
-    s.findings.push_back(
-        {r.line, r.column, Severity::Warning,
-         r.number == 0 ? "%" + name + " is read but never set: no call of this script found passes arguments" +
-                             where + ", and without them there is no " + name
-                       : "%" + name + " is read but never passed: no call of this script found passes " +
-                             std::to_string(r.number) + " argument" + (r.number == 1 ? "" : "s") + where +
-                             ", so it reads as empty",
-         "unpassed-argument"});
+    std::string message = "%" + name;
+    if (r.number == 0) {
+      message += " is read but never set: no call of this script found passes arguments";
+      message += where;
+      message += ", and without them there is no ";
+      message += name;
+    } else {
+      message += " is read but never passed: no call of this script found passes ";
+      message += std::to_string(r.number);
+      message += r.number == 1 ? " argument" : " arguments";
+      message += where;
+      message += ", so it reads as empty";
+    }
+    s.findings.push_back({r.line, r.column, Severity::Warning, std::move(message), "unpassed-argument"});
   }
 }
 

@@ -86,7 +86,7 @@ void PutText(std::string_view s) {
       m.col = m.window.left;
       NewLine();
     }
-    const std::size_t room = static_cast<std::size_t>(m.window.right - m.col + 1);
+    const std::size_t room = static_cast<std::size_t>(m.window.right) - static_cast<std::size_t>(m.col) + 1;
     const std::size_t limit = std::min(room, s.size() - i);
     Cell* cell = &At(m.row, m.col);
     std::size_t n = 0;

@@ -147,7 +147,10 @@ TEST(CompiledExpressions, AgreeWithTheGeneralRoad) {
     std::string e = operand(depth);
     for (std::size_t n = pick(5); n > 0; --n) {
       const std::string gap = pick(4) == 0 ? " " : "";
-      e += gap + ops[pick(ops.size())] + gap + operand(depth);
+      e += gap;
+      e += ops[pick(ops.size())];
+      e += gap;
+      e += operand(depth);
     }
     return e;
   };
@@ -181,7 +184,7 @@ TEST(CompiledExpressions, AgreeWithTheGeneralRoad) {
   for (int k = 0; k < 3000; ++k) {
     std::string written = expression(0);
     if (pick(3) == 0) written += "+1";  // a "+" late, or early, decides whether a date is read
-    if (pick(4) == 0) written = "%A-%B-%C" + std::string(pick(12), ' ') + "*" + written;
+    if (pick(4) == 0) written.insert(0, "%A-%B-%C" + std::string(pick(12), ' ') + "*");
     vars::CompiledExpression compiled;
     if (!vars::CompileExpression(written, compiled)) continue;
     for (int round = 0; round < 12; ++round) {
