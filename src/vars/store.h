@@ -10,6 +10,7 @@
 // A variable never changes its kind: writes of the other kind answer false.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,6 +38,15 @@ struct Variable {
   std::uint64_t serial = 0;
 };
 
+// A name cut to 32 characters and upper-cased, with its hash: what every
+// lookup by the name reads. A line that names the same variables each time
+// it runs prepares their names once.
+struct PreparedName {
+  char bytes[32];
+  std::size_t size;
+  std::uint32_t hash;
+  std::string_view view() const { return {bytes, size}; }
+};
 struct VariableStore {
   std::vector<Variable> list;  // every variable, in creation order
   // The index by name: open addressing over a power-of-two number of slots,
@@ -45,6 +55,17 @@ struct VariableStore {
   std::vector<std::uint32_t> slots;
   Text current_group;         // group of the running script
   std::uint64_t serials = 0;  // variables made since the start (the last one's serial)
+  // The last variables removed from the end of the list, newest last (a
+  // subroutine's arguments are made and removed at each call): one made
+  // again in its place by the same name and kind is the one a bound name
+  // found there, and takes its serial again.
+  struct Removed {
+    PreparedName name;
+    VariableKind kind;
+    std::uint64_t serial;
+  };
+  std::array<Removed, 16> removed;
+  std::size_t removed_count = 0;
 };
 
 extern VariableStore g_store;
@@ -60,15 +81,6 @@ struct NumberLookup {
   bool is_number;  // the name holds a number
 };
 
-// A name cut to 32 characters and upper-cased, with its hash: what every
-// lookup by the name reads. A line that names the same variables each time
-// it runs prepares their names once.
-struct PreparedName {
-  char bytes[32];
-  std::size_t size;
-  std::uint32_t hash;
-  std::string_view view() const { return {bytes, size}; }
-};
 PreparedName PrepareName(std::string_view name);
 
 void Init();
