@@ -48,7 +48,8 @@ std::uint32_t& SlotOf(const Key& key) {
     std::uint32_t& s = slots[i];
     if (s == 0) return s;
     const Variable& v = g_store.list[s - 1];
-    if (v.hash == key.hash && v.name.size() == key.size && std::memcmp(v.name.data(), key.bytes, key.size) == 0)
+    if (v.name.hash == key.hash && v.name.size == key.size &&
+        std::memcmp(v.name.bytes, key.bytes, key.size) == 0)
       return s;
   }
 }
@@ -70,7 +71,7 @@ void Reindex() {
   slots.assign(size, 0);
   const std::size_t mask = size - 1;
   for (std::size_t p = 0; p < g_store.list.size(); ++p) {
-    std::size_t i = g_store.list[p].hash & mask;
+    std::size_t i = g_store.list[p].name.hash & mask;
     while (slots[i] != 0) i = (i + 1) & mask;
     slots[i] = static_cast<std::uint32_t>(p + 1);
   }
@@ -85,9 +86,8 @@ Variable* Append(const Key& key, VariableKind kind, std::uint32_t* slot) {
     slot = &SlotOf(key);
   }
   Variable& v = g_store.list.emplace_back();
-  v.name.assign(key.bytes, key.size);
+  v.name = key;
   v.kind = kind;
-  v.hash = key.hash;
   v.group = g_store.current_group.view();
   std::size_t& count = g_store.removed_count;
   const VariableStore::Removed* last = count ? &g_store.removed[count - 1] : nullptr;

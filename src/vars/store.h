@@ -24,20 +24,6 @@ using platform::Text;
 
 enum class VariableKind { Number = 0, Text = 1, Missing = 2 };
 
-// Entries hold their texts on the heap (or inline when short), sized for
-// what they hold rather than for the longest text.
-struct Variable {
-  std::string name;    // upper-cased, at most 32 characters
-  VariableKind kind;   // Number or Text, never Missing
-  std::uint32_t hash;  // hash of the name, as the index places it
-  std::string group;   // current group when created
-  std::string text;    // the value of a text variable
-  double number = 0;   // the value of a number variable
-  // Tells this variable from any other that held its place in the list
-  // before or after: the store's count of creations when it was made.
-  std::uint64_t serial = 0;
-};
-
 // A name cut to 32 characters and upper-cased, with its hash: what every
 // lookup by the name reads. A line that names the same variables each time
 // it runs prepares their names once.
@@ -47,6 +33,20 @@ struct PreparedName {
   std::uint32_t hash;
   std::string_view view() const { return {bytes, size}; }
 };
+
+// Entries hold their texts on the heap (or inline when short), sized for
+// what they hold rather than for the longest text.
+struct Variable {
+  PreparedName name;  // upper-cased, at most 32 characters, with the hash that places it in the index
+  VariableKind kind;  // Number or Text, never Missing
+  std::string group;  // current group when created
+  std::string text;   // the value of a text variable
+  double number = 0;  // the value of a number variable
+  // Tells this variable from any other that held its place in the list
+  // before or after: the store's count of creations when it was made.
+  std::uint64_t serial = 0;
+};
+
 struct VariableStore {
   std::vector<Variable> list;  // every variable, in creation order
   // The index by name: open addressing over a power-of-two number of slots,

@@ -10,7 +10,7 @@ namespace {
 
 std::vector<std::string> Names() {
   std::vector<std::string> names;
-  for (const vars::Variable& v : vars::g_store.list) names.push_back(v.name);
+  for (const vars::Variable& v : vars::g_store.list) names.emplace_back(v.name.view());
   return names;
 }
 
@@ -129,7 +129,7 @@ TEST_F(Store, LookupsFollowRemovals) {
     }
   }
   ASSERT_TRUE(vars::SetText("LATE", "x"));
-  EXPECT_EQ(vars::g_store.list.back().name, "LATE");
+  EXPECT_EQ(vars::g_store.list.back().name.view(), "LATE");
   EXPECT_EQ(vars::GetText("late").value.str(), "x");
 }
 
