@@ -19,6 +19,7 @@
 #include "check/tree.h"
 #include "lang/script_file.h"
 #include "platform/cp437.h"
+#include "platform/dosfs.h"
 
 namespace {
 
@@ -39,9 +40,13 @@ bool ReadInput(const std::string& file, std::vector<platform::Text>& lines, std:
     if (fd >= 0) close(fd);
     return false;
   }
-  if (S_ISDIR(st.st_mode)) {
+  // Standard input may be a pipe; a script named is a regular file, as the
+  // run takes one (a FIFO may never be written, a device never end).
+  if (file != "-" && !S_ISREG(st.st_mode)) {
     close(fd);
-    problem = "it is a directory";
+    problem = S_ISDIR(st.st_mode)
+                  ? "it is a directory"
+                  : std::string("it is ") + platform::KindOfEntry(st.st_mode) + ", not a script file";
     return false;
   }
   lang::ScriptFile script;

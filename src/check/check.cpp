@@ -80,6 +80,10 @@ struct Flow {
   std::vector<bool> reached;                    // by a path from the start or a stop label
   std::vector<std::vector<std::uint64_t>> set;  // at the line's start
   std::vector<std::vector<std::uint64_t>> not_text;
+  std::vector<std::vector<int>> next;  // the nodes each node may go to
+  std::size_t first_pass_budget = 0;   // node visits left for FirstPassText
+  std::vector<bool> first_pass_seen;   // its states seen: node * 2 + holds a text
+  std::vector<int> stop_entries;       // the lines the stop labels lead to
 };
 
 struct Checker {
@@ -95,6 +99,7 @@ struct Checker {
   std::map<std::string, int> gosub_arguments;           // the most arguments a "/GOSUB" passes a subroutine
   bool computed_gosub = false;                          // a "/GOSUB" of a computed label
   std::map<int, int> loop_back;                         // an "/UNTIL" line and the first line of its loop
+  int cd_line = -1;                                     // the first line with a "/CD", of its own or inline
   std::string base;                                     // the script's own argument prefix
   Flow flow;
   Outline outline;
@@ -332,6 +337,7 @@ void ReadCommand(Checker& c, int index, std::string_view text, int column_base, 
     return;
   }
   const engine::CommandEntry* entry = engine::LookupCommand(upper.view());
+  if (upper == std::string_view("/CD") && c.cd_line < 0) c.cd_line = index;
   if (entry && entry->extension && (*c.exists)(upper.view().substr(1))) {
     // A script of an extension's name is called in its place, as it was
     // before the extension existed.
@@ -465,12 +471,17 @@ void CheckCommandWords(Checker& c) {
       continue;
     }
     if ((*c.exists)(name)) continue;
-    c.Report(static_cast<int>(i), 0, Severity::Error,
-             Utf8(word) + " is no command: it calls the script " + Utf8(name) +
-                 (name.find('.') == std::string_view::npos ? ".SCR" : "") +
-                 ", which is neither in the current directory nor beside the script the run starts nor "
-                 "along PATH (abort 31)",
-             "unknown-command");
+    // The current directory the run searches first may be another one
+    // once a "/CD" has run.
+    const bool after_cd = c.cd_line >= 0;
+    c.Report(
+        static_cast<int>(i), 0, after_cd ? Severity::Warning : Severity::Error,
+        Utf8(word) + " is no command: it calls the script " + Utf8(name) +
+            (name.find('.') == std::string_view::npos ? ".SCR" : "") +
+            ", which is neither in the current directory nor beside the script the run starts nor "
+            "along PATH (abort 31" +
+            (after_cd ? ", unless the /CD of line " + std::to_string(c.cd_line + 1) + " leads to it)" : ")"),
+        "unknown-command");
   }
 }
 
@@ -621,7 +632,9 @@ void BuildFlow(Checker& c) {
   const std::vector<std::uint64_t> none(f.words, 0), all(f.words, ~std::uint64_t{0});
   f.set.assign(nodes, none);
   f.not_text.assign(nodes, none);
-  const std::vector<std::vector<int>> next = Successors(c);
+  f.next = Successors(c);
+  const std::vector<std::vector<int>>& next = f.next;
+  f.first_pass_budget = std::size_t{1} << 24;
   std::vector<bool> seen(nodes, false), dirty(nodes, false);
   bool any_dirty = false;
   auto enter = [&](int i, const std::vector<std::uint64_t>& set, const std::vector<std::uint64_t>& not_text) {
@@ -666,7 +679,10 @@ void BuildFlow(Checker& c) {
   for (int i = 0; i < n; ++i)
     if (c.lines[i].word == std::string_view("/STOP"))
       for (const Jump& j : c.lines[i].jumps)
-        if (auto at = Resolve(c, j, i)) enter(*at, all, all);
+        if (auto at = Resolve(c, j, i)) {
+          f.stop_entries.push_back(*at);
+          enter(*at, all, all);
+        }
   run(nullptr);
   f.reached = seen;
   // The parts no path reaches begin where the line above does not go on
@@ -689,6 +705,65 @@ bool HoldsText(const Checker& c, int index, const std::string& key) {
   auto at = c.flow.index.find(key);
   if (at == c.flow.index.end()) return false;
   return !((c.flow.not_text[index][at->second / 64] >> (at->second % 64)) & 1);
+}
+
+// Whether the variable holds a text on every path from a start to the
+// first time the run reaches line index: the first pass of a loop comes
+// with what stands above it, whatever the loop brings back. Followed for
+// the one variable, in states of a node and whether it holds a text (seen
+// at node * 2 + 1); marked gets the states seen. A script beyond the
+// budget of node visits is no longer judged so.
+bool SearchFirstPass(Flow& f, const Checker& c, int index, const std::string& key, std::vector<int>& marked) {
+  const int n = static_cast<int>(c.lines.size());
+  std::vector<bool>& seen = f.first_pass_seen;
+  std::vector<std::pair<int, bool>> todo;
+  auto visit = [&](int node, bool text) {
+    if (!seen[node * 2 + text]) {
+      seen[node * 2 + text] = true;
+      marked.push_back(node * 2 + text);
+      todo.push_back({node, text});
+    }
+  };
+  visit(0, false);
+  for (int at : f.stop_entries) visit(at, false);
+  while (!todo.empty()) {
+    auto [node, text] = todo.back();
+    todo.pop_back();
+    if (node == index) {
+      if (!text) return false;
+      continue;  // a later pass
+    }
+    if (f.first_pass_budget == 0) return false;
+    --f.first_pass_budget;
+    if (node < n) {
+      const Line& line = c.lines[node];
+      if (line.stores_all) text = false;
+      for (int pass = 0; pass < 2; ++pass)
+        for (const Store& s : line.stores) {
+          if (s.key != key || (s.kind == StoreKind::Touched) != (pass == 0)) continue;
+          if (s.kind == StoreKind::Touched) text = false;
+          if (s.kind == StoreKind::Text) text = true;
+        }
+    }
+    for (int to : f.next[node]) visit(to, text);
+  }
+  return true;
+}
+
+bool FirstPassText(Checker& c, int index, const std::string& key) {
+  Flow& f = c.flow;
+  if (f.next.empty() || !f.reached[index]) return false;
+  f.first_pass_seen.resize(f.next.size() * 2);
+  std::vector<int> marked;
+  const bool text = SearchFirstPass(f, c, index, key, marked);
+  for (int at : marked) f.first_pass_seen[at] = false;
+  return text;
+}
+
+// Whether "/MATH", "/INC" or "/DEC" of the variable at line index aborts
+// for the text in it: on every path there, or on its first pass.
+bool AbortsForText(Checker& c, int index, const std::string& key) {
+  return HoldsText(c, index, key) || FirstPassText(c, index, key);
 }
 
 // "/ASK" jumps to the label its answer names, else to the label named by
@@ -1007,10 +1082,10 @@ void CheckLineTexts(Checker& c) {
     if (line.word == std::string_view("/MATH")) {
       Text name = lang::GetWord(text, 2, line.delimiter);
       auto set = IsName(name.view()) ? c.set_by_set.find(NameKey(name.view())) : c.set_by_set.end();
-      if (set != c.set_by_set.end() && HoldsText(c, index, set->first))
+      if (set != c.set_by_set.end() && AbortsForText(c, index, set->first))
         c.Report(index, WordColumn(text, 2, line.delimiter), Severity::Error,
                  "/MATH into " + Utf8(set->first) +
-                     ", which holds a text on every way the run takes here (/SET, line " +
+                     ", which holds a text whenever the run first gets here (/SET, line " +
                      std::to_string(set->second + 1) + "): a number cannot be stored there (abort 21)",
                  "math-of-text");
     }
@@ -1064,10 +1139,10 @@ void CheckLineTexts(Checker& c) {
       if (!IsName(name.view())) continue;
       std::string key = NameKey(name.view());
       auto set = c.set_by_set.find(key);
-      if (set == c.set_by_set.end() || !HoldsText(c, index, key)) continue;
+      if (set == c.set_by_set.end() || !AbortsForText(c, index, key)) continue;
       c.Report(index, WordColumn(text, 2, line.delimiter), Severity::Error,
                Utf8(line.word.view()) + " of " + Utf8(key) +
-                   ", which holds a text on every way the run takes here (/SET, line " +
+                   ", which holds a text whenever the run first gets here (/SET, line " +
                    std::to_string(set->second + 1) + "): a text cannot be counted (abort 22)",
                "inc-of-text");
     }

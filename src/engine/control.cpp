@@ -98,14 +98,22 @@ bool MakeGotoForm(vars::FastForm& f) {
   return true;
 }
 
+[[gnu::noinline]] bool FindTargetAnew(vars::FastForm& f);
+
 // Where the form's label leads: looked up once for the label index and the
 // position it is jumped from. A windowed script's label lines are read
 // from its file at each lookup, where a change of the file shows: its
 // labels are looked up every time, as by the general code. False when no
 // such label exists.
-bool KnownTarget(vars::FastForm& f) {
-  EngineState& e = g_engine;
+inline bool KnownTarget(vars::FastForm& f) {
+  const EngineState& e = g_engine;
   if (f.found && f.found_epoch == e.label_epoch && f.found_here == e.file.pos && !e.file.windowed) return true;
+  return FindTargetAnew(f);
+}
+
+// The lookup when the kept one no longer holds.
+bool FindTargetAnew(vars::FastForm& f) {
+  EngineState& e = g_engine;
   const JumpTarget t = FindJumpTarget(f.label, "");
   if (!t.found) return false;
   f.found = true;
@@ -117,7 +125,7 @@ bool KnownTarget(vars::FastForm& f) {
 }
 
 // The jump of a "/GOTO" by its fast form.
-void JumpByForm(vars::FastForm& f) {
+inline void JumpByForm(vars::FastForm& f) {
   if (!KnownTarget(f) || !TakeJump({true, f.found_pos, f.found_forward})) lang::Abort(lang::kNoLabel);
   if (Tracing()) TraceJump();
 }

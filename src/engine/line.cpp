@@ -53,6 +53,18 @@ void SplitCurrentLine(char delimiter) {
   l.word_count = l.held_words.count;
 }
 
+void UseShownForm() {
+  PreparedLine* p = g_prepared_line;
+  if (!p) return;
+  if (p->shown) {
+    g_line.form_slot = &p->form;
+  } else {
+    p->shown = true;
+    vars::ReleaseForm(p->form);
+    p->form = vars::kUntried;
+  }
+}
+
 void SetJumpLine(std::string_view line, const lang::Words& words) {
   lang::LineState& l = g_line;
   l.held.assign(line);

@@ -65,6 +65,9 @@ inline void UsePreparedWords(const lang::Words& words, std::uint16_t& form) {
   l.word_count = words.count;
   l.form_slot = &form;
 }
+// The run loop's reading of a script line it shows as a display line: its
+// fast form, from its second showing on.
+void UseShownForm();
 // The line "/GOTO LABEL" a jump writes, with its words split: "/GOTO"
 // reads it as two words, the label and no second one.
 void SetJumpLine(std::string_view line, const lang::Words& words);

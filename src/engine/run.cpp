@@ -261,7 +261,7 @@ void RunScript(std::string_view name) {
       case '/': Dispatch(); break;
       case ':':
       case '*': break;
-      default: screen::ShowTextLine(g_line.text, g_line.delimiter);
+      default: UseShownForm(); screen::ShowTextLine(g_line.text, g_line.delimiter);
     }
     if (g_run.end_flag && !EndTest()) break;
     platform::PollExitSignal();

@@ -46,6 +46,7 @@ struct PreparedLine {
   // dispatched (only a line that runs again gains by one), if the handler
   // keeps one for these words.
   std::uint16_t form = vars::kNoForm;
+  bool shown = false;  // shown as a display line before
 };
 
 // The prepared lines of a script and their fast forms, put aside while

@@ -31,6 +31,7 @@
 #include "platform/process.h"
 #include "vars/args.h"
 #include "vars/fast_form.h"
+#include "vars/numbers.h"
 #include "vars/results.h"
 #include "vars/store.h"
 #include "vars/substitute.h"
@@ -448,9 +449,30 @@ void CmdRead() {
   if (!ok) lang::JumpToOutcome(kReadOutcome.error, true);
 }
 
+namespace {
+
+// "/WRITE" that runs again keeps its text split into its parts, and its
+// channel's number when it is written as one.
+bool MakeWriteForm(vars::FastForm& f) {
+  const std::optional<std::string_view> channel = lang::WrittenArg(2);
+  if (channel && vars::SubstitutesToItself(*channel)) {
+    const std::optional<std::int32_t> n = vars::ParsePlainInteger(*channel);
+    if (n && *n >= 1 && *n <= kChannelCount) f.channel = *n;
+  }
+  const std::optional<std::string_view> text = lang::WrittenArg(3);
+  return text && vars::SplitReferences(*text, f.split);
+}
+
+}  // namespace
+
 void CmdWrite() {
-  int n = ChannelNumber();
-  Text text = vars::SubstitutedArg(3);
+  vars::FastForm* form = vars::SubstitutionWatched() ? nullptr : vars::CachedForm(MakeWriteForm);
+  const int n = form && form->channel ? form->channel : ChannelNumber();
+  Text text;
+  if (form && vars::SubstituteSplit(form->split, text))
+    vars::CountFastRun(vars::FastRun::Write);
+  else
+    text = vars::SubstitutedArg(3);
   bool line_end = text.empty() || text.back() != '&';
   if (!line_end) text.pop_back();
   Channel* ch = Slot(n);

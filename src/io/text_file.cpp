@@ -278,8 +278,14 @@ bool WriteTextFile(TextFile& f, std::string_view bytes) {
 }
 
 bool WriteTextLine(TextFile& f, std::string_view text, bool line_end) {
-  std::string bytes = f.form.utf8 ? platform::Cp437TextToUtf8(text) : std::string(text);
-  if (line_end) bytes += f.form.lf ? "\n" : "\r\n";
+  std::string converted;
+  if (f.form.utf8 && !platform::IsAscii(text)) text = converted = platform::Cp437TextToUtf8(text);
+  const std::string_view end = !line_end ? "" : f.form.lf ? "\n" : "\r\n";
+  // Without a write through, the text and its line end go into the buffer
+  // one after the other as they would together.
+  if (!f.append && !f.write_through) return WriteTextFile(f, text) && WriteTextFile(f, end);
+  std::string bytes(text);
+  bytes += end;
   // Appended lines go out whole (a line is far shorter than the buffer), so that
   // another program appending at the same time cannot land inside one.
   if (f.append && f.fill + bytes.size() > f.buf.size() && !Flush(f)) return false;

@@ -441,7 +441,7 @@ void MakeLine(std::string_view raw, bool utf8, bool scrambled, Text& line) {
   if (scrambled) {
     line = Unscramble(raw);
   } else if (utf8) {
-    line = Text(platform::Utf8LineToCp437(raw));
+    line = platform::Utf8LineToCp437(raw);
   } else {
     line = Text(raw);
   }
@@ -511,7 +511,7 @@ void ReadLongLine(ScriptFile& f, std::uint32_t& pos, bool scrambled, Text& line)
       while (whole < kept.size() &&
              whole + platform::Utf8Length(static_cast<std::uint8_t>(kept[whole])) <= kept.size())
         whole += platform::Utf8Length(static_cast<std::uint8_t>(kept[whole]));
-      line = Text(platform::Utf8LineToCp437(std::string_view(kept).substr(0, whole)));
+      line = platform::Utf8LineToCp437(std::string_view(kept).substr(0, whole));
     }
   } else {
     line = Text(kept);

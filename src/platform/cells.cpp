@@ -27,7 +27,12 @@ void FillRow(int row, int left, int right, std::uint8_t attr) {
 void ScrollUp() {
   const Rect& w = g_screen.window;
   const int width = w.right - w.left + 1;
-  for (int r = w.top; r < w.bottom; ++r) std::copy_n(&At(r + 1, w.left), width, &At(r, w.left));
+  if (width == kCols) {
+    // Rows of the whole width lie one after the other: one move.
+    std::copy_n(&At(w.top + 1, 1), (w.bottom - w.top) * kCols, &At(w.top, 1));
+  } else {
+    for (int r = w.top; r < w.bottom; ++r) std::copy_n(&At(r + 1, w.left), width, &At(r, w.left));
+  }
   FillRow(w.bottom, w.left, w.right, g_screen.attr);
   Focus(w.bottom);
 }
@@ -63,6 +68,43 @@ void PutChar(char ch) {
       }
   }
   ++s.generation;
+}
+
+bool IsStreamControl(std::uint8_t c) { return c == 13 || c == 10 || c == 8 || c == 7; }
+
+// The characters of s one after the other, as PutChar writes them: a run of
+// ordinary ones goes into the cells of the cursor's row at once.
+void PutText(std::string_view s) {
+  ScreenModel& m = g_screen;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (IsStreamControl(static_cast<std::uint8_t>(s[i]))) {
+      PutChar(s[i++]);
+      continue;
+    }
+    if (m.col > m.window.right) {  // cursor parked past the edge: wrap first
+      m.col = m.window.left;
+      NewLine();
+    }
+    const std::size_t room = static_cast<std::size_t>(m.window.right - m.col + 1);
+    const std::size_t limit = std::min(room, s.size() - i);
+    Cell* cell = &At(m.row, m.col);
+    std::size_t n = 0;
+    for (; n < limit; ++n) {
+      const auto c = static_cast<std::uint8_t>(s[i + n]);
+      if (c <= 13 && IsStreamControl(c)) break;
+      cell[n] = {c, m.attr};
+    }
+    Focus(m.row);
+    m.generation += n;
+    i += n;
+    if (n == room) {
+      m.col = m.window.left;
+      NewLine();
+    } else {
+      m.col += static_cast<int>(n);
+    }
+  }
 }
 
 bool ValidWindow(const Rect& r) {
@@ -124,7 +166,7 @@ void WriteChar(char c) {
 
 void WriteText(std::string_view s) {
   Guard g(g_screen.lock);
-  for (char c : s) PutChar(c);
+  PutText(s);
 }
 
 void WriteLineEnd() {

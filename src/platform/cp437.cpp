@@ -297,12 +297,16 @@ bool LinesLookLikeUtf8(std::string_view text) {
   return utf8_lines > 2 * other_lines;
 }
 
-std::string Utf8LineToCp437(std::string_view line) {
-  std::string out;
-  out.reserve(line.size());
+Text Utf8LineToCp437(std::string_view line) {
+  Text out;
   for (std::size_t i = 0; i < line.size();) {
+    // A run of ASCII is its own code page 437.
+    std::size_t ascii = i;
+    while (ascii < line.size() && static_cast<std::uint8_t>(line[ascii]) < 0x80) ++ascii;
+    out += line.substr(i, ascii - i);
+    if ((i = ascii) == line.size()) break;
     char32_t cp;
-    if (!DecodeUtf8(line, i, cp)) return std::string(line);
+    if (!DecodeUtf8(line, i, cp)) return Text(line);
     out.push_back(static_cast<char>(CodePointToCp437(cp)));
   }
   return out;

@@ -80,7 +80,8 @@ std::string Utf8TextToCp437(std::string_view s);
 // cannot steer the terminal; all else as it is.
 std::string EscapeControls(std::string_view s);
 // One line of a UTF-8 script in code page 437: the line's bytes unchanged
-// when it is no valid UTF-8 (a code page 437 line among UTF-8 ones).
-std::string Utf8LineToCp437(std::string_view line);
+// when it is no valid UTF-8 (a code page 437 line among UTF-8 ones); cut
+// at 255 characters, as every text is.
+Text Utf8LineToCp437(std::string_view line);
 
 }  // namespace platform

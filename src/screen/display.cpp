@@ -19,6 +19,7 @@
 #include "platform/cp437.h"
 #include "platform/timing.h"
 #include "screen/paging.h"
+#include "vars/fast_form.h"
 #include "vars/numbers.h"
 #include "vars/substitute.h"
 
@@ -155,11 +156,9 @@ void WindowCode(const CodeWords& text, int k) {
   p.line_counter = 0;
 }
 
-// Runs one code word (upper case, "+" removed) at word k; answers the
-// number of argument words it consumed.
-int RunCode(std::string_view word, const CodeWords& text, int k) {
+// Runs the code of row at word k.
+void RunRow(const CodeRow& row, const CodeWords& text, int k) {
   PresentationState& p = g_presentation;
-  const CodeRow& row = FindCode(word);
   switch (row.action) {
     case Action::Window: WindowCode(text, k); break;
     case Action::Standard:
@@ -205,7 +204,27 @@ int RunCode(std::string_view word, const CodeWords& text, int k) {
     case Action::ResetCounter: p.line_counter = 0; break;
     case Action::Nothing: break;
   }
-  return ArgumentWords(row, text, k);
+}
+
+// Calls code(row, k, blink) for each code word of text from first_word on,
+// in order: its row, its word number and whether a "+" stood before it.
+template <typename Code>
+void ForEachCode(const CodeWords& words, int first_word, Code code) {
+  const int n = lang::WordCount(words.text, words.delimiter);
+  for (int k = first_word; k <= n; ++k) {
+    Text word = platform::UpperCase(words.Word(k).view());
+    std::string_view w = word.view();
+    const bool blink = w.starts_with('+');
+    if (blink) w.remove_prefix(1);
+    const CodeRow& row = FindCode(w);
+    code(row, k, blink);
+    k += ArgumentWords(row, words, k);
+  }
+}
+
+void RunCode(const CodeRow& row, const CodeWords& words, int k, bool blink) {
+  if (blink) g_presentation.blink_next = true;
+  RunRow(row, words, k);
 }
 
 bool IsDirectiveLine(std::string_view text, char delimiter) {
@@ -228,8 +247,65 @@ void InitPresentation() {
   g_presentation.saved_frame = platform::GetFrameSet();
 }
 
+namespace {
+
+// A display line that runs again keeps its text split into its parts and
+// the codes of its mark-up: the mark-up is found in the substituted line
+// as ever, and one that reads as the line's own runs the codes kept for
+// it.
+bool MakeShownForm(vars::FastForm& f) {
+  const std::string_view text = lang::g_line.text;
+  const char delimiter = lang::g_line.delimiter;
+  if (IsDirectiveLine(text, delimiter) || !vars::SplitReferences(text, f.split)) return false;
+  f.shown_line = std::string(text);
+  f.shown_delimiter = delimiter;
+  for (std::size_t i = text.find(kMarkOpen); i < text.size(); i = text.find(kMarkOpen, i + 1)) {
+    if (i + 1 < text.size() && text[i + 1] == kMarkOpen) {
+      ++i;
+      continue;
+    }
+    const std::size_t close = text.find(kMarkClose, i + 1);
+    if (close == std::string_view::npos) break;
+    vars::FastForm::MarkUp mark{std::string(text.substr(i + 1, close - i - 1)),
+                                static_cast<std::uint16_t>(f.mark_codes.size()), 0};
+    bool kept = true;
+    ForEachCode(CodeWords{mark.text, delimiter}, 1, [&](const CodeRow& row, int k, bool blink) {
+      kept = kept && k <= 0xFF && f.mark_codes.size() < 0xFFFF;
+      if (kept)
+        f.mark_codes.push_back({static_cast<std::uint8_t>(&row - kCodes), static_cast<std::uint8_t>(k), blink});
+    });
+    if (!kept) return false;
+    mark.count = static_cast<std::uint16_t>(f.mark_codes.size() - mark.first);
+    f.marks.push_back(std::move(mark));
+    i = close;
+  }
+  return true;
+}
+
+// The mark-up of a shown line: its codes as the line's form keeps them when
+// it is the form's next mark-up (mark counts them), else read as they stand.
+void ApplyMarkUp(std::string_view text, char delimiter, const vars::FastForm* form, std::size_t& mark) {
+  const CodeWords words{text, delimiter};
+  if (form && mark < form->marks.size() && form->marks[mark].text == text) {
+    const vars::FastForm::MarkUp& m = form->marks[mark++];
+    for (std::size_t c = m.first; c < m.first + m.count; ++c) {
+      const vars::FastForm::MarkCode& code = form->mark_codes[c];
+      RunCode(kCodes[code.row], words, code.word, code.blink);
+    }
+    return;
+  }
+  mark = form ? form->marks.size() : 0;
+  ForEachCode(words, 1, [&](const CodeRow& row, int k, bool blink) { RunCode(row, words, k, blink); });
+}
+
+}  // namespace
+
 void ShowTextLine(std::string_view text, char delimiter) {
-  if (IsDirectiveLine(text, delimiter)) {
+  // The script line being run, shown before: its form, made for the same
+  // delimiter, while nobody watches substitutions.
+  vars::FastForm* form = text.data() == lang::g_line.text.data() ? vars::CachedForm(MakeShownForm) : nullptr;
+  if (form && (form->shown_delimiter != delimiter || vars::SubstitutionWatched())) form = nullptr;
+  if (!form && IsDirectiveLine(text, delimiter)) {
     if (text[0] == '/')
       ApplyDisplayCodes(text, 2, delimiter);
     else
@@ -240,7 +316,11 @@ void ShowTextLine(std::string_view text, char delimiter) {
   ++p.line_counter;
   if (p.line_counter > p.page_length) ShowPagePrompt();
 
-  Text s = vars::Substitute(text);
+  Text s;
+  if (form && vars::SubstituteSplit(form->split, s))
+    vars::CountFastRun(vars::FastRun::Display);
+  else
+    s = vars::Substitute(text);
   bool line_end = true;
   if (!s.empty() && s.back() == '&') {
     s.pop_back();
@@ -248,6 +328,7 @@ void ShowTextLine(std::string_view text, char delimiter) {
   }
   const std::string_view v = s.view();
   bool plain = false;  // a "»" without its "«": the rest is ordinary text
+  std::size_t mark = 0;
   for (std::size_t i = 0; i < v.size(); ++i) {
     if (v[i] != kMarkOpen || plain) {
       // Without a typing delay or a click, the text up to the next mark-up
@@ -267,7 +348,7 @@ void ShowTextLine(std::string_view text, char delimiter) {
       if (close == std::string_view::npos) {
         plain = true;  // the lone "»" is dropped
       } else {
-        ApplyDisplayCodes(v.substr(i + 1, close - i - 1), 1, delimiter);
+        ApplyMarkUp(v.substr(i + 1, close - i - 1), delimiter, form, mark);
         i = close;
       }
     }
@@ -284,16 +365,7 @@ bool DescribeDisplayCode(std::string_view word, std::string_view text, int k, ch
 
 void ApplyDisplayCodes(std::string_view text, int first_word, char delimiter) {
   const CodeWords words{text, delimiter};
-  const int n = lang::WordCount(text, delimiter);
-  for (int k = first_word; k <= n; ++k) {
-    Text word = platform::UpperCase(words.Word(k).view());
-    std::string_view w = word.view();
-    if (w.starts_with('+')) {
-      g_presentation.blink_next = true;
-      w.remove_prefix(1);
-    }
-    k += RunCode(w, words, k);
-  }
+  ForEachCode(words, first_word, [&](const CodeRow& row, int k, bool blink) { RunCode(row, words, k, blink); });
 }
 
 void SetTextColours(int fg, int bg) {

@@ -49,9 +49,9 @@ namespace {
 std::string g_count_file;  // where VANO_FAST_COUNT asks for the counts (made absolute at the start)
 
 void WriteFastCount() {
-  static constexpr const char* kNames[] = {"/INC",  "/DEC",   "/IF",     "/IF jump",     "/UNTIL",
-                                           "/GOTO", "/GOSUB", "/SEARCH", "/SEARCH text", "/SEARCH view",
-                                           "/READ", "call",   "return",  "/MATH",        "/SET"};
+  static constexpr const char* kNames[] = {
+      "/INC",         "/DEC",  "/IF",  "/IF jump", "/UNTIL", "/GOTO", "/GOSUB",  "/SEARCH", "/SEARCH text",
+      "/SEARCH view", "/READ", "call", "return",   "/MATH",  "/SET",  "display", "/WRITE"};
   static_assert(std::size(kNames) == g_fast_runs.size());
   if (std::FILE* f = std::fopen(g_count_file.c_str(), "w")) {
     for (std::size_t k = 0; k < g_fast_runs.size(); ++k)

@@ -18,6 +18,7 @@
 #include "vars/conditions.h"
 #include "vars/evaluator.h"
 #include "vars/store.h"
+#include "vars/substitute.h"
 
 namespace vars {
 
@@ -57,6 +58,26 @@ struct FastForm {
   std::string entry_name;
   std::vector<PreparedName> arg_names;
   std::vector<ReferenceWord> arg_words;  // the argument words that are references alone
+  // A display line's text, or the text "/WRITE" writes, split.
+  SplitText split;
+  // "/WRITE": its channel's number when written as one (0: none).
+  int channel = 0;
+  // A display line: the line as read (in code page 437), the delimiter it
+  // was read with, and each mark-up's code words found in the table of
+  // codes (a mark-up, the codes mark_codes[first] on, count of them).
+  std::string shown_line;
+  char shown_delimiter = lang::kBlank;
+  struct MarkUp {
+    std::string text;
+    std::uint16_t first = 0, count = 0;
+  };
+  struct MarkCode {
+    std::uint8_t row;   // its row in the table of codes
+    std::uint8_t word;  // its word in the mark-up
+    bool blink;         // written with a "+"
+  };
+  std::vector<MarkUp> marks;
+  std::vector<MarkCode> mark_codes;
   // "/READ N DELIMITERS NAMES", the names written as they stand: the
   // delimiters (word 3 as written, cut to their most), the names each
   // bound to its variable, and "FILEBUFFER" in bound.
@@ -128,6 +149,8 @@ enum class FastRun : std::uint8_t {
   Return,
   Math,
   Set,
+  Display,
+  Write,
   Count
 };
 extern std::array<std::uint64_t, static_cast<std::size_t>(FastRun::Count)> g_fast_runs;

@@ -48,6 +48,15 @@ struct DecimalForm {
 };
 
 void RoundDecimal(double abs_value, int places, DecimalForm& out) {
+  if (abs_value < 1e15 && abs_value == std::trunc(abs_value)) {
+    // A whole number of up to 15 digits is its 15 significant digits
+    // exactly: its digits, and zeros after the point.
+    auto r = std::to_chars(out.int_digits.data(), out.int_digits.data() + out.int_digits.size(),
+                           static_cast<std::int64_t>(abs_value));
+    out.int_len = static_cast<int>(r.ptr - out.int_digits.data());
+    std::fill_n(out.frac_digits.data(), places, '0');
+    return;
+  }
   // d0.d1...d14 x 10^exp, correctly rounded from the binary value.
   char buf[40];
   auto r = platform::ScientificChars(buf, buf + sizeof buf, abs_value, kSignificant - 1);
@@ -98,8 +107,31 @@ bool IsZero(const DecimalForm& d, int places) {
   return true;
 }
 
+// A field of "#" alone written with a whole value of up to 15 digits, as
+// FormatField writes it: the digits to the right, a "-" in front of them,
+// blanks before; stars when they do not fit. False for any other.
+bool FormatWholeField(std::string_view field, double value, Text& out) {
+  if (!(std::fabs(value) < 1e15) || value != std::trunc(value) ||
+      field.find_first_not_of('#') != std::string_view::npos)
+    return false;
+  char digits[24];
+  digits[0] = '-';
+  const bool negative = value < 0;  // -0 writes as 0
+  auto r = std::to_chars(digits + 1, digits + sizeof digits, static_cast<std::int64_t>(std::fabs(value)));
+  const std::string_view shown(negative ? digits : digits + 1,
+                               static_cast<std::size_t>(r.ptr - digits) - !negative);
+  if (shown.size() > field.size()) {
+    out += std::string(field.size(), '*');
+    return true;
+  }
+  for (std::size_t k = shown.size(); k < field.size(); ++k) out.push_back(' ');
+  out += shown;
+  return true;
+}
+
 // The field of a picture written with the value, appended to out.
 void FormatField(std::string_view field, double value, Text& out) {
+  if (FormatWholeField(field, value, out)) return;
   int n = static_cast<int>(field.size());
   int point = -1;
   for (int i = 0; i < n; ++i)

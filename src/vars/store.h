@@ -101,8 +101,13 @@ Variable* FindAndBind(std::string_view name, BoundName& bound);
 // The variable of that name, as FindVariableToChange finds it, through the
 // place bound before when it still holds; binds it when found.
 inline Variable* FindBound(std::string_view name, BoundName& bound) {
+  // The place is compared in bytes: the list's length in bytes needs no
+  // division by the size of a record.
   std::vector<Variable>& l = g_store.list;
-  if (bound.place < l.size() && l[bound.place].serial == bound.serial) return &l[bound.place];
+  const std::size_t offset = std::size_t{bound.place} * sizeof(Variable);
+  const std::size_t bytes = static_cast<std::size_t>(reinterpret_cast<const char*>(l.data() + l.size()) -
+                                                     reinterpret_cast<const char*>(l.data()));
+  if (offset < bytes && l[bound.place].serial == bound.serial) return &l[bound.place];
   return FindAndBind(name, bound);
 }
 VariableKind KindOf(std::string_view name);

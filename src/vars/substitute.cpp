@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 
 #include "lang/abort.h"
@@ -151,16 +152,13 @@ Text Justify(std::string_view value, int width, char side) {
   return out;
 }
 
-void ReadVariableReference(std::string_view text, std::size_t& pos, Text& out) {
-  std::size_t end = pos + 1;
-  while (end < text.size() && lang::IsLetterOrDigit(text[end])) ++end;
-  if (end == pos + 1) {
-    out.push_back('%');
-    pos += end < text.size() && text[end] == '%' ? 2 : 1;
-    return;
-  }
-  const Variable* v = FindVariable(text.substr(pos + 1, end - pos - 1));
-  pos = end;
+namespace {
+
+// The value of the variable v (null: missing) of a "%" reference, with
+// what may follow its name: text[pos] on is the rest of the text after the
+// name, and pos is moved past the picture or the justification suffix the
+// value takes.
+void AppendValue(const Variable* v, std::string_view text, std::size_t& pos, Text& out) {
   if (!v) return;
   if (v->kind == VariableKind::Number) {
     out += NumberText(text, pos, v->number).view();
@@ -180,6 +178,26 @@ void ReadVariableReference(std::string_view text, std::size_t& pos, Text& out) {
     }
   }
   out += v->text;
+}
+
+std::size_t NameEnd(std::string_view text, std::size_t pos) {
+  std::size_t end = pos + 1;
+  while (end < text.size() && lang::IsLetterOrDigit(text[end])) ++end;
+  return end;
+}
+
+}  // namespace
+
+void ReadVariableReference(std::string_view text, std::size_t& pos, Text& out) {
+  const std::size_t end = NameEnd(text, pos);
+  if (end == pos + 1) {
+    out.push_back('%');
+    pos += end < text.size() && text[end] == '%' ? 2 : 1;
+    return;
+  }
+  const Variable* v = FindVariable(text.substr(pos + 1, end - pos - 1));
+  pos = end;
+  AppendValue(v, text, pos, out);
 }
 
 void ReadCharacterCode(std::string_view text, std::size_t& pos, Text& out) {
@@ -283,6 +301,93 @@ Text SubstituteWork(std::string_view text) {
 }
 
 }  // namespace
+
+bool SplitReferences(std::string_view text, SplitText& split) {
+  split.parts.clear();
+  if (text.size() > kInputMax) return false;
+  if (!text.empty() && text.front() == '"' && text.back() == '"')
+    text = text.size() == 1 ? std::string_view() : text.substr(1, text.size() - 2);
+  // Picker forms and built-in names are not split.
+  for (std::string_view key : kPickerKeys)
+    if (text.find(key) != std::string_view::npos) return false;
+  for (std::string_view name : kBuiltInNames)
+    if (text.find(name) != std::string_view::npos) return false;
+  split.scanned = text.find_first_of("%@~") != std::string_view::npos;
+  std::size_t pos = 0;
+  auto plain = [&split](std::string_view t) {
+    if (split.parts.empty() || split.parts.back().kind != SplitText::Plain)
+      split.parts.push_back({SplitText::Plain, std::string()});
+    split.parts.back().text += t;
+  };
+  while (pos < text.size()) {
+    const char c = text[pos];
+    if (c == '@') return false;  // a call
+    if (c == '~') {
+      Text code;
+      ReadCharacterCode(text, pos, code);
+      plain(code.view());
+      continue;
+    }
+    if (c != '%') {
+      const std::size_t next = std::min(text.find_first_of("%@~", pos), text.size());
+      plain(text.substr(pos, next - pos));
+      pos = next;
+      continue;
+    }
+    const std::size_t end = NameEnd(text, pos);
+    if (end == pos + 1) {  // a lone or doubled "%" is a "%"
+      plain("%");
+      pos += end < text.size() && text[end] == '%' ? 2 : 1;
+      continue;
+    }
+    SplitText::Part part{SplitText::Reference, std::string(text.substr(pos + 1, end - pos - 1))};
+    pos = end;
+    if (pos < text.size() && text[pos] == '(') {
+      // A picture or a justification, up to its ")"; a text that is neither
+      // leaves it to be read as it stands.
+      const std::size_t close = text.find(')', pos);
+      if (close == std::string_view::npos) return false;
+      part.tail = std::string(text.substr(pos, close + 1 - pos));
+      if (part.tail.find('%') != std::string::npos) return false;
+      part.plain_tail = part.tail.find_first_of("@~") == std::string::npos;
+      pos = close + 1;
+    }
+    split.parts.push_back(std::move(part));
+  }
+  return true;
+}
+
+bool SubstituteSplit(SplitText& split, Text& out) {
+  out.clear();
+  for (SplitText::Part& part : split.parts) {
+    if (part.kind == SplitText::Plain) {
+      out += part.text;
+      continue;
+    }
+    const Variable* v = FindBound(part.text, part.bound);
+    if (v && v->kind == VariableKind::Number) {
+      // The same number writes the same text.
+      std::uint64_t bits;
+      std::memcpy(&bits, &v->number, sizeof bits);
+      if (!part.written || bits != part.number_bits) {
+        part.number_text.clear();
+        std::size_t pos = 0;
+        AppendValue(v, part.tail, pos, part.number_text);
+        part.number_bits = bits;
+        part.written = true;
+      }
+      out += part.number_text.view();
+      continue;
+    }
+    std::size_t pos = 0;
+    AppendValue(v, part.tail, pos, out);
+    // What the value leaves of the parenthesis is read as it stands.
+    if (pos < part.tail.size() && !part.plain_tail) return false;
+    out += std::string_view(part.tail).substr(pos);
+  }
+  if (split.scanned && out.view().find("\\\\") != std::string_view::npos) CollapseBackslashes(out);
+  return true;
+}
 
 bool SubstitutesToItself(std::string_view text) { return !g_substitution_observer && Inactive(text); }
 

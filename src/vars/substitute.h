@@ -8,7 +8,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/text.h"
 #include "vars/store.h"
@@ -18,6 +21,34 @@ namespace vars {
 using platform::Text;
 
 Text Substitute(std::string_view text);
+// A text read once into its plain parts (character codes read already) and
+// its "%NAME" references (with the picture or justification written after
+// a name), for a line that runs again: each reference keeps the place of
+// its variable in the store, and the text a number variable's value last
+// wrote.
+struct SplitText {
+  enum Kind : std::uint8_t { Plain, Reference };
+  struct Part {
+    Kind kind;
+    std::string text;        // the plain text, or the reference's name
+    std::string tail{};      // the "(...)" after the name, or nothing
+    bool plain_tail = true;  // the tail holds no code or call
+    BoundName bound{};
+    bool written = false;           // number_text holds what number_bits wrote
+    std::uint64_t number_bits = 0;  // the value's bits
+    Text number_text{};
+  };
+  std::vector<Part> parts;
+  bool scanned = false;  // substitution scans the text: runs of backslashes in the result become one
+};
+// Splits text so; false when it holds anything else to substitute (a
+// picker form, a built-in name, a call) or is longer than substitution
+// reads.
+bool SplitReferences(std::string_view text, SplitText& split);
+// Substitute(text) of the text split into out, when nobody watches
+// substitutions; false where a reference leaves a tail that holds a code
+// or a call (the text is then to be substituted as it stands).
+bool SubstituteSplit(SplitText& split, Text& out);
 // True when Substitute(text) is the text itself and nobody watches
 // substitutions: the caller may use the text as it stands.
 bool SubstitutesToItself(std::string_view text);

@@ -62,5 +62,26 @@ def test_glyphs_without_a_utf8_locale(vano):
     check_terminal(vano, "tmux-256color", prefix="LC_ALL=C LANG=C")
 
 
+# Display lines run again and again (by the parts they keep), in UTF-8:
+# references with pictures, mark-up, a continued line, lines that wrap and
+# scroll the window (short of a page prompt).
+LOOP_SCRIPT = "\r\n".join([
+    "/SET NAME Anna", "/MATH PRICE 12.5", "/REPEAT", "/INC I",
+    "Item %I(#######): »YE«%NAME»NO« costs %PRICE(###.##) each »c 15 1«Größe»NO« and more to wrap the row",
+    "»+RE«%I(@@)»NO«&", " then " + "long " * 20,
+    "/UNTIL (%I EQ 7)", "/NOSUCH", ""])
+
+
+def test_lines_shown_again(vano):
+    with tp.Pane(vano, LOOP_SCRIPT, term="tmux-256color") as pane:
+        code, snaps = tp.run_headless(vano, pane.dir)
+        pane.start()
+        pane.wait_text(tp.TERMINAL_WAIT)
+        tp.assert_same_screen(pane.capture(), tp.snapshot(snaps, "exit"), "the screen of the lines shown again")
+        pane.send("Enter")
+        assert pane.exit_code() == code == 1
+
+
 if __name__ == "__main__":
-    tp.main([test_sixteen_colours, test_eight_colours_with_bold, test_glyphs_without_a_utf8_locale])
+    tp.main([test_sixteen_colours, test_eight_colours_with_bold, test_glyphs_without_a_utf8_locale,
+             test_lines_shown_again])

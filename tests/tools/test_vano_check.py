@@ -153,7 +153,11 @@ def main():
         code, out, err = run(check, "CALLS.SCR", cwd=d)
         expect(code == 1 and [l.split(": ")[0] for l in out.splitlines()] == ["CALLS.SCR:1:1", "CALLS.SCR:2:1"]
                and out.count("[unknown-command]") == 2, "calls of a directory and a FIFO: %d %r" % (code, out))
+        # Given by name, only a regular file is a script, as the run takes
+        # one: a FIFO or a device is never read (a device may never end).
         for name, want in (("FOLDER.SCR", "FOLDER.SCR:1:1: error: the script cannot be read: it is a directory"),
+                           ("PIPE.SCR", "PIPE.SCR:1:1: error: the script cannot be read: it is a FIFO, not a script file"),
+                           ("/dev/null", "/dev/null:1:1: error: the script cannot be read: it is a character device"),
                            ("BINARY.SCR", "BINARY.SCR:1:1: error: this is no script")):
             code, out, err = run(check, name, cwd=d)
             expect(code == 1 and out.startswith(want) and not err, "%s: %d %r %r" % (name, code, out, err))

@@ -46,6 +46,18 @@ TEST(ScriptChecks, FailureLabelsWarn) {
   EXPECT_EQ(got, "1W 3W 4E 6E ");
 }
 
+// A called script found nowhere is an error, unless a "/CD" may have made
+// another directory the current one, where the run looks first.
+TEST(ScriptChecks, MissingCallsAfterACdWarn) {
+  auto none = [](std::string_view) { return false; };
+  std::string got;
+  for (const char* script : {"/HELPER", "/HELPER\n/(1 EQ 1) /CD SUB"})
+    for (const check::Finding& f : check::CheckScript(Lines(script), "T", none))
+      if (f.code == "unknown-command")
+        got += std::to_string(f.line) + (f.severity == check::Severity::Error ? "E " : "W ");
+  EXPECT_EQ(got, "1E 1W ");
+}
+
 class ScriptChecks : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(ScriptChecks, ReportWhatTheRunWouldTrip) {
@@ -163,6 +175,13 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"set_behind_a_computed_jump", "/SET T L\n/GOTO %T\n:M\n%X\n/HALT\n:L\n/SET X 1\n/GOTO M", ""},
         CheckCase{"math_of_text_later_in_the_file", "/GOTO L\n:B\n/MATH A 2\n/HALT\n:L\n/SET A 1\n/GOTO B",
                   "3:7 math-of-text"},
+        // A loop brings a number back to the top, but its first pass comes
+        // with the text: that pass aborts.
+        CheckCase{"math_of_text_in_a_loop", "/SET I 0\n/REPEAT\n/MATH I %I+1\n/UNTIL (%I EQ 3)",
+                  "3:7 math-of-text"},
+        CheckCase{"inc_of_text_in_a_loop", "/SET N 0\n:TOP\n/INC N\n/(%N LT 3) /GOTO TOP", "3:6 inc-of-text"},
+        CheckCase{"text_only_on_a_later_pass", "/MATH I 0\n/REPEAT\n/MATH I %I+1\n/SET I x\n/UNTIL (%I EQ x)",
+                  ""},
         CheckCase{"math_where_no_path_set_a_text", "/GOTO L2\n:L1\n/SET A 1\n/HALT\n:L2\n/MATH A 2\n/GOTO L1",
                   ""},
         CheckCase{"math_where_one_path_set_a_text", "/SET A 1\n/IF (%A EQ 1) L\n/SET N x\n:L\n/MATH N 2", ""},

@@ -130,7 +130,17 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"#.###,##", 1234.5, "1.234,50"}, PictureCase{"*,###.##", 12, "***12.00"},
         // Words around the field are copied.
         PictureCase{"Total: ###.## EUR", 3.5, "Total:   3.50 EUR"}, PictureCase{"no field", 3, "no field"},
-        PictureCase{"", 3, ""}, PictureCase{"a-b", 3, "a b"}, PictureCase{"a-b", -3, "a-b"}),
+        PictureCase{"", 3, ""}, PictureCase{"a-b", 3, "a b"}, PictureCase{"a-b", -3, "a-b"},
+        // Whole numbers in a field of "#" alone, at the edges of their digits.
+        PictureCase{"#######", 1, "      1"}, PictureCase{"#", 7, "7"}, PictureCase{"#", -5, "*"},
+        PictureCase{"##", -5, "-5"}, PictureCase{"###", 0, "  0"}, PictureCase{"###", -0.0, "  0"},
+        PictureCase{"#####", 123456, "*****"}, PictureCase{"(####)", -12, "( -12)"},
+        PictureCase{"################", 999999999999999, " 999999999999999"},
+        PictureCase{"################", -99999999999999, " -99999999999999"},
+        PictureCase{"################", -999999999999999, "-999999999999999"},
+        PictureCase{"###############", -999999999999999, "***************"},
+        PictureCase{"#################", 1e15, " 1000000000000000"},
+        PictureCase{"#################", -1e15, "-1000000000000000"}),
     unit::NameBy(&PictureCase::picture));
 
 TEST(Numbers, PictureOfManyPositionsAndHugeValues) {
