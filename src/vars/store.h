@@ -43,7 +43,8 @@ struct Variable {
   std::string text;   // the value of a text variable
   double number = 0;  // the value of a number variable
   // Tells this variable from any other that held its place in the list
-  // before or after: the store's count of creations when it was made.
+  // before or after: the store's count of creations when it was made, or
+  // the serial of the variable of its name and kind it is made again for.
   std::uint64_t serial = 0;
 };
 
