@@ -325,7 +325,10 @@ void CmdGosub() {
   ++s.depth;
   SubroutineEntry& entry = s.entries[s.depth - 1];
   entry.return_pos = CurrentPosition();
-  entry.name = f ? Text(f->entry_name) : Cut(vars::SubstitutedArg(2).view(), kEntryNameMax);
+  if (f)
+    entry.name.assign(f->entry_name);
+  else
+    entry.name = Cut(vars::SubstitutedArg(2).view(), kEntryNameMax);
   entry.arg_count = g_line.word_count - 2;
   entry.arg_names.clear();
   if (entry.arg_count > 0) {

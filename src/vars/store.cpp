@@ -48,7 +48,8 @@ std::uint32_t& SlotOf(const Key& key) {
     std::uint32_t& s = slots[i];
     if (s == 0) return s;
     const Variable& v = g_store.list[s - 1];
-    if (v.hash == key.hash && v.name.size() == key.size && std::memcmp(v.name.data(), key.bytes, key.size) == 0)
+    if (v.name.hash == key.hash && v.name.size == key.size &&
+        std::memcmp(v.name.bytes, key.bytes, key.size) == 0)
       return s;
   }
 }
@@ -70,7 +71,7 @@ void Reindex() {
   slots.assign(size, 0);
   const std::size_t mask = size - 1;
   for (std::size_t p = 0; p < g_store.list.size(); ++p) {
-    std::size_t i = g_store.list[p].hash & mask;
+    std::size_t i = g_store.list[p].name.hash & mask;
     while (slots[i] != 0) i = (i + 1) & mask;
     slots[i] = static_cast<std::uint32_t>(p + 1);
   }
@@ -85,11 +86,18 @@ Variable* Append(const Key& key, VariableKind kind, std::uint32_t* slot) {
     slot = &SlotOf(key);
   }
   Variable& v = g_store.list.emplace_back();
-  v.name.assign(key.bytes, key.size);
+  v.name = key;
   v.kind = kind;
-  v.hash = key.hash;
   v.group = g_store.current_group.view();
-  v.serial = ++g_store.serials;
+  std::size_t& count = g_store.removed_count;
+  const VariableStore::Removed* last = count ? &g_store.removed[count - 1] : nullptr;
+  if (last && last->kind == kind && last->name.hash == key.hash && last->name.view() == key.view()) {
+    v.serial = last->serial;
+    --count;
+  } else {
+    count = 0;
+    v.serial = ++g_store.serials;
+  }
   *slot = static_cast<std::uint32_t>(g_store.list.size());
   return &v;
 }
@@ -98,6 +106,7 @@ Variable* Append(const Key& key, VariableKind kind, std::uint32_t* slot) {
 
 void Init() {
   g_store.list.clear();
+  g_store.removed_count = 0;
   g_store.slots.clear();
   g_store.current_group.clear();
 }
@@ -172,11 +181,19 @@ void Remove(const PreparedName& name) {
   if (!slot || !*slot) return;
   auto& l = g_store.list;
   const std::size_t place = *slot - 1;
+  auto& removed = g_store.removed;
+  std::size_t& count = g_store.removed_count;
   if (place + 1 == l.size()) {
     *slot = 0;
+    if (count == removed.size()) {
+      std::move(removed.begin() + 1, removed.end(), removed.begin());
+      --count;
+    }
+    removed[count++] = {name, l.back().kind, l.back().serial};
     l.pop_back();
     return;
   }
+  count = 0;
   l.erase(l.begin() + static_cast<std::ptrdiff_t>(place));
   Reindex();
 }

@@ -10,6 +10,7 @@
 // A variable never changes its kind: writes of the other kind answer false.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,17 +24,27 @@ using platform::Text;
 
 enum class VariableKind { Number = 0, Text = 1, Missing = 2 };
 
+// A name cut to 32 characters and upper-cased, with its hash: what every
+// lookup by the name reads. A line that names the same variables each time
+// it runs prepares their names once.
+struct PreparedName {
+  char bytes[32];
+  std::size_t size;
+  std::uint32_t hash;
+  std::string_view view() const { return {bytes, size}; }
+};
+
 // Entries hold their texts on the heap (or inline when short), sized for
 // what they hold rather than for the longest text.
 struct Variable {
-  std::string name;    // upper-cased, at most 32 characters
-  VariableKind kind;   // Number or Text, never Missing
-  std::uint32_t hash;  // hash of the name, as the index places it
-  std::string group;   // current group when created
-  std::string text;    // the value of a text variable
-  double number = 0;   // the value of a number variable
+  PreparedName name;  // upper-cased, at most 32 characters, with the hash that places it in the index
+  VariableKind kind;  // Number or Text, never Missing
+  std::string group;  // current group when created
+  std::string text;   // the value of a text variable
+  double number = 0;  // the value of a number variable
   // Tells this variable from any other that held its place in the list
-  // before or after: the store's count of creations when it was made.
+  // before or after: the store's count of creations when it was made, or
+  // the serial of the variable of its name and kind it is made again for.
   std::uint64_t serial = 0;
 };
 
@@ -45,6 +56,17 @@ struct VariableStore {
   std::vector<std::uint32_t> slots;
   Text current_group;         // group of the running script
   std::uint64_t serials = 0;  // variables made since the start (the last one's serial)
+  // The last variables removed from the end of the list, newest last (a
+  // subroutine's arguments are made and removed at each call): one made
+  // again in its place by the same name and kind is the one a bound name
+  // found there, and takes its serial again.
+  struct Removed {
+    PreparedName name;
+    VariableKind kind;
+    std::uint64_t serial;
+  };
+  std::array<Removed, 16> removed;
+  std::size_t removed_count = 0;
 };
 
 extern VariableStore g_store;
@@ -60,15 +82,6 @@ struct NumberLookup {
   bool is_number;  // the name holds a number
 };
 
-// A name cut to 32 characters and upper-cased, with its hash: what every
-// lookup by the name reads. A line that names the same variables each time
-// it runs prepares their names once.
-struct PreparedName {
-  char bytes[32];
-  std::size_t size;
-  std::uint32_t hash;
-  std::string_view view() const { return {bytes, size}; }
-};
 PreparedName PrepareName(std::string_view name);
 
 void Init();

@@ -10,7 +10,7 @@ namespace {
 
 std::vector<std::string> Names() {
   std::vector<std::string> names;
-  for (const vars::Variable& v : vars::g_store.list) names.push_back(v.name);
+  for (const vars::Variable& v : vars::g_store.list) names.emplace_back(v.name.view());
   return names;
 }
 
@@ -129,7 +129,7 @@ TEST_F(Store, LookupsFollowRemovals) {
     }
   }
   ASSERT_TRUE(vars::SetText("LATE", "x"));
-  EXPECT_EQ(vars::g_store.list.back().name, "LATE");
+  EXPECT_EQ(vars::g_store.list.back().name.view(), "LATE");
   EXPECT_EQ(vars::GetText("late").value.str(), "x");
 }
 
@@ -170,6 +170,56 @@ TEST_F(Store, BoundNamesFollowEveryRemoval) {
   check("made of the other kind");
   vars::Init();
   check("started again");
+}
+
+// A subroutine's arguments and count, removed newest first and made again
+// by the same names, are found through the places bound at the last call;
+// a name made again of the other kind, or in another place, is looked up
+// anew, and every bound name finds what a lookup by name finds.
+TEST_F(Store, ArgumentsMadeAgainKeepTheirBoundPlaces) {
+  vars::SetNumber("I", 1);
+  const std::vector<std::string> names = {"I", "ADD01", "ADDCNT", "X"};
+  std::vector<vars::BoundName> bound(names.size());
+  auto check = [&](const char* step) {
+    for (std::size_t k = 0; k < names.size(); ++k)
+      EXPECT_EQ(vars::FindBound(names[k], bound[k]), vars::FindVariableToChange(names[k]))
+          << step << " " << names[k];
+  };
+  auto call = [](const char* arg) {
+    vars::SetText("ADD01", arg);
+    vars::SetNumber("ADDCNT", 1);
+  };
+  auto leave = [] {
+    vars::Remove("ADDCNT");
+    vars::Remove("ADD01");
+  };
+  call("1");
+  check("first call");
+  const vars::BoundName first = bound[1];
+  leave();
+  check("returned");
+  call("2");
+  check("second call");
+  EXPECT_EQ(bound[1].serial, first.serial);
+  EXPECT_EQ(vars::GetText("ADD01").value.str(), "2");
+  leave();
+  vars::SetNumber("ADD01", 3);  // the other kind in the same place
+  check("made a number");
+  EXPECT_NE(bound[1].serial, first.serial);
+  EXPECT_EQ(vars::GetNumber("ADD01").value, 3);
+  vars::Remove("ADD01");
+  vars::SetText("X", "x");  // another name takes the place
+  vars::SetText("ADD01", "4");
+  check("made after another");
+  EXPECT_EQ(vars::FindBound("X", bound[3])->text, "x");
+  EXPECT_EQ(vars::FindBound("ADD01", bound[1])->text, "4");
+  vars::Remove("X");
+  check("removed before the last");
+  for (int depth = 0; depth < 20; ++depth) vars::SetText("R" + std::to_string(depth), "r");
+  for (int depth = 19; depth >= 0; --depth) vars::Remove("R" + std::to_string(depth));
+  call("5");
+  check("after deep removals");
+  EXPECT_EQ(vars::GetText("ADD01").value.str(), "5");
 }
 
 // Removals of the last variables, as subroutines' arguments leave, between
