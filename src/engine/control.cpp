@@ -162,7 +162,7 @@ bool ConditionHolds() {
 // A condition of two numbers, compared as written or not alike.
 bool MakeConditionForm(vars::FastForm& f) {
   const std::optional<std::string_view> condition = lang::WrittenArg(2);
-  return condition && vars::CompileCondition(*condition, g_line.delimiter, f.condition);
+  return condition && vars::CompileCondition(*condition, g_line.delimiter, f.Parts().condition);
 }
 
 // The jump of a line rewritten as "/GOTO" and a label: the line and its
@@ -171,12 +171,12 @@ bool MakeConditionForm(vars::FastForm& f) {
 // no second one.
 void MakeJumpForm(std::string_view target, vars::FastForm& f) {
   const Text line = GotoLine(target);
-  f.goto_words = lang::SplitWords(line.view(), g_line.delimiter);
-  if (f.goto_words.count != 2 || f.goto_words.kept != 2) return;
-  const lang::WordPlace& p = f.goto_words.spans[1];
+  f.Parts().goto_words = lang::SplitWords(line.view(), g_line.delimiter);
+  if (f.Parts().goto_words.count != 2 || f.Parts().goto_words.kept != 2) return;
+  const lang::WordPlace& p = f.Parts().goto_words.spans[1];
   const std::string_view label = line.view().substr(p.start, p.size);
   if (label != target || !vars::SubstitutesToItself(label)) return;
-  f.goto_line = line.str();
+  f.Parts().goto_line = line.str();
   f.label = JumpLabel(label, true).str();
   f.jump = true;
 }
@@ -226,7 +226,7 @@ void UntilOutcome(bool holds) {
 
 void CmdIf() {
   if (vars::FastForm* f = vars::CachedForm(MakeIfForm)) {
-    const int holds = vars::EvaluateCompiled(f->condition, g_line.delimiter);
+    const int holds = vars::EvaluateCompiled(f->parts->condition, g_line.delimiter);
     if (holds >= 0) {
       if (holds == 1 || !f->jump) {
         vars::CountFastRun(vars::FastRun::If);
@@ -234,7 +234,7 @@ void CmdIf() {
       } else {
         vars::CountFastRun(vars::FastRun::IfJump);
         // The current line shows the jump as the general code leaves it.
-        SetKeptJumpLine(f->goto_line, f->goto_words);
+        SetKeptJumpLine(f->parts->goto_line, f->parts->goto_words);
         JumpByForm(*f);
       }
       return;
@@ -249,7 +249,7 @@ void CmdUntil() {
   if (g_engine.loops.empty()) return;
   if (g_line.word_count < 2) lang::Abort(lang::kMissingWord);
   if (vars::FastForm* f = vars::CachedForm(MakeConditionForm)) {
-    const int holds = vars::EvaluateCompiled(f->condition, g_line.delimiter);
+    const int holds = vars::EvaluateCompiled(f->parts->condition, g_line.delimiter);
     if (holds >= 0) {
       vars::CountFastRun(vars::FastRun::Until);
       UntilOutcome(holds == 1);
@@ -298,16 +298,16 @@ bool MakeGosubForm(vars::FastForm& f) {
   const std::optional<std::string_view> label = lang::WrittenArg(2);
   if (!label || !vars::SubstitutesToItself(*label)) return false;
   const Text name = Cut(*label, kEntryNameMax);
-  f.entry_name = name.str();
+  f.Parts().entry_name = name.str();
   f.label = WithColon(UpperCase(*label)).str();
   if (g_line.word_count > 2) {
     for (int k = 1; k <= g_line.word_count - 2; ++k) {
-      f.arg_names.push_back(vars::PrepareName(ArgumentName(name.view(), k)));
+      f.Parts().arg_names.push_back(vars::PrepareName(ArgumentName(name.view(), k)));
       const std::optional<std::string_view> word = lang::WrittenArg(k + 2);
-      f.arg_words.push_back(
+      f.Parts().arg_words.push_back(
           {word && vars::LoneReference(*word) ? std::string(word->substr(1)) : std::string(), {}});
     }
-    f.arg_names.push_back(vars::PrepareName(ArgumentName(name.view(), -1)));
+    f.Parts().arg_names.push_back(vars::PrepareName(ArgumentName(name.view(), -1)));
   }
   return true;
 }
@@ -320,13 +320,14 @@ void CmdGosub() {
   if (s.depth >= 10) lang::Abort(lang::kGosubTooDeep);
   vars::FastForm* f = vars::CachedForm(MakeGosubForm);
   if (f && (vars::SubstitutionWatched() ||
-            f->arg_names.size() != static_cast<std::size_t>(g_line.word_count > 2 ? g_line.word_count - 1 : 0)))
+            f->parts->arg_names.size() !=
+                static_cast<std::size_t>(g_line.word_count > 2 ? g_line.word_count - 1 : 0)))
     f = nullptr;
   ++s.depth;
   SubroutineEntry& entry = s.entries[s.depth - 1];
   entry.return_pos = CurrentPosition();
   if (f)
-    entry.name.assign(f->entry_name);
+    entry.name.assign(f->parts->entry_name);
   else
     entry.name = Cut(vars::SubstitutedArg(2).view(), kEntryNameMax);
   entry.arg_count = g_line.word_count - 2;
@@ -336,15 +337,15 @@ void CmdGosub() {
       Text scratch;
       for (int k = 1; k <= entry.arg_count; ++k) {
         // A reference alone is read through its bound place.
-        vars::ReferenceWord& w = f->arg_words[k - 1];
+        vars::ReferenceWord& w = f->parts->arg_words[k - 1];
         if (!w.name.empty()) scratch = vars::LoneReferenceValue(vars::FindBound(w.name, w.bound));
         const std::string_view value =
             w.name.empty() ? vars::SubstitutedArgView(k + 2, scratch) : scratch.view();
-        if (!vars::SetText(f->arg_names[k - 1], value)) lang::Abort(lang::kArgumentNotStored);
+        if (!vars::SetText(f->parts->arg_names[k - 1], value)) lang::Abort(lang::kArgumentNotStored);
       }
-      if (!vars::SetNumber(f->arg_names.back(), g_line.word_count - 1))
+      if (!vars::SetNumber(f->parts->arg_names.back(), g_line.word_count - 1))
         lang::Abort(lang::kArgumentCountNotStored);
-      entry.arg_names = f->arg_names;
+      entry.arg_names = f->parts->arg_names;
     } else {
       StoreArguments(entry.name.view(), 3, g_line.word_count);
       if (!vars::SetNumber(ArgumentName(entry.name.view(), -1).view(), g_line.word_count - 1))
@@ -429,9 +430,9 @@ void JumpToOutcome(std::string_view label, bool jump) {
   if (!watched) {
     for (OutcomeJump& o : g_outcome_jumps) {
       if (o.form.jump && o.delimiter == g_line.delimiter &&
-          std::string_view(o.form.goto_line).substr(6) == label) {
+          std::string_view(o.form.parts->goto_line).substr(6) == label) {
         vars::CountFastRun(vars::FastRun::Goto);
-        SetJumpLine(o.form.goto_line, o.form.goto_words);
+        SetJumpLine(o.form.parts->goto_line, o.form.parts->goto_words);
         JumpByForm(o.form);
         return;
       }

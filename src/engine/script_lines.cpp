@@ -79,9 +79,10 @@ void ReadLineAnew(std::uint32_t pos) {
     // A line whose bytes stand as they are, its slot not its home one.
     SetScriptBytes(e.file.text, pos, slot->size, slot);
   } else if (known && !e.file.windowed && slot->form < vars::kFormsMax &&
-             !vars::g_forms.records[slot->form].shown_line.empty()) {
+             vars::g_forms.records[slot->form]->parts &&
+             !vars::g_forms.records[slot->form]->parts->shown_line.empty()) {
     // A display line of a UTF-8 or scrambled script, as read before.
-    SetScriptLine(vars::g_forms.records[slot->form].shown_line, slot);
+    SetScriptLine(vars::g_forms.records[slot->form]->parts->shown_line, slot);
   } else if (known && e.file.windowed && !e.file.utf8 && !e.scrambled &&
              (lang::WindowHolds(e.file, pos, slot->size) || lang::HoldBytes(e.file, pos, slot->size)) &&
              !e.file.changed) {

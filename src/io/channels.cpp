@@ -388,10 +388,10 @@ bool MakeReadForm(vars::FastForm& f) {
   for (int k = 4; k <= lang::ArgCount(); ++k) {
     const std::optional<std::string_view> name = lang::WrittenArg(k);
     if (!name || !vars::SubstitutesToItself(*name)) return false;
-    f.field_names.emplace_back(*name);
+    f.Parts().field_names.emplace_back(*name);
   }
-  f.bounds.resize(f.field_names.size());
-  if (lang::ArgCount() >= 4) f.delimiters = lang::Arg(3).view().substr(0, kDelimiterMax);
+  f.Parts().bounds.resize(f.Parts().field_names.size());
+  if (lang::ArgCount() >= 4) f.Parts().delimiters = lang::Arg(3).view().substr(0, kDelimiterMax);
   f.name = vars::kFileBuffer;
   return true;
 }
@@ -435,12 +435,12 @@ void CmdRead() {
     lang::Abort(lang::kFileBufferNotStored);
   const int words = lang::ArgCount();
   if (ok && words >= 4) {
-    Text delimiters = form ? Text(form->delimiters) : lang::Arg(3);
+    Text delimiters = form ? Text(form->parts->delimiters) : lang::Arg(3);
     delimiters.truncate(kDelimiterMax);
     ForEachField(line.view(), DelimiterTable(delimiters.view()), static_cast<std::size_t>(words - 3),
                  [&](std::size_t k, std::string_view field) {
                    const bool stored =
-                       form ? StoreText(form->field_names[k], &form->bounds[k], field)
+                       form ? StoreText(form->parts->field_names[k], &form->parts->bounds[k], field)
                             : vars::SetText(vars::SubstitutedArg(4 + static_cast<int>(k)).view(), field);
                    if (!stored) lang::Abort(lang::kVariableNotStored);
                  });
@@ -457,19 +457,19 @@ bool MakeWriteForm(vars::FastForm& f) {
   const std::optional<std::string_view> channel = lang::WrittenArg(2);
   if (channel && vars::SubstitutesToItself(*channel)) {
     const std::optional<std::int32_t> n = vars::ParsePlainInteger(*channel);
-    if (n && *n >= 1 && *n <= kChannelCount) f.channel = *n;
+    if (n && *n >= 1 && *n <= kChannelCount) f.Parts().channel = *n;
   }
   const std::optional<std::string_view> text = lang::WrittenArg(3);
-  return text && vars::SplitReferences(*text, f.split);
+  return text && vars::SplitReferences(*text, f.Parts().split);
 }
 
 }  // namespace
 
 void CmdWrite() {
   vars::FastForm* form = vars::SubstitutionWatched() ? nullptr : vars::CachedForm(MakeWriteForm);
-  const int n = form && form->channel ? form->channel : ChannelNumber();
+  const int n = form && form->parts->channel ? form->parts->channel : ChannelNumber();
   Text text;
-  if (form && vars::SubstituteSplit(form->split, text))
+  if (form && vars::SubstituteSplit(form->parts->split, text))
     vars::CountFastRun(vars::FastRun::Write);
   else
     text = vars::SubstitutedArg(3);

@@ -256,9 +256,9 @@ namespace {
 bool MakeShownForm(vars::FastForm& f) {
   const std::string_view text = lang::g_line.text;
   const char delimiter = lang::g_line.delimiter;
-  if (IsDirectiveLine(text, delimiter) || !vars::SplitReferences(text, f.split)) return false;
-  f.shown_line = std::string(text);
-  f.shown_delimiter = delimiter;
+  if (IsDirectiveLine(text, delimiter) || !vars::SplitReferences(text, f.Parts().split)) return false;
+  f.Parts().shown_line = std::string(text);
+  f.Parts().shown_delimiter = delimiter;
   for (std::size_t i = text.find(kMarkOpen); i < text.size(); i = text.find(kMarkOpen, i + 1)) {
     if (i + 1 < text.size() && text[i + 1] == kMarkOpen) {
       ++i;
@@ -267,16 +267,17 @@ bool MakeShownForm(vars::FastForm& f) {
     const std::size_t close = text.find(kMarkClose, i + 1);
     if (close == std::string_view::npos) break;
     vars::FastForm::MarkUp mark{std::string(text.substr(i + 1, close - i - 1)),
-                                static_cast<std::uint16_t>(f.mark_codes.size()), 0};
+                                static_cast<std::uint16_t>(f.Parts().mark_codes.size()), 0};
     bool kept = true;
     ForEachCode(CodeWords{mark.text, delimiter}, 1, [&](const CodeRow& row, int k, bool blink) {
-      kept = kept && k <= 0xFF && f.mark_codes.size() < 0xFFFF;
+      kept = kept && k <= 0xFF && f.Parts().mark_codes.size() < 0xFFFF;
       if (kept)
-        f.mark_codes.push_back({static_cast<std::uint8_t>(&row - kCodes), static_cast<std::uint8_t>(k), blink});
+        f.Parts().mark_codes.push_back(
+            {static_cast<std::uint8_t>(&row - kCodes), static_cast<std::uint8_t>(k), blink});
     });
     if (!kept) return false;
-    mark.count = static_cast<std::uint16_t>(f.mark_codes.size() - mark.first);
-    f.marks.push_back(std::move(mark));
+    mark.count = static_cast<std::uint16_t>(f.Parts().mark_codes.size() - mark.first);
+    f.Parts().marks.push_back(std::move(mark));
     i = close;
   }
   return true;
@@ -286,15 +287,15 @@ bool MakeShownForm(vars::FastForm& f) {
 // it is the form's next mark-up (mark counts them), else read as they stand.
 void ApplyMarkUp(std::string_view text, char delimiter, const vars::FastForm* form, std::size_t& mark) {
   const CodeWords words{text, delimiter};
-  if (form && mark < form->marks.size() && form->marks[mark].text == text) {
-    const vars::FastForm::MarkUp& m = form->marks[mark++];
+  if (form && mark < form->parts->marks.size() && form->parts->marks[mark].text == text) {
+    const vars::FastForm::MarkUp& m = form->parts->marks[mark++];
     for (std::size_t c = m.first; c < m.first + m.count; ++c) {
-      const vars::FastForm::MarkCode& code = form->mark_codes[c];
+      const vars::FastForm::MarkCode& code = form->parts->mark_codes[c];
       RunCode(kCodes[code.row], words, code.word, code.blink);
     }
     return;
   }
-  mark = form ? form->marks.size() : 0;
+  mark = form ? form->parts->marks.size() : 0;
   ForEachCode(words, 1, [&](const CodeRow& row, int k, bool blink) { RunCode(row, words, k, blink); });
 }
 
@@ -304,7 +305,7 @@ void ShowTextLine(std::string_view text, char delimiter) {
   // The script line being run, shown before: its form, made for the same
   // delimiter, while nobody watches substitutions.
   vars::FastForm* form = text.data() == lang::g_line.text.data() ? vars::CachedForm(MakeShownForm) : nullptr;
-  if (form && (form->shown_delimiter != delimiter || vars::SubstitutionWatched())) form = nullptr;
+  if (form && (form->parts->shown_delimiter != delimiter || vars::SubstitutionWatched())) form = nullptr;
   if (!form && IsDirectiveLine(text, delimiter)) {
     if (text[0] == '/')
       ApplyDisplayCodes(text, 2, delimiter);
@@ -317,7 +318,7 @@ void ShowTextLine(std::string_view text, char delimiter) {
   if (p.line_counter > p.page_length) ShowPagePrompt();
 
   Text s;
-  if (form && vars::SubstituteSplit(form->split, s))
+  if (form && vars::SubstituteSplit(form->parts->split, s))
     vars::CountFastRun(vars::FastRun::Display);
   else
     s = vars::Substitute(text);

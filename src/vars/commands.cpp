@@ -66,7 +66,7 @@ bool MakeMathForm(FastForm& f) {
   const std::optional<std::string_view> name = lang::WrittenArg(2);
   const std::optional<std::string_view> expression = lang::WrittenArg(3);
   if (lang::ArgCount() != 3 || !name || !expression || !SubstitutesToItself(*name)) return false;
-  if (!CompileExpression(*expression, f.expression)) return false;
+  if (!CompileExpression(*expression, f.Parts().expression)) return false;
   f.name = std::string(*name);
   return true;
 }
@@ -78,7 +78,7 @@ void CmdMath() {
   // The fast form: the expression's parse run over its references' values,
   // when they give what its substituted text gives.
   if (FastForm* f = CachedForm(MakeMathForm); f && !SubstitutionWatched()) {
-    if (const std::optional<EvalResult> r = EvaluateCompiled(f->expression)) {
+    if (const std::optional<EvalResult> r = EvaluateCompiled(f->parts->expression)) {
       CountFastRun(FastRun::Math);
       Variable* v = FindBound(f->name, f->bound);
       if (v && v->kind == VariableKind::Number)

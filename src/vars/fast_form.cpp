@@ -25,13 +25,13 @@ FastForm* MakeForm(bool (*make)(FastForm&)) {
   if (!s.free.empty()) {
     k = s.free.back();
     s.free.pop_back();
-    s.records[k] = std::move(form);
+    *s.records[k] = std::move(form);
   } else {
     if (s.records.size() >= kFormsMax) return nullptr;
     k = static_cast<std::uint16_t>(s.records.size());
-    s.records.push_back(std::move(form));
+    s.records.push_back(std::make_unique<FastForm>(std::move(form)));
   }
-  return &s.records[k];
+  return s.records[k].get();
 }
 
 void ReleaseForm(std::uint16_t& slot) {

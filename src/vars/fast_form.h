@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <vector>
@@ -34,27 +35,20 @@ struct ReferenceWord {
 // texts where the handler's general code would give the same result. Each
 // handler with a fast form fills and reads its own fields; a record belongs
 // to one prepared line and goes with it.
-struct FastForm {
-  // "/INC NAME", "/DEC NAME", "/MATH NAME EXPRESSION", "/SET NAME VALUE":
-  // NAME written as it stands.
-  std::string name;
-  BoundName bound;
-  // "/SET": VALUE when it is a reference alone.
-  ReferenceWord value;
+// The larger parts of a fast form, made only by the forms that use them,
+// so that the form of a line that needs none ("/SET", "/INC") stays small:
+// a script of many such lines keeps many forms.
+struct FormParts {
   // "/MATH": the expression read once.
   CompiledExpression expression;
   // "/IF", "/UNTIL": a condition of two numbers.
   CompiledCondition condition;
-  // "/GOTO LABEL", the label written as it stands; and the jump of a false
-  // "/IF" whose label is written as it stands: the line "/GOTO LABEL" it
-  // becomes and its words (jump false: the "/IF" has no such jump).
-  bool jump = false;
+  // The jump of a false "/IF" whose label is written as it stands (and of
+  // an outcome label): the line "/GOTO LABEL" it becomes and its words.
   std::string goto_line;
   lang::Words goto_words;
-  std::string label;
   // "/GOSUB LABEL ARGS", the label written as it stands: the entry's name,
-  // and the names of its arguments and then of their count, prepared
-  // ("/GOSUB" keeps the upper-cased label with its colon in label).
+  // and the names of its arguments and then of their count, prepared.
   std::string entry_name;
   std::vector<PreparedName> arg_names;
   std::vector<ReferenceWord> arg_words;  // the argument words that are references alone
@@ -80,16 +74,38 @@ struct FastForm {
   std::vector<MarkCode> mark_codes;
   // "/READ N DELIMITERS NAMES", the names written as they stand: the
   // delimiters (word 3 as written, cut to their most), the names each
-  // bound to its variable, and "FILEBUFFER" in bound.
+  // bound to its variable, and "FILEBUFFER" in the form's bound.
   std::string delimiters;
   std::vector<std::string> field_names;
   std::vector<BoundName> bounds;
+};
+
+struct FastForm {
+  // "/INC NAME", "/DEC NAME", "/MATH NAME EXPRESSION", "/SET NAME VALUE":
+  // NAME written as it stands.
+  std::string name;
+  BoundName bound;
+  // "/SET": VALUE when it is a reference alone.
+  ReferenceWord value;
+  // "/GOTO LABEL", the label written as it stands, and the label of a false
+  // "/IF"'s jump (jump false: the "/IF" has no such jump); "/GOSUB" keeps
+  // the upper-cased label with its colon.
+  bool jump = false;
+  std::string label;
   // Where the last lookup of the label led, from where, in which index.
   bool found = false;
   std::uint32_t found_epoch = 0;
   std::uint32_t found_here = 0;
   std::uint32_t found_pos = 0;
   bool found_forward = false;
+  // The larger parts, made by the form's maker when it needs them.
+  std::unique_ptr<FormParts> parts;
+  FormParts& Parts() {
+    if (!parts) parts = std::make_unique<FormParts>();
+    return *parts;
+  }
+  using MarkUp = FormParts::MarkUp;
+  using MarkCode = FormParts::MarkCode;
 };
 
 // A script line's slot of its fast form: a record of the storage, or none.
@@ -100,8 +116,8 @@ inline constexpr std::uint16_t kFormsMax = kUntried;
 // The storage: a record for each prepared line whose handler keeps one,
 // reused once its line leaves its slot.
 struct FastForms {
-  std::vector<FastForm> records;    // fast forms of the prepared lines
-  std::vector<std::uint16_t> free;  // records whose line left its slot
+  std::vector<std::unique_ptr<FastForm>> records;  // fast forms of the prepared lines, each where it was made
+  std::vector<std::uint16_t> free;                 // records whose line left its slot
 };
 
 extern FastForms g_forms;
@@ -122,7 +138,7 @@ void DropForms();
 inline FastForm* CachedForm(bool (*make)(FastForm&)) {
   const std::uint16_t* slot = lang::g_line.form_slot;
   if (!slot) return nullptr;
-  if (*slot < kFormsMax) return &g_forms.records[*slot];
+  if (*slot < kFormsMax) return g_forms.records[*slot].get();
   return *slot == kUntried ? MakeForm(make) : nullptr;
 }
 
